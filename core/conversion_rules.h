@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "height_store.h"
+
+namespace heightconv {
+
+// The header of the conversion file from the texts of the "First byte" and "Second byte"
+// fields. The second byte is read first, so its text is the one named when both are bad.
+HeaderBlock BuildHeader(std::string_view firstByteText, std::string_view secondByteText);
+
+// Both output planes from the sampled picture levels: (level - 256) * modifier, 16-bit wrap.
+void ConvertHeightmap(HeightStore& store, std::int32_t heightModifier);
+
+// Both output planes from the raw samples: base + 8 * round-half-even(sample / 64).
+// Sample [r][p] lands in cell p * 256 + r: the raw file lists the block column by column.
+void ConvertRawSamples(HeightStore& store, std::int32_t rawBase);
+
+}  // namespace heightconv

@@ -1,0 +1,138 @@
+#include "file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "error.h"
+
+namespace heightconv {
+namespace {
+
+bool ParentFolderExists(const std::string& path) {
+    std::error_code ignored;
+    const auto parent = std::filesystem::path(path).parent_path();
+    return parent.empty() || std::filesystem::is_directory(parent, ignored);
+}
+
+// Opened non-blocking so that a FIFO without a peer cannot hang the window, then made blocking
+// again for ordinary reads and writes.
+int OpenFile(const std::string& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path) {
+    switch (error_number) {
+        case ENOENT:
+            return opening_for_read && ParentFolderExists(path) ? "File not found"
+                                                                : "Invalid filename";
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return "Invalid filename";
+        case EMFILE:
+        case ENFILE:
+            return "Too many open files";
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+        case ETXTBSY:
+            return "File access denied";
+        case ENOSPC:
+        case EDQUOT:
+            return kDiskFull;
+        default:
+            return "I/O error " + std::to_string(error_number);
+    }
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd_ < 0) throw Error(FileErrorMessage(errno, false, path_));
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::Fail(int error_number) {
+    ::close(fd_);
+    fd_ = -1;
+    throw Error(FileErrorMessage(error_number, false, path_));
+}
+
+void OutputFile::Write(std::span<const std::byte> bytes, std::size_t record_size) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) {
+            written_ += n;
+            bytes = bytes.subspan(static_cast<std::size_t>(n));
+            continue;
+        }
+        const int error_number = n < 0 ? errno : ENOSPC;
+        // A record cut in half is no record: keep only whole ones, as a record-wise writer would.
+        const auto whole = written_ - written_ % static_cast<long long>(record_size);
+        if (whole != written_ && ::ftruncate(fd_, whole) != 0) {
+            // The failure being reported already explains the state of the file.
+        }
+        Fail(error_number);
+    }
+}
+
+void OutputFile::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) throw Error(FileErrorMessage(errno, false, path_));
+}
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    fd_ = OpenFile(path, O_RDONLY);
+    if (fd_ < 0) throw Error(FileErrorMessage(errno, true, path_));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) Fail(errno);
+    if (S_ISDIR(info.st_mode)) Fail(EISDIR);
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void InputFile::Fail(int error_number) {
+    ::close(fd_);
+    fd_ = -1;
+    throw Error(FileErrorMessage(error_number, true, path_));
+}
+
+std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+        const ssize_t n = ::read(fd_, buffer.data() + total, buffer.size() - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail(errno);
+        if (n == 0) break;
+        total += static_cast<std::size_t>(n);
+    }
+    return total;
+}
+
+void InputFile::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) throw Error(FileErrorMessage(errno, true, path_));
+}
+
+}  // namespace heightconv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace heightconv {
+
+// The user-facing text for a system error number, as the file commands report it.
+// `opening_for_read` tells a missing file ("File not found") from a missing folder.
+std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path);
+
+inline constexpr const char* kReadBeyondEnd = "Read beyond end of file";
+inline constexpr const char* kDiskFull = "Disk full";
+
+// A file created (or emptied) for writing. Every failure throws Error with the mapped message;
+// the file is closed on every path.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Writes all bytes. If the system stores only part of them, the file is cut back to the
+    // last whole record of `record_size` bytes before the failure is reported.
+    void Write(std::span<const std::byte> bytes, std::size_t record_size);
+    void Close();
+
+private:
+    [[noreturn]] void Fail(int error_number);
+    int fd_ = -1;
+    std::string path_;
+    long long written_ = 0;
+};
+
+// An existing file opened for reading only.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Reads up to `buffer.size()` bytes, fewer only at the end of the file.
+    std::size_t ReadUpTo(std::span<std::byte> buffer);
+    void Close();
+
+private:
+    [[noreturn]] void Fail(int error_number);
+    int fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace heightconv

@@ -1,0 +1,10 @@
+#include "height_store.h"
+
+namespace heightconv {
+
+HeightStore& TheHeightStore() {
+    static HeightStore store;
+    return store;
+}
+
+}  // namespace heightconv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+#include "core/height_store.h"
+
+namespace heightconv {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The picture the view holds: a bitmap, whose pixels can be read, or an icon or a metafile,
+// which can only be shown.
+class Picture {
+public:
+    enum class Kind { Bitmap, Icon, Metafile };
+
+    Picture() = default;
+    Picture(Kind kind, QImage image) : kind_(kind), image_(std::move(image)) {}
+
+    Kind kind() const { return kind_; }
+    bool isBitmap() const { return kind_ == Kind::Bitmap; }
+    // What the view draws at its natural size from the top-left corner; for a bitmap, also
+    // the pixels that are read (Format_RGB32 or similar, never scaled).
+    const QImage& image() const { return image_; }
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+
+private:
+    Kind kind_ = Kind::Bitmap;
+    QImage image_;
+};
+
+// (R + G + B) / 3 rounded; the sum is never halfway, so (S + 1) div 3.
+constexpr std::uint8_t GrayLevel(Rgb c) {
+    return static_cast<std::uint8_t>((c.r + c.g + c.b + 1) / 3);
+}
+
+// The picture shown at start: a 256 x 256 gray relief with every level 63..103.
+Picture DefaultPicture();
+
+// Reads a bmp, ico, emf or wmf file chosen by its extension. Throws Error with the user's
+// message on failure.
+Picture LoadPicture(const QString& path);
+
+// Colour of pixel (x, y); black outside the picture. Throws Error("Can only modify an image if
+// it contains a bitmap") when the picture is not a bitmap.
+Rgb PixelColor(const Picture& picture, int x, int y);
+
+// "Parse image": every cell's level from the picture's top-left 256 x 256 pixels, 0 outside.
+// Fails before changing any cell when the picture is not a bitmap.
+void SampleHeightmap(const Picture& picture, LevelGrid& heightmap);
+
+}  // namespace heightconv
