@@ -1,2 +1,12 @@
 #include <QApplication>
-int main(int argc, char** argv) { QApplication app(argc, argv); return 0; }
+
+#include "window/file_dialogs.h"
+#include "window/main_form.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    heightconv::QtFileDialogs dialogs;
+    heightconv::TForm1 form(dialogs);
+    form.show();
+    return application.exec();
+}

@@ -1,0 +1,404 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "core/height_store.h"
+#include "window/error_display.h"
+#include "window/main_form.h"
+#include "window/picture_view.h"
+#include "window/shape.h"
+#include "window/spin_edit.h"
+#include "window_test_support.h"
+
+using namespace heightconv;
+using namespace heightconv::testing;
+
+namespace {
+
+struct Record {
+    int lead;
+    int upper;
+    int lower;
+};
+
+int WordAt(const QByteArray& bytes, qsizetype offset) {
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[offset]) |
+                                     static_cast<std::uint8_t>(bytes[offset + 1]) << 8);
+}
+
+Record RecordOf(const QByteArray& bytes, int cell) {
+    const qsizetype offset = 18 + 6 * qsizetype{cell};
+    return {WordAt(bytes, offset), WordAt(bytes, offset + 2), WordAt(bytes, offset + 4)};
+}
+
+const QByteArray kDefaultHeader =
+    QByteArray::fromHex("161780001000000000000000010000000100");
+
+// Replaces a field's whole text as a user would: select all, then type.
+void TypeInto(QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(field, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(field, text);
+    }
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    QString PathIn(const QString& name) const { return dir_->filePath(name); }
+
+    QWidget* SpinEditor(TSpinEdit* box) const { return box->editor(); }
+
+private slots:
+    void init() {
+        TheHeightStore() = HeightStore{};
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        form_ = std::make_unique<TForm1>(*dialogs_);
+        form_->show();
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void cleanup() {
+        form_.reset();
+        dialogs_.reset();
+        dir_.reset();
+    }
+
+    void startState() {
+        QCOMPARE(form_->PageControl1->currentIndex(), 0);
+        QCOMPARE(form_->PageControl1->tabText(0), QString("From Image"));
+        QCOMPARE(form_->PageControl1->tabText(1), QString("From raw file"));
+        QCOMPARE(form_->Edit1->text(), QString("0"));
+        QCOMPARE(form_->Edit2->text(), QString("0"));
+        QCOMPARE(form_->Edit3->text(), QString("0"));
+        QCOMPARE(form_->Edit4->text(), QString("22"));
+        QCOMPARE(form_->Edit5->text(), QString("23"));
+        QCOMPARE(form_->SpinEdit1->Text(), QString("18"));
+        QCOMPARE(form_->SpinEdit2->Text(), QString("63"));
+        QCOMPARE(form_->SpinEdit3->Text(), QString("-8192"));
+        QCOMPARE(form_->Shape1->BrushColor(), 0x404040u);
+        QCOMPARE(form_->size(), QSize(689, 329));
+    }
+
+    void controlGeometry_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("Image1") << "Image1" << QRect(8, 8, 256, 256);
+        QTest::newRow("Button2") << "Button2" << QRect(8, 272, 75, 25);
+        QTest::newRow("Edit1") << "Edit1" << QRect(304, 8, 121, 21);
+        QTest::newRow("Edit2") << "Edit2" << QRect(304, 40, 121, 21);
+        QTest::newRow("Edit3") << "Edit3" << QRect(304, 72, 121, 21);
+        QTest::newRow("Edit4") << "Edit4" << QRect(496, 8, 121, 21);
+        QTest::newRow("Edit5") << "Edit5" << QRect(496, 32, 121, 21);
+        QTest::newRow("Button1") << "Button1" << QRect(496, 56, 121, 25);
+        QTest::newRow("Button3") << "Button3" << QRect(496, 88, 121, 25);
+        QTest::newRow("Button4") << "Button4" << QRect(496, 120, 121, 25);
+        QTest::newRow("SpinEdit1") << "SpinEdit1" << QRect(496, 152, 121, 22);
+        QTest::newRow("SpinEdit2") << "SpinEdit2" << QRect(352, 96, 73, 22);
+        QTest::newRow("Shape1") << "Shape1" << QRect(328, 120, 65, 65);
+        QTest::newRow("Button5") << "Button5" << QRect(8, 56, 89, 25);
+        QTest::newRow("Button6") << "Button6" << QRect(104, 56, 97, 25);
+        QTest::newRow("SpinEdit3") << "SpinEdit3" << QRect(208, 56, 121, 22);
+    }
+
+    void controlGeometry() {
+        QFETCH(QString, control);
+        QFETCH(QRect, geometry);
+        const std::map<QString, QWidget*> controls{
+            {"Image1", form_->Image1},
+            {"Button2", form_->Button2},
+            {"Edit1", form_->Edit1},
+            {"Edit2", form_->Edit2},
+            {"Edit3", form_->Edit3},
+            {"Edit4", form_->Edit4},
+            {"Edit5", form_->Edit5},
+            {"Button1", form_->Button1},
+            {"Button3", form_->Button3},
+            {"Button4", form_->Button4},
+            {"SpinEdit1", form_->SpinEdit1},
+            {"SpinEdit2", form_->SpinEdit2},
+            {"Shape1", form_->Shape1},
+            {"Button5", form_->Button5},
+            {"Button6", form_->Button6},
+            {"SpinEdit3", form_->SpinEdit3},
+        };
+        QCOMPARE(controls.at(control)->geometry(), geometry);
+    }
+
+    void captionsFitTheirControls() {
+        for (QPushButton* button : form_->findChildren<QPushButton*>()) {
+            const int needed = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(needed + 8 <= button->width(), qPrintable(button->text()));
+        }
+        // Each label ends before the control it names begins.
+        const std::vector<std::pair<QLabel*, int>> labels{
+            {form_->Label1, 304}, {form_->Label2, 304}, {form_->Label3, 304},
+            {form_->Label4, 496}, {form_->Label5, 496}, {form_->Label6, 352},
+            {form_->Label7, 496}};
+        for (const auto& [label, controlLeft] : labels) {
+            QVERIFY2(label->geometry().right() < controlLeft, qPrintable(label->text()));
+        }
+    }
+
+    void tabOrder() {
+        const QList<QWidget*> expected{form_->Button2,   form_->Edit1,   form_->Edit2,
+                                       form_->Edit3,     form_->Edit4,   form_->Edit5,
+                                       form_->Button1,   form_->Button3, form_->Button4,
+                                       SpinEditor(form_->SpinEdit1), SpinEditor(form_->SpinEdit2)};
+        form_->Button2->setFocus();
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected[i]);
+        }
+    }
+
+    void swatchFollowsTyping_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<uint>>("coloursWhileTyping");
+        QTest::addColumn<QString>("textAfterFocusLoss");
+        QTest::addColumn<uint>("colourAfterFocusLoss");
+        QTest::newRow("300") << "300" << QList<uint>{0x030303, 0x1E1E1E, 0x2C2C2C} << "256"
+                             << 0x000000u;
+        QTest::newRow("0") << "0" << QList<uint>{0x404040} << "1" << 0x010101u;
+        QTest::newRow("-5") << "-5" << QList<uint>{0x010101, 0x010101} << "1" << 0x010101u;
+        QTest::newRow("1") << "1" << QList<uint>{0x010101} << "1" << 0x010101u;
+        QTest::newRow("255") << "255" << QList<uint>{0x020202, 0x191919, 0xFFFFFF} << "255"
+                             << 0xFFFFFFu;
+    }
+
+    void swatchFollowsTyping() {
+        QFETCH(QString, typed);
+        QFETCH(QList<uint>, coloursWhileTyping);
+        QFETCH(QString, textAfterFocusLoss);
+        QFETCH(uint, colourAfterFocusLoss);
+
+        QWidget* editor = SpinEditor(form_->SpinEdit2);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            QTest::keyClicks(editor, typed.mid(i, 1));
+            QCOMPARE(form_->Shape1->BrushColor(), coloursWhileTyping[i]);
+        }
+        form_->Edit1->setFocus();
+        QCOMPARE(form_->SpinEdit2->Text(), textAfterFocusLoss);
+        QCOMPARE(form_->Shape1->BrushColor(), colourAfterFocusLoss);
+    }
+
+    void emptiedWaterLevelReadsOneAndStaysEmpty() {
+        TypeInto(SpinEditor(form_->SpinEdit2), "");
+        QCOMPARE(form_->Shape1->BrushColor(), 0x010101u);
+        form_->Edit1->setFocus();
+        QCOMPARE(form_->SpinEdit2->Text(), QString(""));
+        QCOMPARE(form_->Shape1->BrushColor(), 0x010101u);
+    }
+
+    void arrowsStopAtTheWaterLevelBounds_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<uint>("colour");
+        QTest::newRow("up at 256") << "256" << int(Qt::Key_Up) << 0x000000u;
+        QTest::newRow("down at 1") << "1" << int(Qt::Key_Down) << 0x010101u;
+    }
+
+    void arrowsStopAtTheWaterLevelBounds() {
+        QFETCH(QString, start);
+        QFETCH(int, key);
+        QFETCH(uint, colour);
+        TypeInto(SpinEditor(form_->SpinEdit2), start);
+        QCOMPARE(form_->Shape1->BrushColor(), colour);
+        form_->Shape1->SetBrushColor(0x123456);  // any change would now show
+        QTest::keyClick(SpinEditor(form_->SpinEdit2), Qt::Key(key));
+        QCOMPARE(form_->SpinEdit2->Text(), start);
+        QCOMPARE(form_->Shape1->BrushColor(), 0x123456u);
+    }
+
+    void rawBaseKeepsWhatItHolds_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("beyond any range") << "99999";
+        QTest::newRow("letters") << "letters";
+    }
+
+    void rawBaseKeepsWhatItHolds() {
+        QFETCH(QString, text);
+        form_->PageControl1->setCurrentIndex(1);
+        QLineEdit* editor = form_->SpinEdit3->editor();
+        editor->setFocus();
+        editor->selectAll();
+        editor->insert(text);  // a paste takes any text
+        form_->Button6->setFocus();
+        QCOMPARE(form_->SpinEdit3->Text(), text);
+    }
+
+    void heightModifierIsCorrectedBeforeSaveReadsIt() {
+        const QString path = PathIn("conv.bin");
+        dialogs_->answers = {path};
+        TypeInto(SpinEditor(form_->SpinEdit1), "0");
+        QTest::mouseClick(form_->Button4, Qt::LeftButton);
+        QCOMPARE(form_->SpinEdit1->Text(), QString("1"));
+        const QByteArray bytes = FileBytes(path);
+        QCOMPARE(bytes.size(), 393234);
+        const Record r = RecordOf(bytes, 1000);
+        QCOMPARE(r.upper, -256);
+        QCOMPARE(r.lower, -288);
+    }
+
+    void errorDisplayText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "File not found" << "File not found.";
+        QTest::newRow("digit") << "I/O error 5" << "I/O error 5.";
+        QTest::newRow("colon") << "a:" << "a:.";
+        QTest::newRow("question") << "why?" << "why?.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("bang") << "Stop!" << "Stop!";
+        QTest::newRow("paren") << "Unknown picture file extension (.jpg)"
+                               << "Unknown picture file extension (.jpg)";
+        QTest::newRow("comma") << "a," << "a,";
+        QTest::newRow("dash") << "a-" << "a-";
+        QTest::newRow("quote") << "'' is not a valid integer value'" << "'' is not a valid integer value'";
+        QTest::newRow("blank") << "trailing " << "trailing ";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void errorDisplayText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorDisplayText(message), shown);
+    }
+
+    void errorBoxHasTitleIconAndOneButton() {
+        dialogs_->answers = {PathIn("missing-folder/conv.bin")};
+        const auto shown = CaptureErrorBox([&] { form_->Button4->click(); });
+        QVERIFY(shown);
+        QCOMPARE(shown->text, QString("Invalid filename."));
+        QCOMPARE(shown->title, QApplication::applicationName());
+        QCOMPARE(shown->icon, QMessageBox::Critical);
+        QCOMPARE(shown->buttonCount, 1);
+        // The event loop goes on: the window still works afterwards.
+        dialogs_->answers = {PathIn("conv.bin")};
+        const auto second = CaptureErrorBox([&] { form_->Button4->click(); });
+        QVERIFY(!second);
+        QCOMPARE(FileBytes(PathIn("conv.bin")).size(), 393234);
+    }
+
+    void saveConvFromImageWritesDefaultFile() {
+        const QString path = PathIn("image.conv");
+        dialogs_->answers = {path};
+        QVERIFY(!CaptureErrorBox([&] { form_->Button4->click(); }));
+        const QByteArray bytes = FileBytes(path);
+        QCOMPARE(bytes.size(), 393234);
+        QCOMPARE(bytes.left(18), kDefaultHeader);
+        QCOMPARE(bytes.mid(18, 6), QByteArray::fromHex("000000EEE0ED"));
+        QCOMPARE(bytes.mid(393228, 6), QByteArray::fromHex("000000EEE0ED"));
+        QCOMPARE(dialogs_->runs, QStringList{"save"});
+    }
+
+    void saveConvFromRawFileWritesPlanesAsTheyStand() {
+        const QString path = PathIn("raw.conv");
+        dialogs_->answers = {path};
+        QVERIFY(!CaptureErrorBox([&] { form_->Button6->click(); }));
+        const QByteArray bytes = FileBytes(path);
+        QCOMPARE(bytes.size(), 393234);
+        QCOMPARE(bytes.left(18), kDefaultHeader);
+        QCOMPARE(bytes.mid(18), QByteArray(393216, '\0'));
+    }
+
+    void saveHeightmapWritesListing() {
+        const QString path = PathIn("listing.txt");
+        dialogs_->answers = {path};
+        QVERIFY(!CaptureErrorBox([&] { form_->Button3->click(); }));
+        const QByteArray bytes = FileBytes(path);
+        QCOMPARE(bytes.size(), 1385472);
+        QVERIFY(bytes.startsWith("x=0 y=0 height=0\r\nx=0 y=1 height=0\r\n"));
+        QVERIFY(bytes.endsWith("\r\nx=255 y=255 height=0\r\n"));
+    }
+
+    void cancelledSaveWritesNothingButRebuilds_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("convertsPlanes");
+        QTest::newRow("Save conv, image") << "Button4" << true;
+        QTest::newRow("Save conv, raw") << "Button6" << false;
+        QTest::newRow("Save heightmap") << "Button3" << false;
+    }
+
+    void cancelledSaveWritesNothingButRebuilds() {
+        QFETCH(QString, button);
+        QFETCH(bool, convertsPlanes);
+        const std::map<QString, QPushButton*> buttons{
+            {"Button3", form_->Button3}, {"Button4", form_->Button4}, {"Button6", form_->Button6}};
+        dialogs_->answers = {std::nullopt};
+        QVERIFY(!CaptureErrorBox([&] { buttons.at(button)->click(); }));
+        QCOMPARE(dialogs_->runs.size(), 1);
+        QVERIFY(QDir(dir_->path()).isEmpty());
+        const HeightStore& store = TheHeightStore();
+        const bool headerBuilt = store.HeaderWords[0] == 5910 && store.HeaderWords[1] == 128;
+        QCOMPARE(headerBuilt, button != "Button3");
+        QCOMPARE(store.UpperHeights[0] == -4608, convertsPlanes);
+    }
+
+    void badByteFieldStopsBeforeTheDialog_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("firstByte");
+        QTest::addColumn<QString>("secondByte");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("image, both bad") << "Button4" << "x" << "y"
+                                         << "'y' is not a valid integer value.";
+        QTest::newRow("image, trailing blank") << "Button4" << "22 " << "23"
+                                               << "'22 ' is not a valid integer value.";
+        QTest::newRow("raw, empty first") << "Button6" << "" << "23"
+                                          << "'' is not a valid integer value.";
+        QTest::newRow("raw load, bad second") << "Button5" << "22" << "abc"
+                                              << "'abc' is not a valid integer value.";
+    }
+
+    void badByteFieldStopsBeforeTheDialog() {
+        QFETCH(QString, button);
+        QFETCH(QString, firstByte);
+        QFETCH(QString, secondByte);
+        QFETCH(QString, message);
+        const std::map<QString, QPushButton*> buttons{
+            {"Button4", form_->Button4}, {"Button5", form_->Button5}, {"Button6", form_->Button6}};
+        TheHeightStore().HeaderWords[0] = 0xBEEF;
+        TheHeightStore().UpperHeights[7] = 1234;
+        form_->Edit4->setText(firstByte);
+        form_->Edit5->setText(secondByte);
+        const auto shown = CaptureErrorBox([&] { buttons.at(button)->click(); });
+        QVERIFY(shown);
+        QCOMPARE(shown->text, message);
+        QVERIFY(dialogs_->runs.isEmpty());
+        QCOMPARE(TheHeightStore().HeaderWords[0], std::uint16_t{0xBEEF});
+        QCOMPARE(TheHeightStore().UpperHeights[7], std::int16_t{1234});
+    }
+
+    void saveOverLongerFileReplacesIt() {
+        const QString path = PathIn("long.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(500000, 'z'));
+        file.close();
+        dialogs_->answers = {path};
+        form_->Button4->click();
+        QCOMPARE(FileBytes(path).size(), 393234);
+        QVERIFY(!FileBytes(path).contains('z'));
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "main_form_test.moc"

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "window/file_dialogs.h"
+
+namespace heightconv::testing {
+
+// Dialogs that answer from a script, so that a command's path through its dialog is chosen by
+// the test; every run is recorded.
+class ScriptedDialogs : public FileDialogs {
+public:
+    std::deque<std::optional<QString>> answers;
+    QStringList runs;
+
+    std::optional<QString> RunSaveDialog(QWidget*) override { return Next("save"); }
+    std::optional<QString> RunOpenDialog(QWidget*) override { return Next("open"); }
+    std::optional<QString> RunOpenPictureDialog(QWidget*) override { return Next("picture"); }
+
+private:
+    std::optional<QString> Next(const QString& kind) {
+        runs << kind;
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Waits through the event loop for the next modal widget and hands it to `answer`, which must
+// close it. Keep the object alive until the modal widget has been answered.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            timer_.stop();
+            answered_ = true;
+            answer_(modal);
+        });
+        timer_.start();
+    }
+    bool answered() const { return answered_; }
+
+private:
+    std::function<void(QWidget*)> answer_;
+    QTimer timer_;
+    bool answered_ = false;
+};
+
+struct ShownError {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttonCount = 0;
+};
+
+// Runs `action` and returns the error box it showed, if any, after pressing its OK button.
+inline std::optional<ShownError> CaptureErrorBox(const std::function<void()>& action) {
+    std::optional<ShownError> shown;
+    ModalAnswerer answerer([&shown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            static_cast<QDialog*>(modal)->reject();
+            return;
+        }
+        shown = ShownError{box->text(), box->windowTitle(), box->icon(),
+                           static_cast<int>(box->buttons().size())};
+        box->accept();
+    });
+    action();
+    return shown;
+}
+
+inline QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+}  // namespace heightconv::testing

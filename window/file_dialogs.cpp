@@ -1,0 +1,115 @@
+#include "window/file_dialogs.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "sources/picture.h"
+
+namespace heightconv {
+namespace {
+
+// The file types as the picture dialog captions them, and the patterns Qt filters with.
+struct PictureFileType {
+    QString caption;
+    QString filter;
+};
+
+const std::array<PictureFileType, 5>& PictureTypes() {
+    static const std::array<PictureFileType, 5> types{{
+        {"All (*.bmp;*.ico;*.emf;*.wmf)", "All (*.bmp *.ico *.emf *.wmf)"},
+        {"Bitmaps (*.bmp)", "Bitmaps (*.bmp)"},
+        {"Icons (*.ico)", "Icons (*.ico)"},
+        {"Enhanced Metafiles (*.emf)", "Enhanced Metafiles (*.emf)"},
+        {"Metafiles (*.wmf)", "Metafiles (*.wmf)"},
+    }};
+    return types;
+}
+
+void Configure(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QString& lastPath) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(mode);
+    // Any file: a typed name that does not exist comes back to the command, which reports it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (lastPath.isEmpty()) return;
+    dialog.setDirectory(QFileInfo(lastPath).absolutePath());
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText(lastPath);
+}
+
+std::optional<QString> Run(QFileDialog& dialog, QString& lastPath) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    lastPath = dialog.selectedFiles().constFirst();
+    return lastPath;
+}
+
+// Shows the picture selected in the file list beside it, shrunk to fit.
+class PicturePreview : public QLabel {
+public:
+    explicit PicturePreview(QWidget* parent) : QLabel(parent) {
+        setFixedSize(200, 200);
+        setAlignment(Qt::AlignCenter);
+        setFrameShape(QFrame::StyledPanel);
+    }
+
+    void ShowFile(const QString& path) {
+        clear();
+        if (path.isEmpty() || QFileInfo(path).isDir()) return;
+        try {
+            const QImage image = LoadPicture(path).image();
+            if (image.isNull()) return;
+            const QSize room = contentsRect().size();
+            const bool fits = image.width() <= room.width() && image.height() <= room.height();
+            setPixmap(QPixmap::fromImage(
+                fits ? image : image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        } catch (const std::exception&) {
+            // A file that cannot be shown simply has no preview.
+        }
+    }
+};
+
+}  // namespace
+
+std::optional<QString> QtFileDialogs::RunSaveDialog(QWidget* parent) {
+    QFileDialog dialog(parent);
+    Configure(dialog, QFileDialog::AcceptSave, lastSavePath_);
+    return Run(dialog, lastSavePath_);
+}
+
+std::optional<QString> QtFileDialogs::RunOpenDialog(QWidget* parent) {
+    QFileDialog dialog(parent);
+    Configure(dialog, QFileDialog::AcceptOpen, lastOpenPath_);
+    return Run(dialog, lastOpenPath_);
+}
+
+std::optional<QString> QtFileDialogs::RunOpenPictureDialog(QWidget* parent) {
+    QFileDialog dialog(parent);
+    QStringList filters;
+    for (const auto& type : PictureTypes()) filters << type.filter;
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.at(lastPictureType_));
+    Configure(dialog, QFileDialog::AcceptOpen, lastPicturePath_);
+
+    // Qt separates patterns with blanks; the list shows them as the program always named them.
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    if (types) {
+        for (int i = 0; i < types->count() && i < int(PictureTypes().size()); ++i) {
+            types->setItemText(i, PictureTypes()[i].caption);
+        }
+    }
+
+    auto* preview = new PicturePreview(&dialog);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    }
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::ShowFile);
+
+    auto path = Run(dialog, lastPicturePath_);
+    if (path && types) lastPictureType_ = types->currentIndex();
+    return path;
+}
+
+}  // namespace heightconv

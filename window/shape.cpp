@@ -1,0 +1,22 @@
+#include "window/shape.h"
+
+#include <QPainter>
+
+namespace heightconv {
+
+TShape::TShape(QWidget* parent, std::uint32_t brushColor)
+    : QWidget(parent), brushColor_(brushColor) {}
+
+void TShape::SetBrushColor(std::uint32_t color) {
+    if (color == brushColor_) return;
+    brushColor_ = color;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor fill(brushColor_ & 0xFF, brushColor_ >> 8 & 0xFF, brushColor_ >> 16 & 0xFF);
+    painter.fillRect(rect(), fill);
+}
+
+}  // namespace heightconv
