@@ -13,11 +13,35 @@ constexpr std::int16_t Wrap16(std::uint32_t bits) {
 }
 
 constexpr std::uint32_t kLowerOffset = 32;
+constexpr int kTile = 32;
 
-// Raw sample / 64 rounded to nearest, ties to even.
+// Raw sample / 64 rounded to nearest, ties to even: an odd quotient rounds its tie up.
 constexpr std::uint32_t RoundedQuotient(std::uint32_t sample) {
-    const std::uint32_t q = (sample + 32) / 64;
-    return sample % 128 == 32 ? q - 1 : q;
+    return (sample + 31 + ((sample >> 6) & 1)) >> 6;
+}
+
+// Sets both planes from the (unwrapped) upper height of every cell. The inputs are indexed
+// [x][y] and the planes by y * 256 + x, so each tile is computed along the inputs' rows and
+// then stored along the planes' rows; both passes run over contiguous memory.
+template <class UpperHeightOf>
+void FillPlanes(HeightStore& store, UpperHeightOf upperHeightOf) {
+    std::uint16_t tile[kTile][kTile];  // [x - x0][y - y0]
+    for (int x0 = 0; x0 < kBlockSize; x0 += kTile) {
+        for (int y0 = 0; y0 < kBlockSize; y0 += kTile) {
+            for (int dx = 0; dx < kTile; ++dx) {
+                for (int dy = 0; dy < kTile; ++dy) {
+                    tile[dx][dy] = static_cast<std::uint16_t>(upperHeightOf(x0 + dx, y0 + dy));
+                }
+            }
+            for (int dy = 0; dy < kTile; ++dy) {
+                const int row = CellIndex(x0, y0 + dy);
+                for (int dx = 0; dx < kTile; ++dx) {
+                    store.UpperHeights[row + dx] = Wrap16(tile[dx][dy]);
+                    store.LowerHeights[row + dx] = Wrap16(tile[dx][dy] - kLowerOffset);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -32,28 +56,15 @@ HeaderBlock BuildHeader(std::string_view firstByteText, std::string_view secondB
 void ConvertHeightmap(HeightStore& store, std::int32_t heightModifier) {
     const auto m = static_cast<std::uint32_t>(heightModifier);
     std::array<std::uint32_t, 256> product{};
-    for (std::uint32_t g = 0; g < 256; ++g) product[g] = (g - 256u) * m;
-
-    for (int y = 0; y < kBlockSize; ++y) {
-        for (int x = 0; x < kBlockSize; ++x) {
-            const std::uint32_t h = product[store.Heightmap[x][y]];
-            const int i = CellIndex(x, y);
-            store.UpperHeights[i] = Wrap16(h);
-            store.LowerHeights[i] = Wrap16(h - kLowerOffset);
-        }
-    }
+    for (std::uint32_t g = 0; g < 256; ++g)
+        product[g] = (g - 256u) * m;
+    FillPlanes(store, [&](int x, int y) { return product[store.Heightmap[x][y]]; });
 }
 
 void ConvertRawSamples(HeightStore& store, std::int32_t rawBase) {
     const auto base = static_cast<std::uint32_t>(rawBase);
-    for (int y = 0; y < kBlockSize; ++y) {
-        for (int x = 0; x < kBlockSize; ++x) {
-            const std::uint32_t h = base + 8u * RoundedQuotient(store.RawSamples[x][y]);
-            const int i = CellIndex(x, y);
-            store.UpperHeights[i] = Wrap16(h);
-            store.LowerHeights[i] = Wrap16(h - kLowerOffset);
-        }
-    }
+    FillPlanes(store,
+               [&](int x, int y) { return base + 8u * RoundedQuotient(store.RawSamples[x][y]); });
 }
 
 }  // namespace heightconv

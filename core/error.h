@@ -7,7 +7,7 @@ namespace heightconv {
 
 // A failure that ends a command. The message is what the user reads in the error display.
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -27,7 +27,8 @@ int OpenFile(const std::string& path, int flags) {
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
         const int status = ::fcntl(fd, F_GETFL);
-        if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+        if (status >= 0)
+            ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
     return fd;
 }
@@ -61,11 +62,13 @@ std::string FileErrorMessage(int error_number, bool opening_for_read, const std:
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd_ < 0) throw Error(FileErrorMessage(errno, false, path_));
+    if (fd_ < 0)
+        throw Error(FileErrorMessage(errno, false, path_));
 }
 
 OutputFile::~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void OutputFile::Fail(int error_number) {
@@ -77,7 +80,8 @@ void OutputFile::Fail(int error_number) {
 void OutputFile::Write(std::span<const std::byte> bytes, std::size_t record_size) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n > 0) {
             written_ += n;
             bytes = bytes.subspan(static_cast<std::size_t>(n));
@@ -96,19 +100,24 @@ void OutputFile::Write(std::span<const std::byte> bytes, std::size_t record_size
 void OutputFile::Close() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw Error(FileErrorMessage(errno, false, path_));
+    if (::close(fd) != 0 && errno != EINTR)
+        throw Error(FileErrorMessage(errno, false, path_));
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {
     fd_ = OpenFile(path, O_RDONLY);
-    if (fd_ < 0) throw Error(FileErrorMessage(errno, true, path_));
+    if (fd_ < 0)
+        throw Error(FileErrorMessage(errno, true, path_));
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) Fail(errno);
-    if (S_ISDIR(info.st_mode)) Fail(EISDIR);
+    if (::fstat(fd_, &info) != 0)
+        Fail(errno);
+    if (S_ISDIR(info.st_mode))
+        Fail(EISDIR);
 }
 
 InputFile::~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void InputFile::Fail(int error_number) {
@@ -121,9 +130,12 @@ std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
     std::size_t total = 0;
     while (total < buffer.size()) {
         const ssize_t n = ::read(fd_, buffer.data() + total, buffer.size() - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail(errno);
-        if (n == 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail(errno);
+        if (n == 0)
+            break;
         total += static_cast<std::size_t>(n);
     }
     return total;
@@ -132,7 +144,8 @@ std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
 void InputFile::Close() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw Error(FileErrorMessage(errno, true, path_));
+    if (::close(fd) != 0 && errno != EINTR)
+        throw Error(FileErrorMessage(errno, true, path_));
 }
 
 }  // namespace heightconv

@@ -16,7 +16,7 @@ inline constexpr const char* kDiskFull = "Disk full";
 // A file created (or emptied) for writing. Every failure throws Error with the mapped message;
 // the file is closed on every path.
 class OutputFile {
-public:
+  public:
     explicit OutputFile(const std::string& path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -27,7 +27,7 @@ public:
     void Write(std::span<const std::byte> bytes, std::size_t record_size);
     void Close();
 
-private:
+  private:
     [[noreturn]] void Fail(int error_number);
     int fd_ = -1;
     std::string path_;
@@ -36,7 +36,7 @@ private:
 
 // An existing file opened for reading only.
 class InputFile {
-public:
+  public:
     explicit InputFile(const std::string& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -46,7 +46,7 @@ public:
     std::size_t ReadUpTo(std::span<std::byte> buffer);
     void Close();
 
-private:
+  private:
     [[noreturn]] void Fail(int error_number);
     int fd_ = -1;
     std::string path_;

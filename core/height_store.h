@@ -26,6 +26,8 @@ struct HeightStore {
 // The one store of the running program, zero until something writes it.
 HeightStore& TheHeightStore();
 
-constexpr int CellIndex(int x, int y) { return y * kBlockSize + x; }
+constexpr int CellIndex(int x, int y) {
+    return y * kBlockSize + x;
+}
 
 }  // namespace heightconv

@@ -8,39 +8,52 @@ namespace heightconv {
 namespace {
 
 int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Hex digits as a 32-bit pattern; leading zeros don't count towards the eight allowed.
 std::optional<std::uint32_t> ParseHexDigits(std::string_view digits) {
-    if (digits.empty()) return std::nullopt;
+    if (digits.empty())
+        return std::nullopt;
     std::uint32_t value = 0;
     int significant = 0;
     for (char c : digits) {
         const int d = HexDigitValue(c);
-        if (d < 0) return std::nullopt;
-        if (significant > 0 || d != 0) ++significant;
-        if (significant > 8) return std::nullopt;
+        if (d < 0)
+            return std::nullopt;
+        if (significant > 0 || d != 0)
+            ++significant;
+        if (significant > 8)
+            return std::nullopt;
         value = (value << 4) | static_cast<std::uint32_t>(d);
     }
     return value;
 }
 
 std::optional<std::int32_t> ParseDecimalDigits(std::string_view digits, bool negative) {
-    if (digits.empty()) return std::nullopt;
+    if (digits.empty())
+        return std::nullopt;
     constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // magnitude of INT32_MIN
     std::int64_t magnitude = 0;
     for (char c : digits) {
-        if (!IsDecimalDigit(c)) return std::nullopt;
+        if (!IsDecimalDigit(c))
+            return std::nullopt;
         magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > kLimit) return std::nullopt;
+        if (magnitude > kLimit)
+            return std::nullopt;
     }
-    if (!negative && magnitude == kLimit) return std::nullopt;
+    if (!negative && magnitude == kLimit)
+        return std::nullopt;
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
@@ -48,7 +61,8 @@ std::optional<std::int32_t> ParseDecimalDigits(std::string_view digits, bool neg
 
 std::optional<std::int32_t> ParseIntegerText(std::string_view text) {
     std::size_t pos = text.find_first_not_of(' ');
-    if (pos == std::string_view::npos) return std::nullopt;
+    if (pos == std::string_view::npos)
+        return std::nullopt;
     text.remove_prefix(pos);
 
     bool negative = false;
@@ -63,17 +77,20 @@ std::optional<std::int32_t> ParseIntegerText(std::string_view text) {
     } else if (text.starts_with("0x") || text.starts_with("0X")) {
         prefix = 2;
     }
-    if (prefix == 0) return ParseDecimalDigits(text, negative);
+    if (prefix == 0)
+        return ParseDecimalDigits(text, negative);
 
     const auto pattern = ParseHexDigits(text.substr(prefix));
-    if (!pattern) return std::nullopt;
+    if (!pattern)
+        return std::nullopt;
     // Unsigned negation keeps the two's-complement wrap well defined ("-$80000000").
     const std::uint32_t bits = negative ? 0u - *pattern : *pattern;
     return static_cast<std::int32_t>(bits);
 }
 
 std::int32_t ReadIntegerField(std::string_view text) {
-    if (const auto value = ParseIntegerText(text)) return *value;
+    if (const auto value = ParseIntegerText(text))
+        return *value;
     throw Error("'" + std::string(text) + "' is not a valid integer value");
 }
 

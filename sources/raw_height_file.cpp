@@ -1,5 +1,6 @@
 #include "raw_height_file.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -15,12 +16,17 @@ void ReadRawHeightFile(SampleGrid& samples, const std::string& path) {
     file.Close();
 
     const std::size_t whole_samples = length / 2;
-    for (std::size_t k = 0; k < whole_samples; ++k) {
-        const auto low = static_cast<std::uint16_t>(bytes[2 * k]);
-        const auto high = static_cast<std::uint16_t>(bytes[2 * k + 1]);
-        samples[k / kBlockSize][k % kBlockSize] = static_cast<std::uint16_t>(low | high << 8);
+    const std::byte* in = bytes.data();
+    for (std::size_t k = 0; k < whole_samples; k += kBlockSize) {
+        auto& row = samples[k / kBlockSize];
+        const std::size_t count = std::min<std::size_t>(kBlockSize, whole_samples - k);
+        for (std::size_t p = 0; p < count; ++p, in += 2) {
+            row[p] = static_cast<std::uint16_t>(std::to_integer<unsigned>(in[0]) |
+                                                std::to_integer<unsigned>(in[1]) << 8);
+        }
     }
-    if (whole_samples < static_cast<std::size_t>(kCellCount)) throw Error(kReadBeyondEnd);
+    if (whole_samples < static_cast<std::size_t>(kCellCount))
+        throw Error(kReadBeyondEnd);
 }
 
 }  // namespace heightconv

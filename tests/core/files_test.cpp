@@ -1,0 +1,457 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/conversion_file.h"
+#include "core/conversion_rules.h"
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/height_listing.h"
+#include "core/height_store.h"
+
+namespace heightconv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr std::string_view kSkip = "skip: ";
+
+// A fresh folder per test, readable by every user so that a child without root can reach it.
+class TempDir {
+  public:
+    TempDir() {
+        std::string name = (fs::temp_directory_path() / "heightconv-test-XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = name;
+        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+
+  private:
+    fs::path path_;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteWholeFile(const std::string& path, std::string_view content, fs::perms mode) {
+    std::ofstream(path, std::ios::binary).write(content.data(), std::ssize(content));
+    fs::permissions(path, mode);
+}
+
+int CountOpenFds() {
+    return static_cast<int>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// The message of the Error that `command` throws, or "no error".
+std::string MessageOf(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// Like MessageOf, and flags any file left open, whichever way the command ended.
+std::string LeakFreeMessageOf(const std::function<void()>& command) {
+    const int before = CountOpenFds();
+    std::string message = MessageOf(command);
+    const int leaked = CountOpenFds() - before;
+    if (leaked != 0)
+        message += " (" + std::to_string(leaked) + " files left open)";
+    return message;
+}
+
+// Runs `action` in a forked child, for limits and identities the test process must keep, and
+// returns the text it reports.
+std::string InChild(const std::function<std::string()>& action) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0)
+        return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "fork failed";
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        std::string report;
+        try {
+            report = action();
+        } catch (const std::exception& e) {
+            report = std::string("unexpected exception: ") + e.what();
+        }
+        for (std::size_t done = 0; done < report.size();) {
+            const ssize_t n = ::write(pipe_fds[1], report.data() + done, report.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);  // never back into the test runner
+    }
+    ::close(pipe_fds[1]);
+    std::string report;
+    std::array<char, 256> buffer;
+    for (;;) {
+        const ssize_t n = ::read(pipe_fds[0], buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        report.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += " (child ended abnormally)";
+    return report;
+}
+
+// Root passes every permission check, so the child gives up root before a permission test.
+bool DropRoot() {
+    if (::geteuid() != 0)
+        return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
+           ::geteuid() != 0;
+}
+
+// For a child only: the descriptor limit drops to the lowest free descriptor, so that nothing
+// more can be opened.
+bool UseUpFileDescriptors() {
+    // The sanitizer checks an exception's type through a pipe of its own the first time it meets
+    // it; let it do so while descriptors are still free.
+    MessageOf([] { throw Error("warm-up"); });
+    const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowest_free < 0)
+        return false;
+    ::close(lowest_free);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// Why the child could not run the test here, when its report says so.
+std::optional<std::string_view> SkipReason(std::string_view report) {
+    if (!report.starts_with(kSkip))
+        return std::nullopt;
+    return report.substr(kSkip.size());
+}
+
+std::string AsString(const std::vector<std::byte>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Levels and heights that differ from cell to cell, so misplaced data shows.
+std::unique_ptr<HeightStore> MixedStore() {
+    auto store = std::make_unique<HeightStore>();
+    for (int x = 0; x < kBlockSize; ++x) {
+        for (int y = 0; y < kBlockSize; ++y) {
+            store->Heightmap[x][y] = static_cast<std::uint8_t>(x * 7 + y * 13);
+        }
+    }
+    ConvertHeightmap(*store, 18);
+    store->HeaderWords = BuildHeader("22", "23");
+    return store;
+}
+
+// --- the two writers ----------------------------------------------------------------------------
+
+struct Writer {
+    const char* name;
+    void (*write)(const HeightStore&, const std::string&);
+    std::string (*expected)(const HeightStore&);
+};
+
+void PrintTo(const Writer& w, std::ostream* os) {
+    *os << w.name;
+}
+
+const Writer kConversionFileWriter{"ConversionFile", WriteConversionFile, [](const HeightStore& s) {
+                                       return AsString(ConversionFileBytes(s));
+                                   }};
+const Writer kHeightListingWriter{"HeightListing", WriteHeightListing, [](const HeightStore& s) {
+                                      return HeightListingText(s.Heightmap);
+                                  }};
+
+class WriterTest : public testing::TestWithParam<Writer> {
+  protected:
+    std::string WriteTo(const std::string& path) {
+        return LeakFreeMessageOf([&] { GetParam().write(*store_, path); });
+    }
+
+    TempDir dir_;
+    std::unique_ptr<HeightStore> store_ = MixedStore();
+};
+
+TEST_P(WriterTest, WritesExactlyTheOutputIntoANewOrALongerFile) {
+    const std::string expected = GetParam().expected(*store_);
+    const std::string path = dir_ / "out";
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "replacing a longer file" : "new file");
+        if (existing)
+            WriteWholeFile(path, std::string(2'000'000, 'Z'), fs::perms::owner_all);
+        ASSERT_EQ(WriteTo(path), "no error");
+        EXPECT_TRUE(ReadWholeFile(path) == expected) << "file size " << fs::file_size(path);
+    }
+}
+
+struct PathErrorCase {
+    const char* what;
+    std::string path;
+    const char* message;
+};
+
+TEST_P(WriterTest, ReportsThePathErrors) {
+    fs::create_directory(dir_ / "folder");
+    WriteWholeFile(dir_ / "plain", "x", fs::perms::owner_all);
+    const PathErrorCase cases[] = {
+        {"missing folder", dir_ / "missing/out", "Invalid filename"},
+        {"a file in place of the folder", dir_ / "plain/out", "Invalid filename"},
+        {"a folder as the target", dir_ / "folder", "File access denied"},
+        {"a full device", "/dev/full", "Disk full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WriteTo(c.path), c.message);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_P(WriterTest, ReportsAReadOnlyTargetAndLeavesItAlone) {
+    const std::string control = dir_ / "writable";
+    const std::string target = dir_ / "read-only";
+    WriteWholeFile(control, "", fs::perms::all);
+    WriteWholeFile(target, "keep",
+                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string report = InChild([&] {
+        if (!DropRoot())
+            return std::string(kSkip) + "cannot give up root in a child process";
+        // The control proves the child reaches the folder, so a refusal below is the file mode's.
+        const std::string control_message =
+            LeakFreeMessageOf([&] { GetParam().write(*store_, control); });
+        if (control_message != "no error") {
+            return std::string(kSkip) + "an unprivileged user cannot write into the temp folder (" +
+                   control_message + ")";
+        }
+        return LeakFreeMessageOf([&] { GetParam().write(*store_, target); });
+    });
+    if (const auto reason = SkipReason(report))
+        GTEST_SKIP() << *reason;
+    EXPECT_EQ(report, "File access denied");
+    EXPECT_EQ(ReadWholeFile(target), "keep");
+}
+
+TEST_P(WriterTest, ReportsTooManyOpenFiles) {
+    const std::string path = dir_ / "out";
+    const std::string report = InChild([&] {
+        if (!UseUpFileDescriptors())
+            return std::string(kSkip) + "cannot lower the file limit";
+        return MessageOf([&] { GetParam().write(*store_, path); });
+    });
+    if (const auto reason = SkipReason(report))
+        GTEST_SKIP() << *reason;
+    EXPECT_EQ(report, "Too many open files");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// A file size limit stops the write part-way; SIGXFSZ is ignored so write() fails with EFBIG.
+std::string WriteUnderSizeLimit(const Writer& writer, const HeightStore& store,
+                                const std::string& path, rlim_t size_limit) {
+    return InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = size_limit;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string(kSkip) + "setrlimit failed";
+        return LeakFreeMessageOf([&] { writer.write(store, path); });
+    });
+}
+
+TEST_P(WriterTest, ReportsAShortWriteAndKeepsOnlyWhatWasWritten) {
+    const std::string path = dir_ / "out";
+    const std::string report = WriteUnderSizeLimit(GetParam(), *store_, path, 1001);
+    if (const auto reason = SkipReason(report))
+        GTEST_SKIP() << *reason;
+    EXPECT_EQ(report, "I/O error " + std::to_string(EFBIG));
+    const std::string written = ReadWholeFile(path);
+    EXPECT_GE(written.size(), 1000u);
+    EXPECT_LE(written.size(), 1001u);
+    EXPECT_TRUE(GetParam().expected(*store_).starts_with(written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriterTest,
+                         testing::Values(kConversionFileWriter, kHeightListingWriter),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SizeLimitCase {
+    rlim_t limit;
+    std::size_t kept;
+};
+
+// A word cut in half is no word: the file ends after the last complete one.
+TEST(ConversionFileShortWriteTest, KeepsEveryCompleteWordAndNothingMore) {
+    TempDir dir;
+    const auto store = MixedStore();
+    const std::string expected = AsString(ConversionFileBytes(*store));
+    const SizeLimitCase cases[] = {{1, 0}, {18, 18}, {19, 18}, {1001, 1000}, {393'233, 393'232}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("size limit " + std::to_string(c.limit));
+        const std::string path = dir / "out";
+        const std::string report =
+            WriteUnderSizeLimit(kConversionFileWriter, *store, path, c.limit);
+        if (const auto reason = SkipReason(report))
+            GTEST_SKIP() << *reason;
+        EXPECT_EQ(report, "I/O error " + std::to_string(EFBIG));
+        EXPECT_EQ(ReadWholeFile(path), expected.substr(0, c.kept));
+    }
+}
+
+// --- reading ------------------------------------------------------------------------------------
+
+std::string OpenForReading(const std::string& path) {
+    return LeakFreeMessageOf([&] {
+        InputFile file(path);
+        file.Close();
+    });
+}
+
+TEST(InputFileTest, ReportsThePathErrors) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    WriteWholeFile(dir / "plain", "x", fs::perms::owner_all);
+    const PathErrorCase cases[] = {
+        {"missing file", dir / "missing", "File not found"},
+        {"missing folder", dir / "missing/in", "Invalid filename"},
+        {"a file in place of the folder", dir / "plain/in", "Invalid filename"},
+        {"a folder", dir / "folder", "File access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(OpenForReading(c.path), c.message);
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST(InputFileTest, ReadsUpToTheBufferAndFewerAtTheEnd) {
+    TempDir dir;
+    WriteWholeFile(dir / "in", "0123456789", fs::perms::owner_all);
+    InputFile file(dir / "in");
+    std::array<std::byte, 6> buffer{};
+    EXPECT_EQ(file.ReadUpTo(buffer), 6u);
+    EXPECT_EQ(static_cast<char>(buffer[5]), '5');
+    EXPECT_EQ(file.ReadUpTo(buffer), 4u);
+    EXPECT_EQ(static_cast<char>(buffer[0]), '6');
+    EXPECT_EQ(file.ReadUpTo(buffer), 0u);
+    file.Close();
+}
+
+TEST(InputFileTest, ReportsAnUnreadableFile) {
+    TempDir dir;
+    const std::string control = dir / "readable";
+    const std::string target = dir / "write-only";
+    WriteWholeFile(control, "x", fs::perms::owner_read | fs::perms::others_read);
+    WriteWholeFile(target, "x", fs::perms::owner_write);
+    const std::string report = InChild([&] {
+        if (!DropRoot())
+            return std::string(kSkip) + "cannot give up root in a child process";
+        const std::string control_message = OpenForReading(control);
+        if (control_message != "no error") {
+            return std::string(kSkip) + "an unprivileged user cannot read the temp folder (" +
+                   control_message + ")";
+        }
+        return OpenForReading(target);
+    });
+    if (const auto reason = SkipReason(report))
+        GTEST_SKIP() << *reason;
+    EXPECT_EQ(report, "File access denied");
+}
+
+TEST(InputFileTest, ReportsTooManyOpenFiles) {
+    TempDir dir;
+    WriteWholeFile(dir / "in", "x", fs::perms::owner_all);
+    const std::string report = InChild([&] {
+        if (!UseUpFileDescriptors())
+            return std::string(kSkip) + "cannot lower the file limit";
+        return MessageOf([&] { InputFile file(dir / "in"); });
+    });
+    if (const auto reason = SkipReason(report))
+        GTEST_SKIP() << *reason;
+    EXPECT_EQ(report, "Too many open files");
+}
+
+// --- the one message table ----------------------------------------------------------------------
+
+struct MessageCase {
+    int error_number;
+    bool reading;
+    std::string path;
+    std::string message;
+};
+
+// The conditions the tests above cannot provoke on demand.
+TEST(FileErrorMessageTest, MapsEachConditionToItsMessage) {
+    TempDir dir;
+    const MessageCase cases[] = {
+        {ENOENT, true, dir / "no-file", "File not found"},
+        {ENOENT, true, "no-file-in-the-current-folder", "File not found"},
+        {ENOENT, true, dir / "no-folder/no-file", "Invalid filename"},
+        {ENOENT, false, dir / "no-folder/no-file", "Invalid filename"},
+        {EACCES, false, dir / "f", "File access denied"},
+        {EACCES, true, dir / "f", "File access denied"},
+        {EISDIR, false, dir / "f", "File access denied"},
+        {EMFILE, true, dir / "f", "Too many open files"},
+        {ENFILE, false, dir / "f", "Too many open files"},
+        {ENOSPC, false, dir / "f", "Disk full"},
+        {EIO, true, dir / "f", "I/O error " + std::to_string(EIO)},
+        {EFBIG, false, dir / "f", "I/O error " + std::to_string(EFBIG)},
+        {EINVAL, false, dir / "f", "I/O error " + std::to_string(EINVAL)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("errno " + std::to_string(c.error_number) +
+                     (c.reading ? " reading " : " writing ") + c.path);
+        EXPECT_EQ(FileErrorMessage(c.error_number, c.reading, c.path), c.message);
+    }
+}
+
+}  // namespace
+}  // namespace heightconv
