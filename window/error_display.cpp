@@ -7,7 +7,8 @@
 namespace heightconv {
 
 QString ErrorDisplayText(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
     return message;
 }
 

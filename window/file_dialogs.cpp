@@ -35,20 +35,23 @@ void Configure(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QString&
     dialog.setAcceptMode(mode);
     // Any file: a typed name that does not exist comes back to the command, which reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (lastPath.isEmpty()) return;
+    if (lastPath.isEmpty())
+        return;
     dialog.setDirectory(QFileInfo(lastPath).absolutePath());
-    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText(lastPath);
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
+        name->setText(lastPath);
 }
 
 std::optional<QString> Run(QFileDialog& dialog, QString& lastPath) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
     lastPath = dialog.selectedFiles().constFirst();
     return lastPath;
 }
 
 // Shows the picture selected in the file list beside it, shrunk to fit.
 class PicturePreview : public QLabel {
-public:
+  public:
     explicit PicturePreview(QWidget* parent) : QLabel(parent) {
         setFixedSize(200, 200);
         setAlignment(Qt::AlignCenter);
@@ -57,10 +60,12 @@ public:
 
     void ShowFile(const QString& path) {
         clear();
-        if (path.isEmpty() || QFileInfo(path).isDir()) return;
+        if (path.isEmpty() || QFileInfo(path).isDir())
+            return;
         try {
             const QImage image = LoadPicture(path).image();
-            if (image.isNull()) return;
+            if (image.isNull())
+                return;
             const QSize room = contentsRect().size();
             const bool fits = image.width() <= room.width() && image.height() <= room.height();
             setPixmap(QPixmap::fromImage(
@@ -71,24 +76,35 @@ public:
     }
 };
 
+// Without file types every file is listed, and there is no type list to show.
+void HideFileTypes(QFileDialog& dialog) {
+    for (const char* name : {"fileTypeCombo", "fileTypeLabel"}) {
+        if (auto* widget = dialog.findChild<QWidget*>(name))
+            widget->hide();
+    }
+}
+
 }  // namespace
 
 std::optional<QString> QtFileDialogs::RunSaveDialog(QWidget* parent) {
     QFileDialog dialog(parent);
     Configure(dialog, QFileDialog::AcceptSave, lastSavePath_);
+    HideFileTypes(dialog);
     return Run(dialog, lastSavePath_);
 }
 
 std::optional<QString> QtFileDialogs::RunOpenDialog(QWidget* parent) {
     QFileDialog dialog(parent);
     Configure(dialog, QFileDialog::AcceptOpen, lastOpenPath_);
+    HideFileTypes(dialog);
     return Run(dialog, lastOpenPath_);
 }
 
 std::optional<QString> QtFileDialogs::RunOpenPictureDialog(QWidget* parent) {
     QFileDialog dialog(parent);
     QStringList filters;
-    for (const auto& type : PictureTypes()) filters << type.filter;
+    for (const auto& type : PictureTypes())
+        filters << type.filter;
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.at(lastPictureType_));
     Configure(dialog, QFileDialog::AcceptOpen, lastPicturePath_);
@@ -108,7 +124,8 @@ std::optional<QString> QtFileDialogs::RunOpenPictureDialog(QWidget* parent) {
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::ShowFile);
 
     auto path = Run(dialog, lastPicturePath_);
-    if (path && types) lastPictureType_ = types->currentIndex();
+    if (path && types)
+        lastPictureType_ = types->currentIndex();
     return path;
 }
 

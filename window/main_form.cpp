@@ -27,15 +27,17 @@ namespace {
 // The classic 8-point dialog font where it exists; otherwise its metric twin, so that every
 // caption fits the control it was laid out for.
 QFont WindowFont() {
-    const QString family = QFontDatabase::hasFamily("MS Sans Serif") ? "MS Sans Serif"
-                                                                      : "Liberation Sans";
+    const QString family =
+        QFontDatabase::hasFamily("MS Sans Serif") ? "MS Sans Serif" : "Liberation Sans";
     QFont font(family);
     font.setPixelSize(11);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
-std::string FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string FilePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 QLineEdit* MakeEdit(QWidget* page, const QRect& geometry, const QString& text) {
     auto* edit = new QLineEdit(text, page);
@@ -67,7 +69,8 @@ TSpinEdit* MakeSpinEdit(QWidget* page, const QRect& geometry, int min, int max, 
 void ChainTabOrder(std::initializer_list<QWidget*> widgets) {
     QWidget* previous = nullptr;
     for (QWidget* widget : widgets) {
-        if (previous) QWidget::setTabOrder(previous, widget);
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
 }
@@ -119,8 +122,8 @@ void TForm1::BuildImagePage() {
     Label7 = MakeLabel(page, {424, 160}, "height modifier");
     SpinEdit2 = MakeSpinEdit(page, {352, 96, 73, 22}, 1, 256, 63);
 
-    ChainTabOrder({Button2, Edit1, Edit2, Edit3, Edit4, Edit5, Button1, Button3, Button4,
-                   SpinEdit1, SpinEdit2});
+    ChainTabOrder({Button2, Edit1, Edit2, Edit3, Edit4, Edit5, Button1, Button3, Button4, SpinEdit1,
+                   SpinEdit2});
 }
 
 void TForm1::BuildRawFilePage() {
@@ -133,9 +136,8 @@ void TForm1::BuildRawFilePage() {
 
 void TForm1::WireEvents() {
     const auto on_click = [this](QPushButton* button, void (TForm1::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] {
-            RunCommand([this, handler] { (this->*handler)(); });
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
     };
     on_click(Button1, &TForm1::Button1Click);
     on_click(Button2, &TForm1::Button2Click);
@@ -155,23 +157,26 @@ void TForm1::RebuildHeader(HeightStore& store) {
 
 void TForm1::Image1MouseMove(int x, int y) {
     const Rgb color = PixelColor(Image1->picture(), x, y);
-    Edit1->setText(QString::number(color.r) + QString::number(color.g) +
-                   QString::number(color.b));
+    Edit1->setText(QString::number(color.r) + QString::number(color.g) + QString::number(color.b));
     Edit2->setText(QString::number(x));
     Edit3->setText(QString::number(y));
 }
 
-void TForm1::Button1Click() { SampleHeightmap(Image1->picture(), TheHeightStore().Heightmap); }
+void TForm1::Button1Click() {
+    SampleHeightmap(Image1->picture(), TheHeightStore().Heightmap);
+}
 
 void TForm1::Button2Click() {
     const auto path = dialogs_.RunOpenPictureDialog(this);
-    if (!path) return;
+    if (!path)
+        return;
     Image1->SetPicture(LoadPicture(*path));
 }
 
 void TForm1::Button3Click() {
     const auto path = dialogs_.RunSaveDialog(this);
-    if (!path) return;
+    if (!path)
+        return;
     WriteHeightListing(TheHeightStore(), FilePath(*path));
 }
 
@@ -180,13 +185,15 @@ void TForm1::Button4Click() {
     RebuildHeader(store);
     ConvertHeightmap(store, SpinEdit1->Value());
     const auto path = dialogs_.RunSaveDialog(this);
-    if (!path) return;
+    if (!path)
+        return;
     WriteConversionFile(store, FilePath(*path));
 }
 
 void TForm1::SpinEdit2Change() {
     const std::int32_t level = SpinEdit2->Value();
-    if (level <= 0) return;
+    if (level <= 0)
+        return;
     Shape1->SetBrushColor(MakeColor(level, level, level));
 }
 
@@ -196,7 +203,8 @@ void TForm1::Button5Click() {
     // The planes change only once a whole raw file has been read: a cancelled or failed load
     // keeps the heights of the last conversion.
     const auto path = dialogs_.RunOpenDialog(this);
-    if (!path) return;
+    if (!path)
+        return;
     ReadRawHeightFile(store.RawSamples, FilePath(*path));
     ConvertRawSamples(store, SpinEdit3->Value());
 }
@@ -205,7 +213,8 @@ void TForm1::Button6Click() {
     HeightStore& store = TheHeightStore();
     RebuildHeader(store);
     const auto path = dialogs_.RunSaveDialog(this);
-    if (!path) return;
+    if (!path)
+        return;
     WriteConversionFile(store, FilePath(*path));
 }
 

@@ -18,7 +18,7 @@ class TSpinEdit;
 // The program's one window: two pages of controls whose handlers are the commands.
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(FileDialogs& dialogs);
 
     QTabWidget* PageControl1;
@@ -57,7 +57,7 @@ public:
     void Button5Click();                 // "Load Raw File"
     void Button6Click();                 // "Save conv" from the planes as they stand
 
-private:
+  private:
     void BuildImagePage();
     void BuildRawFilePage();
     void WireEvents();

@@ -27,7 +27,8 @@ void TImage::mouseMoveEvent(QMouseEvent* event) {
     // Qt keeps delivering moves to the view while any button pressed on it is held; only the
     // left button keeps reporting once the pointer has left the view.
     const bool inside = rect().contains(x, y);
-    if (inside || event->buttons().testFlag(Qt::LeftButton)) emit MouseMoved(x, y);
+    if (inside || event->buttons().testFlag(Qt::LeftButton))
+        emit MouseMoved(x, y);
 }
 
 }  // namespace heightconv

@@ -10,21 +10,21 @@ namespace heightconv {
 // in picture coordinates.
 class TImage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TImage(QWidget* parent, Picture picture);
 
     const Picture& picture() const { return picture_; }
     void SetPicture(Picture picture);
 
-signals:
+  signals:
     // Over the view, and outside it while the left button pressed on the view is held.
     void MouseMoved(int x, int y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     Picture picture_;
 };
 

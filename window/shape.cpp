@@ -8,7 +8,8 @@ TShape::TShape(QWidget* parent, std::uint32_t brushColor)
     : QWidget(parent), brushColor_(brushColor) {}
 
 void TShape::SetBrushColor(std::uint32_t color) {
-    if (color == brushColor_) return;
+    if (color == brushColor_)
+        return;
     brushColor_ = color;
     update();
 }

@@ -8,16 +8,16 @@ namespace heightconv {
 // A rectangle filled solid with one colour and drawn without an outline.
 class TShape : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TShape(QWidget* parent, std::uint32_t brushColor);
 
     std::uint32_t BrushColor() const { return brushColor_; }
     void SetBrushColor(std::uint32_t color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::uint32_t brushColor_;
 };
 

@@ -36,10 +36,13 @@ DialogSeen AnswerFileDialog(const std::function<std::optional<QString>()>& run,
         seen.fileName = name->text();
         seen.directory = dialog->directory().absolutePath();
         seen.title = dialog->windowTitle();
-        if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo")) {
-            for (int i = 0; i < types->count(); ++i) seen.fileTypes << types->itemText(i);
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        if (types && types->isVisibleTo(dialog)) {
+            for (int i = 0; i < types->count(); ++i)
+                seen.fileTypes << types->itemText(i);
             seen.fileType = types->currentText();
-            if (fileTypeIndex >= 0) types->setCurrentIndex(fileTypeIndex);
+            if (fileTypeIndex >= 0)
+                types->setCurrentIndex(fileTypeIndex);
         }
         if (answer.isEmpty()) {
             dialog->reject();
@@ -57,10 +60,10 @@ DialogSeen AnswerFileDialog(const std::function<std::optional<QString>()>& run,
 class FileDialogsTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir dir_;
 
-private slots:
+  private slots:
     void saveDialogStartsWithTheLastConfirmedPath() {
         QtFileDialogs dialogs;
         const QString first = dir_.filePath("first.conv");

@@ -35,8 +35,7 @@ Record RecordOf(const QByteArray& bytes, int cell) {
     return {WordAt(bytes, offset), WordAt(bytes, offset + 2), WordAt(bytes, offset + 4)};
 }
 
-const QByteArray kDefaultHeader =
-    QByteArray::fromHex("161780001000000000000000010000000100");
+const QByteArray kDefaultHeader = QByteArray::fromHex("161780001000000000000000010000000100");
 
 // Replaces a field's whole text as a user would: select all, then type.
 void TypeInto(QWidget* field, const QString& text) {
@@ -54,7 +53,7 @@ void TypeInto(QWidget* field, const QString& text) {
 class MainFormTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -63,7 +62,7 @@ private:
 
     QWidget* SpinEditor(TSpinEdit* box) const { return box->editor(); }
 
-private slots:
+  private slots:
     void init() {
         TheHeightStore() = HeightStore{};
         dialogs_ = std::make_unique<ScriptedDialogs>();
@@ -122,22 +121,14 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QRect, geometry);
         const std::map<QString, QWidget*> controls{
-            {"Image1", form_->Image1},
-            {"Button2", form_->Button2},
-            {"Edit1", form_->Edit1},
-            {"Edit2", form_->Edit2},
-            {"Edit3", form_->Edit3},
-            {"Edit4", form_->Edit4},
-            {"Edit5", form_->Edit5},
-            {"Button1", form_->Button1},
-            {"Button3", form_->Button3},
-            {"Button4", form_->Button4},
-            {"SpinEdit1", form_->SpinEdit1},
-            {"SpinEdit2", form_->SpinEdit2},
-            {"Shape1", form_->Shape1},
-            {"Button5", form_->Button5},
-            {"Button6", form_->Button6},
-            {"SpinEdit3", form_->SpinEdit3},
+            {"Image1", form_->Image1},       {"Button2", form_->Button2},
+            {"Edit1", form_->Edit1},         {"Edit2", form_->Edit2},
+            {"Edit3", form_->Edit3},         {"Edit4", form_->Edit4},
+            {"Edit5", form_->Edit5},         {"Button1", form_->Button1},
+            {"Button3", form_->Button3},     {"Button4", form_->Button4},
+            {"SpinEdit1", form_->SpinEdit1}, {"SpinEdit2", form_->SpinEdit2},
+            {"Shape1", form_->Shape1},       {"Button5", form_->Button5},
+            {"Button6", form_->Button6},     {"SpinEdit3", form_->SpinEdit3},
         };
         QCOMPARE(controls.at(control)->geometry(), geometry);
     }
@@ -147,21 +138,28 @@ private slots:
             const int needed = button->fontMetrics().horizontalAdvance(button->text());
             QVERIFY2(needed + 8 <= button->width(), qPrintable(button->text()));
         }
-        // Each label ends before the control it names begins.
+        // Each label's text ends before the control it names begins.
         const std::vector<std::pair<QLabel*, int>> labels{
-            {form_->Label1, 304}, {form_->Label2, 304}, {form_->Label3, 304},
-            {form_->Label4, 496}, {form_->Label5, 496}, {form_->Label6, 352},
-            {form_->Label7, 496}};
+            {form_->Label1, 304}, {form_->Label2, 304}, {form_->Label3, 304}, {form_->Label4, 496},
+            {form_->Label5, 496}, {form_->Label6, 352}, {form_->Label7, 496}};
         for (const auto& [label, controlLeft] : labels) {
-            QVERIFY2(label->geometry().right() < controlLeft, qPrintable(label->text()));
+            const int advance = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(label->x() + advance <= controlLeft, qPrintable(label->text()));
         }
     }
 
     void tabOrder() {
-        const QList<QWidget*> expected{form_->Button2,   form_->Edit1,   form_->Edit2,
-                                       form_->Edit3,     form_->Edit4,   form_->Edit5,
-                                       form_->Button1,   form_->Button3, form_->Button4,
-                                       SpinEditor(form_->SpinEdit1), SpinEditor(form_->SpinEdit2)};
+        const QList<QWidget*> expected{form_->Button2,
+                                       form_->Edit1,
+                                       form_->Edit2,
+                                       form_->Edit3,
+                                       form_->Edit4,
+                                       form_->Edit5,
+                                       form_->Button1,
+                                       form_->Button3,
+                                       form_->Button4,
+                                       SpinEditor(form_->SpinEdit1),
+                                       SpinEditor(form_->SpinEdit2)};
         form_->Button2->setFocus();
         for (qsizetype i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -262,19 +260,30 @@ private slots:
     void errorDisplayText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "File not found" << "File not found.";
-        QTest::newRow("digit") << "I/O error 5" << "I/O error 5.";
-        QTest::newRow("colon") << "a:" << "a:.";
-        QTest::newRow("question") << "why?" << "why?.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("bang") << "Stop!" << "Stop!";
+        QTest::newRow("letter") << "File not found"
+                                << "File not found.";
+        QTest::newRow("digit") << "I/O error 5"
+                               << "I/O error 5.";
+        QTest::newRow("colon") << "a:"
+                               << "a:.";
+        QTest::newRow("question") << "why?"
+                                  << "why?.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("bang") << "Stop!"
+                              << "Stop!";
         QTest::newRow("paren") << "Unknown picture file extension (.jpg)"
                                << "Unknown picture file extension (.jpg)";
-        QTest::newRow("comma") << "a," << "a,";
-        QTest::newRow("dash") << "a-" << "a-";
-        QTest::newRow("quote") << "'' is not a valid integer value'" << "'' is not a valid integer value'";
-        QTest::newRow("blank") << "trailing " << "trailing ";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("comma") << "a,"
+                               << "a,";
+        QTest::newRow("dash") << "a-"
+                              << "a-";
+        QTest::newRow("quote") << "'' is not a valid integer value'"
+                               << "'' is not a valid integer value'";
+        QTest::newRow("blank") << "trailing "
+                               << "trailing ";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void errorDisplayText() {
@@ -343,7 +352,7 @@ private slots:
         QFETCH(bool, convertsPlanes);
         const std::map<QString, QPushButton*> buttons{
             {"Button3", form_->Button3}, {"Button4", form_->Button4}, {"Button6", form_->Button6}};
-        dialogs_->answers = {std::nullopt};
+        dialogs_->answers = {kCancel};
         QVERIFY(!CaptureErrorBox([&] { buttons.at(button)->click(); }));
         QCOMPARE(dialogs_->runs.size(), 1);
         QVERIFY(QDir(dir_->path()).isEmpty());
@@ -358,13 +367,21 @@ private slots:
         QTest::addColumn<QString>("firstByte");
         QTest::addColumn<QString>("secondByte");
         QTest::addColumn<QString>("message");
-        QTest::newRow("image, both bad") << "Button4" << "x" << "y"
+        QTest::newRow("image, both bad") << "Button4"
+                                         << "x"
+                                         << "y"
                                          << "'y' is not a valid integer value.";
-        QTest::newRow("image, trailing blank") << "Button4" << "22 " << "23"
+        QTest::newRow("image, trailing blank") << "Button4"
+                                               << "22 "
+                                               << "23"
                                                << "'22 ' is not a valid integer value.";
-        QTest::newRow("raw, empty first") << "Button6" << "" << "23"
+        QTest::newRow("raw, empty first") << "Button6"
+                                          << ""
+                                          << "23"
                                           << "'' is not a valid integer value.";
-        QTest::newRow("raw load, bad second") << "Button5" << "22" << "abc"
+        QTest::newRow("raw load, bad second") << "Button5"
+                                              << "22"
+                                              << "abc"
                                               << "'abc' is not a valid integer value.";
     }
 

@@ -14,23 +14,30 @@
 
 namespace heightconv::testing {
 
+// A dialog answer that cancels the run.
+inline const QString kCancel = QStringLiteral("<cancel>");
+
 // Dialogs that answer from a script, so that a command's path through its dialog is chosen by
 // the test; every run is recorded.
 class ScriptedDialogs : public FileDialogs {
-public:
-    std::deque<std::optional<QString>> answers;
+  public:
+    // One answer per run: a path, or kCancel.
+    std::deque<QString> answers;
     QStringList runs;
 
     std::optional<QString> RunSaveDialog(QWidget*) override { return Next("save"); }
     std::optional<QString> RunOpenDialog(QWidget*) override { return Next("open"); }
     std::optional<QString> RunOpenPictureDialog(QWidget*) override { return Next("picture"); }
 
-private:
+  private:
     std::optional<QString> Next(const QString& kind) {
         runs << kind;
-        if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
+        if (answers.empty())
+            return std::nullopt;
+        const QString answer = answers.front();
         answers.pop_front();
+        if (answer == kCancel)
+            return std::nullopt;
         return answer;
     }
 };
@@ -38,12 +45,13 @@ private:
 // Waits through the event loop for the next modal widget and hands it to `answer`, which must
 // close it. Keep the object alive until the modal widget has been answered.
 class ModalAnswerer {
-public:
+  public:
     explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) return;
+            if (!modal)
+                return;
             timer_.stop();
             answered_ = true;
             answer_(modal);
@@ -52,7 +60,7 @@ public:
     }
     bool answered() const { return answered_; }
 
-private:
+  private:
     std::function<void(QWidget*)> answer_;
     QTimer timer_;
     bool answered_ = false;
@@ -84,7 +92,8 @@ inline std::optional<ShownError> CaptureErrorBox(const std::function<void()>& ac
 
 inline QByteArray FileBytes(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     return file.readAll();
 }
 

@@ -1,0 +1,194 @@
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "core/height_store.h"
+#include "window/main_form.h"
+#include "window/picture_view.h"
+#include "window_test_support.h"
+
+using namespace heightconv;
+using namespace heightconv::testing;
+
+namespace {
+
+QImage Filled(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(colour);
+    return image;
+}
+
+void MoveOverView(TImage* view, QPoint position, Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent move(QEvent::MouseMove, position, view->mapToGlobal(position), Qt::NoButton,
+                     buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+}
+
+}  // namespace
+
+class PictureCommandsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    QString Save(const QString& name, const QImage& image) {
+        const QString path = dir_->filePath(name);
+        return image.save(path) ? path : QString();
+    }
+
+    std::optional<ShownError> Open(const QString& path) {
+        dialogs_->answers = {path};
+        return CaptureErrorBox([&] { form_->Button2->click(); });
+    }
+
+    std::optional<ShownError> Parse() {
+        return CaptureErrorBox([&] { form_->Button1->click(); });
+    }
+
+    QStringList Readout() const {
+        return {form_->Edit1->text(), form_->Edit2->text(), form_->Edit3->text()};
+    }
+
+  private slots:
+    void init() {
+        TheHeightStore() = HeightStore{};
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        form_ = std::make_unique<TForm1>(*dialogs_);
+        form_->show();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void cleanup() {
+        form_.reset();
+        dialogs_.reset();
+        dir_.reset();
+    }
+
+    void parsingTheDefaultPictureGivesItsGreys() {
+        QVERIFY(!Parse());
+        const QImage& shown = form_->Image1->picture().image();
+        const LevelGrid& levels = TheHeightStore().Heightmap;
+        for (int x = 0; x < 256; ++x) {
+            for (int y = 0; y < 256; ++y) {
+                QCOMPARE(int(levels[x][y]), qRed(shown.pixel(x, y)));
+                QVERIFY(levels[x][y] >= 63 && levels[x][y] <= 103);
+            }
+        }
+    }
+
+    void openedPictureIsShownAndSampledOnlyOnParse() {
+        QImage picture = Filled(100, 50, Qt::white);
+        picture.setPixelColor(12, 5, QColor(12, 5, 200));
+        QVERIFY(!Open(Save("small.bmp", picture)));
+        QCOMPARE(form_->Image1->picture().image().size(), QSize(100, 50));
+        QCOMPARE(TheHeightStore().Heightmap[0][0], 0);  // opening does not sample
+
+        QVERIFY(!Parse());
+        const LevelGrid& levels = TheHeightStore().Heightmap;
+        QCOMPARE(levels[0][0], 255);
+        QCOMPARE(levels[12][5], 72);
+        QCOMPARE(levels[99][49], 255);
+        QCOMPARE(levels[100][0], 0);
+        QCOMPARE(levels[0][50], 0);
+    }
+
+    void failedOpenKeepsThePicture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown extension")
+            << "terrain.jpg" << QByteArray("x") << "Unknown picture file extension (.jpg)";
+        QTest::newRow("no extension")
+            << "terrain" << QByteArray("x") << "Unknown picture file extension (.)";
+        QTest::newRow("not a bitmap")
+            << "junk.bmp" << QByteArray(64, 'j') << "Bitmap image is not valid.";
+        QTest::newRow("missing file") << "missing.bmp" << QByteArray()
+                                      << "Cannot open file \"%1\". No such file or directory.";
+    }
+
+    void failedOpenKeepsThePicture() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString path = dir_->filePath(name);
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const qint64 shownBefore = form_->Image1->picture().image().cacheKey();
+        const auto error = Open(path);
+        QVERIFY(error);
+        QCOMPARE(error->text, message.contains("%1") ? message.arg(path) : message);
+        QCOMPARE(form_->Image1->picture().image().cacheKey(), shownBefore);
+    }
+
+    void iconIsShownButCannotBeSampledOrRead() {
+        QVERIFY(!Parse());
+        const LevelGrid before = TheHeightStore().Heightmap;
+        QVERIFY(!Open(Save("icon.ico", Filled(32, 32, Qt::red))));
+        QVERIFY(!form_->Image1->picture().isBitmap());
+
+        const auto parseError = Parse();
+        QVERIFY(parseError);
+        QCOMPARE(parseError->text, QString("Can only modify an image if it contains a bitmap."));
+        QVERIFY(TheHeightStore().Heightmap == before);
+
+        form_->Edit1->setText("keep");
+        for (int i = 0; i < 2; ++i) {
+            const auto moveError = CaptureErrorBox([&] { MoveOverView(form_->Image1, {3, 3}); });
+            QVERIFY(moveError);
+            QCOMPARE(moveError->text, parseError->text);
+        }
+        QCOMPARE(form_->Edit1->text(), QString("keep"));
+    }
+
+    void pointerReadout_data() {
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<Qt::MouseButtons>("buttons");
+        QTest::addColumn<QStringList>("readout");
+        QTest::newRow("coloured pixel")
+            << QPoint(12, 5) << Qt::MouseButtons() << QStringList{"125200", "12", "5"};
+        QTest::newRow("white pixel")
+            << QPoint(0, 0) << Qt::MouseButtons() << QStringList{"255255255", "0", "0"};
+        QTest::newRow("beyond the picture, inside the view")
+            << QPoint(150, 20) << Qt::MouseButtons() << QStringList{"000", "150", "20"};
+        QTest::newRow("dragged left of the view")
+            << QPoint(-7, 3) << Qt::MouseButtons(Qt::LeftButton) << QStringList{"000", "-7", "3"};
+        QTest::newRow("outside with the right button only")
+            << QPoint(-7, 3) << Qt::MouseButtons(Qt::RightButton) << QStringList{"0", "0", "0"};
+    }
+
+    void pointerReadout() {
+        QFETCH(QPoint, position);
+        QFETCH(Qt::MouseButtons, buttons);
+        QFETCH(QStringList, readout);
+        QImage picture = Filled(100, 50, Qt::white);
+        picture.setPixelColor(12, 5, QColor(12, 5, 200));
+        QVERIFY(!Open(Save("readout.bmp", picture)));
+        QVERIFY(!CaptureErrorBox([&] { MoveOverView(form_->Image1, position, buttons); }));
+        QCOMPARE(Readout(), readout);
+    }
+
+    void openingWithoutParsingKeepsTheOldLevels() {
+        QVERIFY(!Parse());
+        const LevelGrid sampled = TheHeightStore().Heightmap;
+        QVERIFY(!Open(Save("white.bmp", Filled(256, 256, Qt::white))));
+        const QString listing = dir_->filePath("listing.txt");
+        dialogs_->answers = {listing};
+        QVERIFY(!CaptureErrorBox([&] { form_->Button3->click(); }));
+        const QByteArray text = FileBytes(listing);
+        QVERIFY(text.startsWith("x=0 y=0 height=" + QByteArray::number(sampled[0][0]) + "\r\n"));
+        QVERIFY(!text.contains("height=255"));
+    }
+};
+
+QTEST_MAIN(PictureCommandsTest)
+#include "picture_commands_test.moc"

@@ -1,0 +1,193 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "core/height_store.h"
+#include "window/main_form.h"
+#include "window/spin_edit.h"
+#include "window_test_support.h"
+
+using namespace heightconv;
+using namespace heightconv::testing;
+
+namespace {
+
+QByteArray RawFile(int size, char fill = '\0') {
+    return QByteArray(size, fill);
+}
+
+QByteArray RawFileWithSample(int sample, std::uint16_t value) {
+    QByteArray bytes = RawFile(131072);
+    bytes[2 * sample] = static_cast<char>(value & 0xFF);
+    bytes[2 * sample + 1] = static_cast<char>(value >> 8);
+    return bytes;
+}
+
+}  // namespace
+
+class RawFileCommandsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(bytes);
+        return path;
+    }
+
+    // "Load Raw File" with the dialog answered by `answer`; returns the error shown, if any.
+    std::optional<ShownError> Load(const QString& answer) {
+        dialogs_->answers = {answer};
+        return CaptureErrorBox([&] { form_->Button5->click(); });
+    }
+
+    // "Save conv" on the raw page; returns the file's bytes.
+    QByteArray Save() {
+        const QString path = dir_->filePath("saved.conv");
+        dialogs_->answers = {path};
+        const auto error = CaptureErrorBox([&] { form_->Button6->click(); });
+        if (error)
+            qWarning() << "unexpected error" << error->text;
+        return FileBytes(path);
+    }
+
+    void SetRawBase(const QString& text) {
+        QLineEdit* editor = form_->SpinEdit3->editor();
+        editor->selectAll();
+        editor->insert(text);
+    }
+
+  private slots:
+    void init() {
+        TheHeightStore() = HeightStore{};
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        form_ = std::make_unique<TForm1>(*dialogs_);
+        form_->show();
+        form_->PageControl1->setCurrentIndex(1);
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void cleanup() {
+        form_.reset();
+        dialogs_.reset();
+        dir_.reset();
+    }
+
+    void loadedFileIsSavedByteExact_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("all zero") << RawFile(131072) << QByteArray::fromHex("000000E0E0DF");
+        QTest::newRow("all FF, unsigned")
+            << RawFile(131072, '\xFF') << QByteArray::fromHex("00000000E0FF");
+        QTest::newRow("longer file, rest ignored")
+            << RawFile(131072) + QByteArray(99, '\xFF') << QByteArray::fromHex("000000E0E0DF");
+    }
+
+    void loadedFileIsSavedByteExact() {
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArray, record);
+        QVERIFY(!Load(Write("height.raw", raw)));
+        const QByteArray saved = Save();
+        QCOMPARE(saved.size(), 393234);
+        QCOMPARE(saved.left(2), QByteArray::fromHex("1617"));
+        QCOMPARE(saved.mid(18), record.repeated(65536));
+    }
+
+    void sampleOneLandsInCell256() {
+        QVERIFY(!Load(Write("one.raw", RawFileWithSample(1, 64))));
+        const QByteArray saved = Save();
+        QCOMPARE(saved.mid(1554, 6), QByteArray::fromHex("000008E0E8DF"));  // -8184, -8216
+        QCOMPARE(saved.count(QByteArray::fromHex("000000E0E0DF")), 65535);
+    }
+
+    void rawBaseIsReadAtLoadNotAtSave() {
+        SetRawBase("0");
+        QVERIFY(!Load(Write("ties.raw", RawFileWithSample(0, 96))));  // a tie: 96 / 64 -> 2
+        SetRawBase("-8192");
+        const QByteArray saved = Save();
+        QCOMPARE(saved.mid(18, 6), QByteArray::fromHex("00001000F0FF"));  // 16, -16
+        QCOMPARE(saved.mid(24, 6), QByteArray::fromHex("00000000E0FF"));  // 0, -32
+    }
+
+    void rawBaseOfLettersReadsZero() {
+        SetRawBase("letters");
+        QVERIFY(!Load(Write("zero.raw", RawFile(131072))));
+        QCOMPARE(Save().mid(18, 6), QByteArray::fromHex("00000000E0FF"));
+        QCOMPARE(form_->SpinEdit3->Text(), QString("letters"));
+    }
+
+    void failedOrCancelledLoadKeepsTheLoadedHeights_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QByteArray>("secondFile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancelled") << true << QByteArray() << QString();
+        QTest::newRow("empty file") << false << QByteArray() << "Read beyond end of file.";
+        QTest::newRow("one byte short")
+            << false << RawFile(131071, '\xFF') << "Read beyond end of file.";
+    }
+
+    // A second load that does not finish must not replace the heights of the first one.
+    void failedOrCancelledLoadKeepsTheLoadedHeights() {
+        QFETCH(bool, cancel);
+        QFETCH(QByteArray, secondFile);
+        QFETCH(QString, message);
+        QVERIFY(!Load(Write("first.raw", RawFile(131072, '\xFF'))));
+        const QByteArray before = Save();
+
+        const auto error = Load(cancel ? kCancel : Write("second.raw", secondFile));
+        QCOMPARE(error ? error->text : QString(), message);
+        QCOMPARE(Save(), before);
+    }
+
+    void shortFileStoresWholeSamplesOnly() {
+        TheHeightStore().RawSamples[255][255] = 4321;
+        TheHeightStore().RawSamples[255][254] = 4321;
+        const auto error = Load(Write("short.raw", RawFile(131071, '\x01')));
+        QVERIFY(error);
+        QCOMPARE(TheHeightStore().RawSamples[255][254], std::uint16_t{0x0101});
+        QCOMPARE(TheHeightStore().RawSamples[255][255], std::uint16_t{4321});
+    }
+
+    void openFailuresAreReported_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "missing.raw"
+                                      << "File not found.";
+        QTest::newRow("missing folder") << "nowhere/missing.raw"
+                                        << "Invalid filename.";
+        QTest::newRow("a folder") << "."
+                                  << "File access denied.";
+    }
+
+    void openFailuresAreReported() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        TheHeightStore().RawSamples[0][0] = 77;
+        const auto error = Load(dir_->filePath(name));
+        QVERIFY(error);
+        QCOMPARE(error->text, message);
+        QCOMPARE(TheHeightStore().RawSamples[0][0], std::uint16_t{77});
+    }
+
+    void loadBuildsTheHeaderFirst() {
+        form_->Edit4->setText("255");
+        form_->Edit5->setText("0");
+        QVERIFY(!Load(kCancel));
+        QCOMPARE(TheHeightStore().HeaderWords[0], std::uint16_t{0x00FF});
+        QCOMPARE(dialogs_->runs, QStringList{"open"});
+    }
+};
+
+QTEST_MAIN(RawFileCommandsTest)
+#include "raw_file_commands_test.moc"

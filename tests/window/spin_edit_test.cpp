@@ -1,0 +1,555 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <climits>
+
+#include "window/spin_edit.h"
+
+using heightconv::TSpinEdit;
+
+namespace {
+
+// A window with the box and a push button beside it, at the sizes the main window uses.
+struct Form {
+    // Outlives the window: closing it can still move the focus and so change the box.
+    QStringList changes;  // the box's text at each OnChange
+    QWidget window;
+    TSpinEdit* spin;
+    QPushButton* button;
+
+    Form(int minValue, int maxValue, int startValue)
+        : spin(new TSpinEdit(&window, minValue, maxValue, startValue)),
+          button(new QPushButton("Go", &window)) {
+        spin->setGeometry(8, 8, 121, 22);
+        button->setGeometry(140, 6, 75, 26);
+        window.resize(230, 40);
+        QObject::connect(spin, &TSpinEdit::OnChange, spin, [this] { changes << spin->Text(); });
+    }
+
+    [[nodiscard]] bool Activate() {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    // Focuses the box with the given text, and forgets the changes made so far.
+    [[nodiscard]] bool Edit(const QString& text) {
+        if (!Activate())
+            return false;
+        spin->setFocus();
+        spin->SetText(text);
+        changes.clear();
+        return spin->editor()->hasFocus();
+    }
+};
+
+// Records why the watched widget lost the focus.
+class FocusOutRecorder : public QObject {
+  public:
+    QList<Qt::FocusReason> reasons;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            reasons << static_cast<QFocusEvent*>(event)->reason();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+class SpinEditTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void startState_data();
+    void startState();
+    void readsValue_data();
+    void readsValue();
+    void focusOutCorrection_data();
+    void focusOutCorrection();
+    void popupOrOtherWindowIsNoFocusLoss_data();
+    void popupOrOtherWindowIsNoFocusLoss();
+    void buttonClickReadsCorrectedValue();
+    void stepping_data();
+    void stepping();
+    void heldArrowRepeats_data();
+    void heldArrowRepeats();
+    void typingFilter_data();
+    void typingFilter();
+    void inputMethodCommitIsFiltered();
+    void editingKeysWork();
+    void pasteArrivesIntact_data();
+    void pasteArrivesIntact();
+    void changeCounts();
+    void ignoredKeysPassOnOnce();
+    void layout_data();
+    void layout();
+};
+
+void SpinEditTest::startState_data() {
+    QTest::addColumn<int>("minValue");
+    QTest::addColumn<int>("maxValue");
+    QTest::addColumn<int>("startValue");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("bounded") << 1 << 256 << 63 << "63";
+    QTest::newRow("unbounded") << 0 << 0 << 0 << "0";
+    QTest::newRow("negative") << -100 << 100 << -7 << "-7";
+    QTest::newRow("start outside the range is kept") << 1 << 256 << 300 << "300";
+}
+
+void SpinEditTest::startState() {
+    QFETCH(int, minValue);
+    QFETCH(int, maxValue);
+    QFETCH(int, startValue);
+    QFETCH(QString, text);
+
+    Form form(minValue, maxValue, startValue);
+    QVERIFY(form.Activate());
+    QCOMPARE(form.spin->Text(), text);
+    QCOMPARE(form.spin->Value(), startValue);
+    QCOMPARE(form.spin->MinValue(), minValue);
+    QCOMPARE(form.spin->MaxValue(), maxValue);
+
+    // Focus on the box lands in its editor, and an untouched box raises nothing.
+    form.spin->setFocus();
+    QCOMPARE(QApplication::focusWidget(), form.spin->editor());
+    QCoreApplication::processEvents();
+    QCOMPARE(form.changes, QStringList());
+}
+
+void SpinEditTest::readsValue_data() {
+    QTest::addColumn<int>("minValue");
+    QTest::addColumn<int>("maxValue");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+
+    struct Case {
+        const char* text;
+        int bounded;    // read by a 1..256 box
+        int unbounded;  // read by a 0..0 box
+    };
+    const Case cases[] = {
+        {"63", 63, 63},
+        {"300", 300, 300},  // reading never brings the value into the range
+        {"-5", -5, -5},
+        {"+7", 7, 7},
+        {"  12", 12, 12},
+        {"$10", 16, 16},
+        {"x10", 16, 16},
+        {"0x1F", 31, 31},
+        {"-0x10", -16, -16},
+        {"2147483647", INT_MAX, INT_MAX},
+        {"-2147483648", INT_MIN, INT_MIN},
+        {"", 1, 0},
+        {"-", 1, 0},
+        {"1.5", 1, 0},
+        {"12 ", 1, 0},
+        {"2147483648", 1, 0},
+        {"abc", 1, 0},
+    };
+    for (const Case& c : cases) {
+        QTest::addRow("'%s' bounded", c.text) << 1 << 256 << c.text << c.bounded;
+        QTest::addRow("'%s' unbounded", c.text) << 0 << 0 << c.text << c.unbounded;
+    }
+}
+
+void SpinEditTest::readsValue() {
+    QFETCH(int, minValue);
+    QFETCH(int, maxValue);
+    QFETCH(QString, text);
+    QFETCH(int, value);
+
+    TSpinEdit spin(nullptr, minValue, maxValue, minValue);
+    spin.SetText(text);
+    QCOMPARE(spin.Value(), value);
+    QCOMPARE(spin.Text(), text);
+}
+
+void SpinEditTest::focusOutCorrection_data() {
+    QTest::addColumn<int>("minValue");
+    QTest::addColumn<int>("maxValue");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("corrected");
+
+    struct Case {
+        const char* name;
+        int minValue;
+        int maxValue;
+        const char* text;
+        const char* corrected;
+    };
+    const Case cases[] = {
+        {"in range", 1, 256, "63", "63"},
+        {"at the minimum", 1, 256, "1", "1"},
+        {"at the maximum", 1, 256, "256", "256"},
+        {"above", 1, 256, "300", "256"},
+        {"zero below", 1, 256, "0", "1"},
+        {"negative below", 1, 256, "-5", "1"},
+        {"hex above", 1, 256, "$FFF", "256"},
+        {"hex in range is kept", 1, 256, "$10", "$10"},
+        {"spaced in range is kept", 1, 256, "  12", "  12"},
+        {"empty is kept", 1, 256, "", ""},
+        {"sign alone is kept", 1, 256, "-", "-"},
+        {"decimal is kept", 1, 256, "1.5", "1.5"},
+        {"letters are kept", 1, 256, "abc", "abc"},
+        {"beyond 32 bits is kept", 1, 256, "99999999999", "99999999999"},
+        {"negative range below", -10, -5, "-20", "-10"},
+        {"negative range above", -10, -5, "0", "-5"},
+        {"unbounded large", 0, 0, "99999", "99999"},
+        {"unbounded negative", 0, 0, "-5", "-5"},
+        {"unbounded letters", 0, 0, "hello", "hello"},
+        {"equal nonzero bounds are unbounded", 5, 5, "300", "300"},
+    };
+    for (const Case& c : cases) {
+        QTest::newRow(c.name) << c.minValue << c.maxValue << c.text << c.corrected;
+    }
+}
+
+void SpinEditTest::focusOutCorrection() {
+    QFETCH(int, minValue);
+    QFETCH(int, maxValue);
+    QFETCH(QString, text);
+    QFETCH(QString, corrected);
+
+    Form form(minValue, maxValue, minValue);
+    QVERIFY(form.Edit(text));
+    QTest::keyClick(form.spin->editor(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.button);
+    QCOMPARE(form.spin->Text(), corrected);
+    QCOMPARE(form.changes, corrected == text ? QStringList() : QStringList{corrected});
+}
+
+void SpinEditTest::popupOrOtherWindowIsNoFocusLoss_data() {
+    QTest::addColumn<bool>("popup");
+    QTest::addColumn<int>("reason");
+
+    QTest::newRow("popup") << true << int{Qt::PopupFocusReason};
+    QTest::newRow("other window") << false << int{Qt::ActiveWindowFocusReason};
+}
+
+// The user has not left the box when a menu pops up over it or another window comes to the
+// front; the focus comes straight back.
+void SpinEditTest::popupOrOtherWindowIsNoFocusLoss() {
+    QFETCH(bool, popup);
+    QFETCH(int, reason);
+
+    Form form(1, 256, 1);
+    QVERIFY(form.Edit("300"));
+    FocusOutRecorder recorder;
+    form.spin->editor()->installEventFilter(&recorder);
+
+    QMenu menu;
+    menu.addAction("Paste");
+    QWidget other;
+    if (popup) {
+        menu.popup(form.spin->mapToGlobal(QPoint(0, form.spin->height())));
+    } else {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    QTRY_COMPARE(recorder.reasons, QList<Qt::FocusReason>{Qt::FocusReason(reason)});
+    QCOMPARE(form.spin->Text(), "300");
+    QCOMPARE(form.changes, QStringList());
+}
+
+// Qt moves the focus to a push button on mouse press, so its clicked handler reads the
+// corrected value.
+void SpinEditTest::buttonClickReadsCorrectedValue() {
+    Form form(1, 255, 10);
+    QVERIFY(form.Edit("10"));
+    form.spin->editor()->selectAll();
+    QTest::keyClicks(form.spin->editor(), "0");
+    QCOMPARE(form.spin->Text(), "0");
+
+    QList<int> read;
+    QObject::connect(form.button, &QPushButton::clicked, form.button,
+                     [&] { read << form.spin->Value(); });
+    QTest::mouseClick(form.button, Qt::LeftButton);
+    QCOMPARE(read, QList<int>{1});
+    QCOMPARE(form.spin->Text(), "1");
+}
+
+void SpinEditTest::stepping_data() {
+    QTest::addColumn<int>("minValue");
+    QTest::addColumn<int>("maxValue");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("arrow");  // click on the arrow button, or the Up/Down key
+    QTest::addColumn<QString>("stepped");
+
+    struct Case {
+        const char* name;
+        int minValue;
+        int maxValue;
+        const char* text;
+        bool up;
+        const char* stepped;
+    };
+    const Case cases[] = {
+        {"up in range", 1, 256, "10", true, "11"},
+        {"down in range", 1, 256, "10", false, "9"},
+        {"up at the maximum", 1, 256, "256", true, "256"},
+        {"down at the minimum", 1, 256, "1", false, "1"},
+        {"down from the maximum", 1, 256, "256", false, "255"},
+        {"up from above", 1, 256, "300", true, "256"},
+        {"down from above", 1, 256, "300", false, "256"},
+        {"up from below", 1, 256, "-5", true, "1"},
+        {"down from below", 1, 256, "0", false, "1"},
+        {"up from letters", 1, 256, "abc", true, "2"},
+        {"down from empty", 1, 256, "", false, "1"},
+        {"up from hex", 1, 256, "$10", true, "17"},
+        {"down in a negative range", -10, -5, "-6", false, "-7"},
+        {"unbounded up", 0, 0, "99999", true, "100000"},
+        {"unbounded down below zero", 0, 0, "0", false, "-1"},
+        {"unbounded up from empty", 0, 0, "", true, "1"},
+        {"unbounded up at the 32-bit top", 0, 0, "2147483647", true, "2147483647"},
+        {"unbounded down at the 32-bit bottom", 0, 0, "-2147483648", false, "-2147483648"},
+    };
+    for (const Case& c : cases) {
+        for (const bool arrow : {false, true}) {
+            QTest::addRow("%s, %s", c.name, arrow ? "arrow" : "key")
+                << c.minValue << c.maxValue << c.text << c.up << arrow << c.stepped;
+        }
+    }
+}
+
+void SpinEditTest::stepping() {
+    QFETCH(int, minValue);
+    QFETCH(int, maxValue);
+    QFETCH(QString, text);
+    QFETCH(bool, up);
+    QFETCH(bool, arrow);
+    QFETCH(QString, stepped);
+
+    Form form(minValue, maxValue, minValue);
+    QVERIFY(form.Edit(text));
+    if (arrow) {
+        // Clicked where the user sees it, so the arrow must lie on top of the editor.
+        const QAbstractButton* button = up ? form.spin->upButton() : form.spin->downButton();
+        const QPoint centre = form.spin->mapTo(&form.window, button->geometry().center());
+        QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, {}, centre);
+    } else {
+        QTest::keyClick(form.spin->editor(), up ? Qt::Key_Up : Qt::Key_Down);
+    }
+    QCOMPARE(form.spin->Text(), stepped);
+    QCOMPARE(form.changes, stepped == text ? QStringList() : QStringList{stepped});
+    QCOMPARE(QApplication::focusWidget(), form.spin->editor());
+}
+
+void SpinEditTest::heldArrowRepeats_data() {
+    QTest::addColumn<bool>("up");
+    QTest::newRow("up") << true;
+    QTest::newRow("down") << false;
+}
+
+void SpinEditTest::heldArrowRepeats() {
+    QFETCH(bool, up);
+
+    Form form(1, 1000, 500);
+    QVERIFY(form.Edit("500"));
+    QAbstractButton* button = up ? form.spin->upButton() : form.spin->downButton();
+    QTest::mousePress(button, Qt::LeftButton);
+    QTRY_VERIFY(form.changes.size() > 1);
+    QTest::mouseRelease(button, Qt::LeftButton);
+
+    // One unit per step, each step one change.
+    const int steps = int(form.changes.size());
+    QCOMPARE(form.spin->Value(), up ? 500 + steps : 500 - steps);
+}
+
+void SpinEditTest::typingFilter_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    struct Case {
+        const char* name;
+        bool german;  // else the C locale
+        const char* keys;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"digits", false, "1234567890", "1234567890"},
+        {"letters swallowed", false, "1a2", "12"},
+        {"signs", false, "+-5", "+-5"},
+        {"dot", false, "1.5", "1.5"},
+        {"comma is no separator here", false, "1,5", "15"},
+        {"locale's comma", true, "1,5", "1,5"},
+        {"dot beside the locale's comma", true, "1.5", "1.5"},
+        {"space and hex prefixes swallowed", false, " $x1F", "1"},
+        {"other symbols swallowed", false, "*/=e%_", ""},
+    };
+    for (const Case& c : cases) {
+        const QLocale locale =
+            c.german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::C);
+        QTest::newRow(c.name) << locale << c.keys << c.text;
+    }
+}
+
+void SpinEditTest::typingFilter() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+
+    Form form(1, 256, 1);
+    QVERIFY(form.Edit(""));
+    QTest::keyClicks(form.spin->editor(), keys);
+    QCOMPARE(form.spin->Text(), text);
+    QCOMPARE(form.changes.size(), text.size());  // a swallowed key changes nothing
+}
+
+void SpinEditTest::inputMethodCommitIsFiltered() {
+    Form form(1, 256, 1);
+    QVERIFY(form.Edit(""));
+    QInputMethodEvent commit;
+    commit.setCommitString("1a-2");
+    QCoreApplication::sendEvent(form.spin->editor(), &commit);
+    QCOMPARE(form.spin->Text(), "1-2");
+}
+
+// QtTest sends Ctrl+A with the text "a": the filter must let commands through.
+void SpinEditTest::editingKeysWork() {
+    Form form(1, 256, 1);
+    QVERIFY(form.Edit(""));
+    QLineEdit* editor = form.spin->editor();
+
+    QTest::keyClicks(editor, "123");
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QCOMPARE(editor->text(), "12");
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, "9");
+    QCOMPARE(editor->text(), "912");
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QCOMPARE(editor->text(), "91");
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(editor, "7");
+    QCOMPARE(editor->text(), "7");
+
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(editor->selectedText(), "7");
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(editor->text(), "");
+    QCOMPARE(QGuiApplication::clipboard()->text(), "7");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(editor->text(), "77");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editor->text(), "7");
+}
+
+void SpinEditTest::pasteArrivesIntact_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("ctrl+v") << 0;
+    QTest::newRow("paste()") << 1;
+    QTest::newRow("insert()") << 2;
+}
+
+void SpinEditTest::pasteArrivesIntact() {
+    QFETCH(int, how);
+
+    Form form(1, 256, 1);
+    QVERIFY(form.Edit("5"));
+    QLineEdit* editor = form.spin->editor();
+    editor->selectAll();
+    QGuiApplication::clipboard()->setText("hello");
+    switch (how) {
+        case 0:
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case 1:
+            editor->paste();
+            break;
+        default:
+            editor->insert("hello");
+            break;
+    }
+    QCOMPARE(form.spin->Text(), "hello");
+    QCOMPARE(form.changes, QStringList{"hello"});
+    QCOMPARE(form.spin->Value(), 1);
+}
+
+// Keys go to the box itself here, as a window's tests would send them.
+void SpinEditTest::changeCounts() {
+    Form form(1, 256, 1);
+    QVERIFY(form.Edit("1"));
+    QTest::keyClick(form.spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.spin, "300");
+    QCOMPARE(form.changes, (QStringList{"3", "30", "300"}));
+    form.button->setFocus();
+    QCOMPARE(form.changes, (QStringList{"3", "30", "300", "256"}));
+
+    form.changes.clear();
+    form.spin->editor()->setCursorPosition(1);
+    form.spin->SetText("256");
+    QCOMPARE(form.spin->editor()->cursorPosition(), 1);  // the text is not even set again
+    form.spin->editor()->setText("256");
+    QCOMPARE(form.changes, QStringList());
+    form.spin->SetText("7");
+    QCOMPARE(form.changes, QStringList{"7"});
+    form.spin->setFocus();
+    QTest::keyClick(form.spin, Qt::Key_Backspace);
+    QCOMPARE(form.changes, (QStringList{"7", ""}));
+}
+
+// Return is one the editor acts on and still passes on to the window (for a default button).
+void SpinEditTest::ignoredKeysPassOnOnce() {
+    Form form(1, 256, 1);
+    QVERIFY(form.Edit("5"));
+    QSignalSpy returns(form.spin->editor(), &QLineEdit::returnPressed);
+    QTest::keyClick(form.spin->editor(), Qt::Key_Return);
+    QCOMPARE(returns.count(), 1);
+    QTest::keyClick(form.spin, Qt::Key_Return);
+    QCOMPARE(returns.count(), 2);
+}
+
+void SpinEditTest::layout_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("121 x 22") << 121;
+    QTest::newRow("73 x 22") << 73;
+}
+
+void SpinEditTest::layout() {
+    QFETCH(int, width);
+
+    Form form(0, 0, 0);
+    form.spin->setGeometry(8, 8, width, 22);
+    QVERIFY(form.Edit("12345678901234567890"));
+    const QRect box = form.spin->rect();
+    const QRect up = form.spin->upButton()->geometry();
+    const QRect down = form.spin->downButton()->geometry();
+
+    QCOMPARE(form.spin->editor()->geometry(), box);
+    QVERIFY(box.contains(up) && box.contains(down));
+    QCOMPARE(up.left(), down.left());
+    QCOMPARE(up.width(), down.width());
+    QVERIFY(up.bottom() < down.top());
+    QVERIFY(box.right() - up.right() <= 3);  // at the right edge, inside the frame
+    QVERIFY(up.height() + down.height() >= box.height() - 6);
+    QVERIFY(up.width() >= 10 && up.width() <= box.width() / 3);
+    // The end of a long text stays clear of the arrows. QLineEdit scrolls its text when it
+    // paints, and its cursor rectangle reaches 5 pixels either side of the cursor.
+    form.spin->editor()->repaint();
+    const QRect cursor = form.spin->editor()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(cursor.center().x() < up.left(), qPrintable(QString::number(cursor.center().x())));
+}
+
+QTEST_MAIN(SpinEditTest)
+#include "spin_edit_test.moc"

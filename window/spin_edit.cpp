@@ -1,0 +1,228 @@
+#include "window/spin_edit.h"
+
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStyle>
+#include <QToolButton>
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "core/integer_text.h"
+
+namespace heightconv {
+namespace {
+
+// Lower bound first, so that even a box built with min > max has one answer.
+std::int64_t IntoRange(std::int64_t value, std::int64_t low, std::int64_t high) {
+    if (value < low)
+        return low;
+    if (value > high)
+        return high;
+    return value;
+}
+
+// Control characters are the text of editing keys (Backspace, Return, Ctrl+letter codes);
+// QLineEdit never inserts them, so they need no filtering.
+bool IsTypeable(QChar c) {
+    return c.category() == QChar::Other_Control || (c >= u'0' && c <= u'9') || c == u'+' ||
+           c == u'-' || c == u'.';
+}
+
+// What typing may bring into the box. The locale's decimal separator is let through although
+// no integer text holds one: the box then reads as its minimum, as with any other bad text.
+QString TypeableOnly(const QString& text) {
+    const QString point = QLocale().decimalPoint();
+    QString kept;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!point.isEmpty() && QStringView(text).sliced(i).startsWith(point)) {
+            kept += point;
+            i += point.size();
+            continue;
+        }
+        const QChar c = text[i++];
+        if (IsTypeable(c))
+            kept += c;
+    }
+    return kept;
+}
+
+// QLineEdit takes Ctrl and Ctrl+Shift combinations as commands, never as text, and QtTest
+// sends Ctrl+A with the text "a": such keys must reach the editor untouched.
+bool IsCommand(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return modifiers == Qt::ControlModifier ||
+           modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+QToolButton* MakeArrow(QWidget* parent, Qt::ArrowType arrow) {
+    auto* button = new QToolButton(parent);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRepeat(true);
+    return button;
+}
+
+}  // namespace
+
+class TSpinEdit::Editor : public QLineEdit {
+  public:
+    explicit Editor(TSpinEdit* owner) : QLineEdit(owner), owner_(owner) {}
+
+    // The key event this editor ignored last, which Qt now hands on to the box.
+    const QKeyEvent* passedOn = nullptr;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+            owner_->Step(event->key() == Qt::Key_Up ? 1 : -1);
+            event->accept();
+            return;
+        }
+        if (!IsCommand(*event) && TypeableOnly(event->text()) != event->text()) {
+            event->accept();  // swallowed: a stray letter must not reach the window either
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+        passedOn = event->isAccepted() ? nullptr : event;
+    }
+
+    // Input methods commit text without key events; the same characters are kept.
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        const QString typed = TypeableOnly(event->commitString());
+        if (typed == event->commitString()) {
+            QLineEdit::inputMethodEvent(event);
+            return;
+        }
+        QInputMethodEvent filtered(event->preeditString(), event->attributes());
+        filtered.setCommitString(typed, event->replacementStart(), event->replacementLength());
+        QLineEdit::inputMethodEvent(&filtered);
+        event->setAccepted(filtered.isAccepted());
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        // Our own context menu opening, or another window becoming active, does not mean the
+        // user has left the box: the focus comes straight back to it.
+        if (event->reason() != Qt::PopupFocusReason &&
+            event->reason() != Qt::ActiveWindowFocusReason) {
+            owner_->CorrectIntoRange();
+        }
+    }
+
+  private:
+    TSpinEdit* const owner_;
+};
+
+TSpinEdit::TSpinEdit(QWidget* parent, int minValue, int maxValue, int startValue)
+    : QWidget(parent),
+      minValue_(minValue),
+      maxValue_(maxValue),
+      editor_(new Editor(this)),
+      upButton_(MakeArrow(this, Qt::UpArrow)),
+      downButton_(MakeArrow(this, Qt::DownArrow)) {
+    editor_->setText(QString::number(startValue));
+    setFocusPolicy(editor_->focusPolicy());
+    setFocusProxy(editor_);
+    setSizePolicy(editor_->sizePolicy());
+    // The arrows sit on top of the editor's right end; the text must stop short of them.
+    editor_->setTextMargins(0, 0, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this),
+                            0);
+    upButton_->raise();
+    downButton_->raise();
+
+    // Connected only now: the start value is no change.
+    connect(editor_, &QLineEdit::textChanged, this, &TSpinEdit::OnChange);
+    // Pressed, not clicked: the first step comes on the press, and letting go after a run of
+    // repeats adds none.
+    connect(upButton_, &QAbstractButton::pressed, this, [this] { Step(1); });
+    connect(downButton_, &QAbstractButton::pressed, this, [this] { Step(-1); });
+    LayOut();
+}
+
+QString TSpinEdit::Text() const {
+    return editor_->text();
+}
+
+void TSpinEdit::SetText(const QString& text) {
+    // QLineEdit stays silent on an identical text too, but would still reset the cursor and
+    // the undo history.
+    if (text == editor_->text())
+        return;
+    editor_->setText(text);
+}
+
+std::int32_t TSpinEdit::Value() const {
+    return ReadSpinBoxValue(Text().toStdString(), minValue_);
+}
+
+QLineEdit* TSpinEdit::editor() const {
+    return editor_;
+}
+
+QAbstractButton* TSpinEdit::upButton() const {
+    return upButton_;
+}
+
+QAbstractButton* TSpinEdit::downButton() const {
+    return downButton_;
+}
+
+QSize TSpinEdit::sizeHint() const {
+    return editor_->sizeHint();
+}
+
+QSize TSpinEdit::minimumSizeHint() const {
+    return editor_->minimumSizeHint();
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+    // A key the editor ignored is on its way to the window: handing it back would act twice
+    // (Return would emit returnPressed again).
+    if (std::exchange(editor_->passedOn, nullptr) == event) {
+        event->ignore();
+        return;
+    }
+    // QObject::event is public; QLineEdit's own handlers are not.
+    static_cast<QObject*>(editor_)->event(event);
+    editor_->passedOn = nullptr;
+}
+
+void TSpinEdit::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void TSpinEdit::Step(int delta) {
+    const std::int64_t stepped = std::int64_t{Value()} + delta;
+    const std::int64_t next = IsBounded()
+                                  ? IntoRange(stepped, minValue_, maxValue_)
+                                  : IntoRange(stepped, std::numeric_limits<std::int32_t>::min(),
+                                              std::numeric_limits<std::int32_t>::max());
+    SetText(QString::number(next));
+}
+
+void TSpinEdit::CorrectIntoRange() {
+    if (!IsBounded())
+        return;
+    const std::int32_t value = Value();
+    const std::int64_t bounded = IntoRange(value, minValue_, maxValue_);
+    if (bounded != value)
+        SetText(QString::number(bounded));
+}
+
+void TSpinEdit::LayOut() {
+    editor_->setGeometry(rect());
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, editor_);
+    const QRect inside = rect().adjusted(frame, frame, -frame, -frame);
+    const int arrowWidth = std::min(editor_->textMargins().right(), inside.width() / 2);
+    const int upHeight = (inside.height() + 1) / 2;
+    const int left = inside.right() + 1 - arrowWidth;
+    upButton_->setGeometry(left, inside.top(), arrowWidth, upHeight);
+    downButton_->setGeometry(left, inside.top() + upHeight, arrowWidth, inside.height() - upHeight);
+}
+
+}  // namespace heightconv

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+class QAbstractButton;
+class QKeyEvent;
+class QLineEdit;
+class QResizeEvent;
+class QToolButton;
+
+namespace heightconv {
+
+// An integer box in the manner of a Windows spin edit: a one-line editor with up/down arrows
+// inside its right edge. It keeps whatever text arrives (pasted letters included); only losing
+// the focus pulls an out-of-range value of a bounded box back to the nearest bound.
+class TSpinEdit : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Equal bounds make an unbounded box. The start value raises no OnChange.
+    TSpinEdit(QWidget* parent, int minValue, int maxValue, int startValue);
+
+    int MinValue() const { return minValue_; }
+    int MaxValue() const { return maxValue_; }
+    bool IsBounded() const { return minValue_ != maxValue_; }
+
+    QString Text() const;
+    // Setting the text the box already holds changes nothing and raises nothing.
+    void SetText(const QString& text);
+    // The text as an integer, or MinValue() when it is not one; never brought into the range.
+    std::int32_t Value() const;
+
+    QLineEdit* editor() const;
+    QAbstractButton* upButton() const;
+    QAbstractButton* downButton() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  signals:
+    // Once for every change of the text, whatever made it.
+    void OnChange();
+
+  protected:
+    // Keys sent to the box itself (not through its focus proxy) still reach the editor.
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    class Editor;
+
+    void Step(int delta);
+    void CorrectIntoRange();
+    void LayOut();
+
+    const int minValue_;
+    const int maxValue_;
+    Editor* const editor_;
+    QToolButton* const upButton_;
+    QToolButton* const downButton_;
+};
+
+}  // namespace heightconv
