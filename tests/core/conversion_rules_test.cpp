@@ -41,6 +41,10 @@ struct HeaderCase {
     std::uint16_t word0;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << "first '" << c.first << "' second '" << c.second << "'";
+}
+
 class BuildHeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(BuildHeaderTest, FirstWordCombinesTheBytesAndTheRestIsFixed) {
@@ -64,6 +68,10 @@ struct BadHeaderCase {
     std::string_view second;
     std::string_view named;
 };
+
+void PrintTo(const BadHeaderCase& c, std::ostream* os) {
+    *os << "first '" << c.first << "' second '" << c.second << "'";
+}
 
 class BadHeaderTest : public testing::TestWithParam<BadHeaderCase> {};
 

@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 
 #include "core/height_store.h"
 #include "window/error_display.h"
+#include "window/file_dialogs.h"
 #include "window/main_form.h"
 #include "window/picture_view.h"
 #include "window/shape.h"
@@ -414,6 +417,48 @@ class MainFormTest : public QObject {
         form_->Button4->click();
         QCOMPARE(FileBytes(path).size(), 393234);
         QVERIFY(!FileBytes(path).contains('z'));
+    }
+
+    // With the real dialogs: each save dialog starts with the path confirmed by the last save,
+    // whichever of the three commands ran it.
+    void saveCommandsShareTheirDialogsMemory() {
+        QtFileDialogs dialogs;
+        TForm1 form(dialogs);
+        form.show();
+        const QString listing = PathIn("listing.txt");
+        const QString conversion = PathIn("picture.conv");
+        QString shown;
+        const auto answerWith = [&shown](const QString& path) {
+            return [&shown, path](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog);
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                shown = name->text();
+                // A user typing a new name deselects the file the last run left selected;
+                // without keyboard focus here the test deselects it itself.
+                dialog->findChild<QAbstractItemView*>("listView")->clearSelection();
+                name->setText(path);
+                static_cast<QDialog*>(dialog)->accept();
+            };
+        };
+
+        {
+            ModalAnswerer answerer(answerWith(listing));
+            form.Button3->click();
+        }
+        QCOMPARE(shown, QString());
+        QCOMPARE(FileBytes(listing).size(), 1385472);
+        {
+            ModalAnswerer answerer(answerWith(conversion));
+            form.Button4->click();
+        }
+        QCOMPARE(shown, listing);
+        QCOMPARE(FileBytes(conversion).left(18), kDefaultHeader);
+        {
+            ModalAnswerer answerer(answerWith(conversion));
+            form.Button6->click();
+        }
+        QCOMPARE(shown, conversion);
     }
 };
 

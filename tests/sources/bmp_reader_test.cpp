@@ -1,0 +1,423 @@
+#include "sources/bmp_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "picture_test_support.h"
+#include "sources/picture.h"
+#include "sources/picture_decode.h"
+
+namespace heightconv {
+namespace {
+
+using testing::BmpSpec;
+using testing::kBiBitFields;
+using testing::kBiRgb;
+using testing::kBiRle4;
+using testing::kBiRle8;
+using testing::MakeBmp;
+
+const QString kBmpSuite = QStringLiteral(HEIGHTCONV_TESTDATA_DIR "/bmpsuite");
+
+std::string ErrorOfDecoding(const QByteArray& bytes) {
+    try {
+        DecodePicture(bytes, PictureFormat::Bitmap);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::vector<Rgb> ColorsOf(const Picture& picture) {
+    std::vector<Rgb> colors;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            colors.push_back(PixelColor(picture, x, y));
+    }
+    return colors;
+}
+
+std::vector<QRgb> Ramp(int count) {
+    std::vector<QRgb> palette;
+    for (int i = 0; i < count; ++i)
+        palette.push_back(qRgb(i * 255 / (count - 1), 255 - i, i / 2));
+    return palette;
+}
+
+Rgb ToRgb(QRgb color) {
+    return {static_cast<std::uint8_t>(qRed(color)), static_cast<std::uint8_t>(qGreen(color)),
+            static_cast<std::uint8_t>(qBlue(color))};
+}
+
+std::vector<Rgb> FromPalette(const std::vector<QRgb>& palette, std::vector<std::uint32_t> indices) {
+    std::vector<Rgb> colors;
+    for (const std::uint32_t i : indices)
+        colors.push_back(i < palette.size() ? ToRgb(palette[i]) : Rgb{});
+    return colors;
+}
+
+// --- Variants users meet -------------------------------------------------------------------
+
+struct Variant {
+    const char* name;
+    BmpSpec spec;
+    std::vector<Rgb> expected;  // top row first
+};
+
+std::vector<Variant> Variants() {
+    std::vector<Variant> variants;
+    const std::vector<std::uint32_t> indices = {0, 1, 0, 1, 1, 0};
+    const auto palette_case = [&](const char* name, int bits, std::vector<QRgb> palette,
+                                  std::vector<std::uint32_t> pixels) {
+        BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.bits = bits;
+        spec.palette = palette;
+        spec.pixels = pixels;
+        variants.push_back({name, spec, FromPalette(palette, pixels)});
+    };
+    palette_case("1-bit", 1, {qRgb(10, 20, 30), qRgb(200, 100, 50)}, indices);
+    palette_case("1-bit, light colour first", 1, {qRgb(250, 250, 250), qRgb(5, 6, 7)}, indices);
+    palette_case("4-bit", 4, Ramp(16), {0, 5, 15, 9, 1, 2});
+    palette_case("8-bit", 8, Ramp(256), {0, 127, 255, 64, 200, 1});
+    {
+        BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.bits = 8;
+        spec.palette = {qRgb(1, 2, 3), qRgb(4, 5, 6)};
+        spec.colors_used = 2;
+        spec.pixels = {0, 1, 5, 1, 0, 255};
+        variants.push_back(
+            {"8-bit, indices past a short table", spec, FromPalette(spec.palette, spec.pixels)});
+    }
+    {
+        // Bottom row: a run of three 1s. Top row: 2, 0, 3 in absolute mode, padded to a word.
+        BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.bits = 8;
+        spec.compression = kBiRle8;
+        spec.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
+        spec.colors_used = 4;
+        spec.data = QByteArray("\x03\x01\x00\x00\x00\x03\x02\x00\x03\x00\x00\x01", 12);
+        variants.push_back({"RLE8", spec, FromPalette(spec.palette, {2, 0, 3, 1, 1, 1})});
+        spec.bits = 4;
+        spec.compression = kBiRle4;
+        spec.palette = Ramp(16);
+        spec.colors_used = 16;
+        spec.data = QByteArray("\x03\x11\x00\x00\x00\x03\x20\x30\x00\x01", 10);
+        variants.push_back({"RLE4", spec, FromPalette(spec.palette, {2, 0, 3, 1, 1, 1})});
+    }
+    {
+        // 5-bit channels widen by a shift, as Windows does: 31 is 248.
+        BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.bits = 16;
+        spec.pixels = {31 << 10, 31 << 5, 31, 16 << 10 | 8 << 5 | 1, 0x7fff, 0};
+        variants.push_back(
+            {"16-bit 5-5-5",
+             spec,
+             {{248, 0, 0}, {0, 248, 0}, {0, 0, 248}, {128, 64, 8}, {248, 248, 248}, {}}});
+        spec.compression = kBiBitFields;
+        spec.masks = {0xf800, 0x07e0, 0x001f};
+        spec.pixels = {31 << 11, 63 << 5, 31, 16 << 11 | 32 << 5 | 1, 0xffff, 0};
+        variants.push_back(
+            {"16-bit 5-6-5 bit fields",
+             spec,
+             {{248, 0, 0}, {0, 252, 0}, {0, 0, 248}, {128, 128, 8}, {248, 252, 248}, {}}});
+    }
+    const std::vector<Rgb> six = {{12, 5, 200}, {255, 0, 0},     {0, 255, 0},
+                                  {0, 0, 255},  {255, 255, 255}, {1, 2, 3}};
+    {
+        BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.pixels = {0x0c05c8, 0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x010203};
+        variants.push_back({"24-bit", spec, six});
+        spec.height = -2;
+        variants.push_back({"24-bit top-down", spec, six});
+        spec.height = 2;
+        spec.header_size = 108;
+        variants.push_back({"24-bit, version 4 header", spec, six});
+        spec.header_size = 40;
+        spec.bits = 32;
+        // The fourth byte is not alpha in a plain 32-bit bitmap.
+        spec.pixels = {0x000c05c8, 0xffff0000, 0x1200ff00, 0x800000ff, 0x00ffffff, 0x7f010203};
+        variants.push_back({"32-bit", spec, six});
+        spec.header_size = 124;
+        spec.compression = kBiBitFields;
+        spec.masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+        variants.push_back({"32-bit bit fields with alpha", spec, six});
+        spec.header_size = 40;
+        spec.masks = {0x000000ff, 0x0000ff00, 0x00ff0000};
+        spec.pixels = {0x00c8050c, 0x000000ff, 0x0000ff00, 0x00ff0000, 0x00ffffff, 0x00030201};
+        variants.push_back({"32-bit bit fields, blue high", spec, six});
+    }
+    {
+        BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.bits = 8;
+        spec.header_size = 12;
+        spec.palette = Ramp(256);
+        spec.pixels = {3, 4, 5, 250, 251, 252};
+        variants.push_back({"OS/2 core header", spec, FromPalette(spec.palette, spec.pixels)});
+    }
+    return variants;
+}
+
+TEST(BitmapVariants, LoadWithTheirColours) {
+    for (const Variant& variant : Variants()) {
+        SCOPED_TRACE(variant.name);
+        Picture picture;
+        try {
+            picture = DecodePicture(MakeBmp(variant.spec), PictureFormat::Bitmap);
+        } catch (const Error& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        ASSERT_TRUE(picture.isBitmap());
+        ASSERT_EQ(picture.image().size(), QSize(3, 2));
+        const std::vector<Rgb> colors = ColorsOf(picture);
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            EXPECT_EQ(colors[i], variant.expected[i])
+                << "pixel " << i << ": " << int(colors[i].r) << "," << int(colors[i].g) << ","
+                << int(colors[i].b);
+        }
+    }
+}
+
+TEST(BitmapVariants, ZeroWidthOrHeightLoadsAsAnEmptyBitmap) {
+    for (const auto& [width, height] : {std::pair{0, 5}, {5, 0}, {0, 0}}) {
+        BmpSpec spec;
+        spec.width = width;
+        spec.height = height;
+        const Picture picture = DecodePicture(MakeBmp(spec), PictureFormat::Bitmap);
+        EXPECT_TRUE(picture.isBitmap());
+        EXPECT_TRUE(picture.image().isNull());
+        EXPECT_EQ(PixelColor(picture, 0, 0), Rgb{});
+    }
+}
+
+TEST(BitmapVariants, FindsThePixelsWhereTheOffsetSays) {
+    BmpSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.pixels = {0x0c05c8, 0x00ff00};
+    const QByteArray plain = MakeBmp(spec);
+    const qsizetype pixels_at = 14 + 40;
+
+    // A gap between the header and the pixels.
+    QByteArray gap = plain;
+    gap.insert(pixels_at, QByteArray(10, '\x77'));
+    gap[10] = static_cast<char>(pixels_at + 10);
+    EXPECT_EQ(ColorsOf(DecodePicture(gap, PictureFormat::Bitmap)),
+              (std::vector<Rgb>{{12, 5, 200}, {0, 255, 0}}));
+
+    // An offset inside the header is not believed.
+    QByteArray inside = plain;
+    inside[10] = 20;
+    EXPECT_EQ(ColorsOf(DecodePicture(inside, PictureFormat::Bitmap)),
+              (std::vector<Rgb>{{12, 5, 200}, {0, 255, 0}}));
+}
+
+// --- Refused bitmaps -------------------------------------------------------------------------
+
+TEST(BitmapErrors, EachFaultGetsItsMessage) {
+    const auto with = [](auto change) {
+        BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.pixels = std::vector<std::uint32_t>(6, 0x123456);
+        change(spec);
+        return MakeBmp(spec);
+    };
+    const auto patched = [](QByteArray bytes, int at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+        return bytes;
+    };
+    const QByteArray good = with([](BmpSpec&) {});
+    const QByteArray palette8 = with([](BmpSpec& s) {
+        s.bits = 8;
+        s.palette = Ramp(256);
+        s.pixels = std::vector<std::uint32_t>(6, 1);
+    });
+    const QByteArray rle8 = with([](BmpSpec& s) {
+        s.bits = 8;
+        s.compression = kBiRle8;
+        s.palette = Ramp(2);
+        s.data = QByteArray("\x03\x01\x00\x00\x03\x01\x00\x01", 8);
+    });
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"text", "Not a bitmap, just a line of text.", "Bitmap image is not valid"},
+        {"wrong magic", QByteArray(good).replace(0, 2, "BA"), "Bitmap image is not valid"},
+        {"only the magic", "BM", "Stream read error"},
+        {"only the file header", good.first(14), "Stream read error"},
+        {"info header cut", good.first(30), "Stream read error"},
+        {"colour table cut", palette8.first(14 + 40 + 100), "Stream read error"},
+        {"pixels one byte short", good.chopped(1), "Stream read error"},
+        {"RLE data shorter than its header says", rle8.chopped(2), "Stream read error"},
+        {"header size 41", patched(good, 14, 41), "Bitmap image is not valid"},
+        {"two planes", patched(good, 26, 0x00180002), "Bitmap image is not valid"},
+        {"7 bits", patched(good, 26, 0x00070001), "Bitmap image is not valid"},
+        {"2 bits", patched(good, 26, 0x00020001), "Bitmap image is not valid"},
+        {"RLE8 at 24 bits", patched(good, 30, kBiRle8), "Bitmap image is not valid"},
+        {"bit fields at 8 bits", patched(palette8, 30, kBiBitFields), "Bitmap image is not valid"},
+        {"JPEG inside", patched(good, 30, 4), "Bitmap image is not valid"},
+        {"negative width", patched(good, 18, static_cast<std::uint32_t>(-3)),
+         "Bitmap image is not valid"},
+        {"300 colours", patched(palette8, 46, 300), "Bitmap image is not valid"},
+        {"RLE top-down", patched(rle8, 22, static_cast<std::uint32_t>(-2)),
+         "Bitmap image is not valid"},
+        {"100000 x 100000", patched(patched(good, 18, 100000), 22, 100000),
+         "Bitmap image is too large"},
+        {"one pixel over the cap", patched(patched(good, 18, 8193), 22, 4096),
+         "Bitmap image is too large"},
+        // Exactly at the cap the header is believed, and then the pixels are missing.
+        {"at the cap", patched(patched(good, 18, 8192), 22, 4096), "Stream read error"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorOfDecoding(c.bytes), c.message) << c.name;
+}
+
+// --- The BMP Suite corpus ------------------------------------------------------------------
+
+QStringList CorpusFiles(const QString& folder) {
+    const QDir dir(kBmpSuite + "/" + folder);
+    QStringList files;
+    for (const QString& name : dir.entryList({"*.bmp"}, QDir::Files, QDir::Name)) {
+        files << dir.filePath(name);
+    }
+    return files;
+}
+
+TEST(BmpSuite, EveryGoodFileLoadsAndSamplesAsQtReadsIt) {
+    const QStringList files = CorpusFiles("g");
+    ASSERT_EQ(files.size(), 27) << "corpus not found in " << kBmpSuite.toStdString();
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const Picture picture = LoadPicture(file);
+        ASSERT_TRUE(picture.isBitmap());
+        ASSERT_GT(picture.width(), 0);
+        LevelGrid levels{};
+        SampleHeightmap(picture, levels);
+        const QImage& image = picture.image();
+        for (int x = 0; x < std::min(picture.width(), 256); ++x) {
+            for (int y = 0; y < std::min(picture.height(), 256); ++y) {
+                ASSERT_EQ(levels[x][y], GrayLevel(ToRgb(image.pixel(x, y)))) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(BmpSuite, EveryOddOrBadFileLoadsOrFailsWithOurMessage) {
+    const std::set<std::string> ours = {"Bitmap image is not valid", "Bitmap image is too large",
+                                        "Stream read error"};
+    const QStringList files = CorpusFiles("q") + CorpusFiles("b");
+    ASSERT_EQ(files.size(), 63);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        try {
+            const Picture picture = LoadPicture(file);
+            LevelGrid levels{};
+            SampleHeightmap(picture, levels);
+        } catch (const Error& error) {
+            EXPECT_TRUE(ours.contains(error.what())) << error.what();
+        }
+    }
+}
+
+TEST(BmpSuite, RefusesTheClearlyBrokenFiles) {
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"b/badbitcount.bmp", "Bitmap image is not valid"},
+        {"b/badheadersize.bmp", "Bitmap image is not valid"},
+        {"b/badplanes.bmp", "Bitmap image is not valid"},
+        {"b/badwidth.bmp", "Bitmap image is not valid"},
+        {"b/rletopdown.bmp", "Bitmap image is not valid"},
+        {"b/reallybig.bmp", "Bitmap image is too large"},
+        {"b/shortfile.bmp", "Stream read error"},
+    };
+    for (const Case& c : cases) {
+        try {
+            LoadPicture(kBmpSuite + "/" + c.file);
+            ADD_FAILURE() << c.file << " loaded";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.file;
+        }
+    }
+}
+
+TEST(BmpSuite, MatchesTheReferenceRenderings) {
+    struct Case {
+        const char* bitmap;
+        const char* reference;
+        int tolerance;  // 5-bit channels widen by a shift, the reference scales them
+    };
+    const Case cases[] = {
+        {"pal1", "pal1", 0},
+        {"pal1bg", "pal1bg", 0},
+        {"pal4", "pal4", 0},
+        {"pal4rle", "pal4", 0},
+        {"pal4gs", "pal4gs", 0},
+        {"pal8", "pal8", 0},
+        {"pal8-0", "pal8", 0},
+        {"pal8gs", "pal8gs", 0},
+        {"pal8os2", "pal8", 0},
+        {"pal8rle", "pal8", 0},
+        {"pal8topdown", "pal8", 0},
+        {"pal8v4", "pal8", 0},
+        {"pal8v5", "pal8", 0},
+        {"pal8w124", "pal8w124", 0},
+        {"pal8w125", "pal8w125", 0},
+        {"pal8w126", "pal8w126", 0},
+        {"rgb24", "rgb24", 0},
+        {"rgb24pal", "rgb24", 0},
+        {"rgb32", "rgb24", 0},
+        {"rgb32bf", "rgb24", 0},
+        {"rgb32bfdef", "rgb24", 0},
+        {"rgb16", "rgb16", 7},
+        {"rgb16bfdef", "rgb16", 7},
+        {"rgb16-565", "rgb16-565", 7},
+        {"rgb16-565pal", "rgb16-565", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bitmap);
+        const Picture picture = LoadPicture(kBmpSuite + "/g/" + c.bitmap + ".bmp");
+        const QImage reference(kBmpSuite + "/reference/" + c.reference + ".png");
+        ASSERT_FALSE(reference.isNull());
+        ASSERT_EQ(picture.image().size(), reference.size());
+        int worst = 0;
+        for (int y = 0; y < reference.height(); ++y) {
+            for (int x = 0; x < reference.width(); ++x) {
+                const Rgb got = PixelColor(picture, x, y);
+                const QRgb want = reference.pixel(x, y);
+                worst = std::max({worst, std::abs(got.r - qRed(want)),
+                                  std::abs(got.g - qGreen(want)), std::abs(got.b - qBlue(want))});
+            }
+        }
+        EXPECT_LE(worst, c.tolerance);
+    }
+}
+
+}  // namespace
+}  // namespace heightconv

@@ -1,0 +1,213 @@
+#include "picture_test_support.h"
+
+#include <QFile>
+#include <bit>
+#include <cstdlib>
+
+namespace heightconv::testing {
+
+Bytes& Bytes::F32(float v) {
+    return U32(std::bit_cast<std::uint32_t>(v));
+}
+
+QByteArray PackRows(const BmpSpec& spec) {
+    const int rows = std::abs(spec.height);
+    const int stride = (spec.width * spec.bits + 31) / 32 * 4;
+    QByteArray data(static_cast<qsizetype>(stride) * rows, '\0');
+    for (int y = 0; y < rows; ++y) {
+        // Bottom-up files store the last row first.
+        const int stored = spec.height < 0 ? y : rows - 1 - y;
+        auto* row = reinterpret_cast<unsigned char*>(data.data()) + stored * stride;
+        for (int x = 0; x < spec.width; ++x) {
+            const std::uint32_t v = spec.pixels.at(static_cast<std::size_t>(y * spec.width + x));
+            switch (spec.bits) {
+                case 1:
+                    row[x / 8] |= (v & 1) << (7 - x % 8);
+                    break;
+                case 4:
+                    row[x / 2] |= (v & 15) << (x % 2 ? 0 : 4);
+                    break;
+                case 8:
+                    row[x] = static_cast<unsigned char>(v);
+                    break;
+                case 16:
+                    row[2 * x] = v & 0xff;
+                    row[2 * x + 1] = v >> 8 & 0xff;
+                    break;
+                case 24:
+                    row[3 * x] = v & 0xff;  // blue, green, red
+                    row[3 * x + 1] = v >> 8 & 0xff;
+                    row[3 * x + 2] = v >> 16 & 0xff;
+                    break;
+                case 32:
+                    for (int i = 0; i < 4; ++i)
+                        row[4 * x + i] = v >> (8 * i) & 0xff;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    return data;
+}
+
+QByteArray MakeDib(const BmpSpec& spec) {
+    Bytes out;
+    if (spec.header_size == 12) {
+        out.U32(12).U16(spec.width).U16(spec.height).U16(spec.planes).U16(spec.bits);
+    } else {
+        const QByteArray pixels = spec.compression == kBiRgb || spec.compression == kBiBitFields
+                                      ? QByteArray()
+                                      : spec.data;
+        out.U32(spec.header_size)
+            .I32(spec.width)
+            .I32(spec.height)
+            .U16(spec.planes)
+            .U16(spec.bits)
+            .U32(spec.compression)
+            .U32(static_cast<std::uint32_t>(pixels.size()))
+            .I32(2835)
+            .I32(2835)
+            .U32(spec.colors_used)
+            .U32(0);
+        if (spec.header_size >= 108) {
+            for (std::size_t i = 0; i < 4; ++i)
+                out.U32(i < spec.masks.size() ? spec.masks[i] : 0);
+            out.U32(0x73524742);  // sRGB
+            out.Zeros(spec.header_size - 40 - 20);
+        } else {
+            out.Zeros(spec.header_size - 40);
+            if (spec.compression == kBiBitFields) {
+                for (std::size_t i = 0; i < 3; ++i)
+                    out.U32(spec.masks.at(i));
+            }
+        }
+    }
+    for (const QRgb color : spec.palette) {
+        out.U8(qBlue(color)).U8(qGreen(color)).U8(qRed(color));
+        if (spec.header_size != 12)
+            out.U8(0);
+    }
+    out.Raw(spec.compression == kBiRle4 || spec.compression == kBiRle8 ? spec.data
+                                                                       : PackRows(spec));
+    return out.data();
+}
+
+QByteArray MakeBmp(const BmpSpec& spec) {
+    const QByteArray dib = MakeDib(spec);
+    const qsizetype pixels = spec.compression == kBiRle4 || spec.compression == kBiRle8
+                                 ? spec.data.size()
+                                 : PackRows(spec).size();
+    Bytes out;
+    out.U8('B').U8('M').U32(static_cast<std::uint32_t>(14 + dib.size())).U32(0);
+    out.U32(static_cast<std::uint32_t>(14 + dib.size() - pixels));
+    out.Raw(dib);
+    return out.data();
+}
+
+QByteArray IconDib(int width, int height, const std::vector<QRgb>& colors) {
+    Bytes out;
+    out.U32(40).I32(width).I32(2 * height).U16(1).U16(32).U32(0).U32(0).Zeros(16);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = colors.at(static_cast<std::size_t>(y * width + x));
+            out.U8(qBlue(c)).U8(qGreen(c)).U8(qRed(c)).U8(255);
+        }
+    }
+    out.Zeros(static_cast<qsizetype>((width + 31) / 32 * 4) * height);  // mask: all opaque
+    return out.data();
+}
+
+QByteArray MakeIcon(const std::vector<QByteArray>& images) {
+    Bytes out;
+    out.U16(0).U16(1).U16(static_cast<std::uint32_t>(images.size()));
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
+    for (const QByteArray& image : images) {
+        out.U8(0).U8(0).U8(0).U8(0).U16(1).U16(32);
+        out.U32(static_cast<std::uint32_t>(image.size())).U32(offset);
+        offset += static_cast<std::uint32_t>(image.size());
+    }
+    for (const QByteArray& image : images)
+        out.Raw(image);
+    return out.data();
+}
+
+EmfBuilder& EmfBuilder::Record(std::uint32_t type, const Bytes& payload) {
+    Bytes record;
+    record.U32(type).U32(static_cast<std::uint32_t>(8 + payload.size())).Raw(payload.data());
+    records_.append(record.data());
+    ++count_;
+    return *this;
+}
+
+EmfBuilder& EmfBuilder::Record(std::uint32_t type, std::initializer_list<std::int32_t> values) {
+    Bytes payload;
+    for (const std::int32_t v : values)
+        payload.I32(v);
+    return Record(type, payload);
+}
+
+QByteArray EmfBuilder::Finish() const {
+    Bytes eof;
+    eof.U32(14).U32(20).U32(0).U32(0x10).U32(20);
+    Bytes header;
+    header.U32(1).U32(88);
+    if (frame_set) {
+        for (const std::int32_t v : bounds)
+            header.I32(v);
+        for (const std::int32_t v : frame)
+            header.I32(v);
+    } else {
+        header.I32(0).I32(0).I32(width_ - 1).I32(height_ - 1);
+        // 2540 hundredths of a millimetre make an inch, and 96 pixels.
+        header.I32(0).I32(0).I32(width_ * 2540 / 96).I32(height_ * 2540 / 96);
+    }
+    header.U32(0x464D4520).U32(0x10000);
+    header.U32(static_cast<std::uint32_t>(88 + records_.size() + eof.size()));
+    header.U32(static_cast<std::uint32_t>(count_ + 1)).U16(64).U16(0);
+    header.U32(0).U32(0).U32(0);
+    header.I32(960).I32(480).I32(254).I32(127);  // 96 dpi reference device
+    return header.data() + records_ + eof.data();
+}
+
+WmfBuilder& WmfBuilder::Record(std::uint16_t function, std::initializer_list<int> words) {
+    Bytes params;
+    for (const int w : words)
+        params.I16(w);
+    return Record(function, params);
+}
+
+WmfBuilder& WmfBuilder::Record(std::uint16_t function, const Bytes& params) {
+    Bytes record;
+    record.U32(static_cast<std::uint32_t>(3 + params.size() / 2)).U16(function);
+    record.Raw(params.data());
+    records_.append(record.data());
+    return *this;
+}
+
+QByteArray WmfBuilder::Finish(int objects) const {
+    Bytes placeable;
+    placeable.U32(0x9AC6CDD7).U16(0).I16(0).I16(0).I16(right_).I16(bottom_).U16(inch_).U32(0);
+    std::uint16_t checksum = 0;
+    for (qsizetype i = 0; i < placeable.size(); i += 2) {
+        checksum ^=
+            static_cast<std::uint16_t>(static_cast<unsigned char>(placeable.data()[i]) |
+                                       static_cast<unsigned char>(placeable.data()[i + 1]) << 8);
+    }
+    placeable.U16(checksum);
+    const QByteArray eof = Bytes().U32(3).U16(0).data();
+    Bytes header;
+    header.U16(1).U16(9).U16(0x300);
+    header.U32(static_cast<std::uint32_t>((18 + records_.size() + eof.size()) / 2));
+    header.U16(objects).U32(0).U16(0);
+    return placeable.data() + header.data() + records_ + eof;
+}
+
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::abort();
+    return path;
+}
+
+}  // namespace heightconv::testing
