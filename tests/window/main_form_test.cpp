@@ -57,9 +57,10 @@ class MainFormTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<FormFixture> fixture_;
+    TForm1* form_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
+    QTemporaryDir* dir_ = nullptr;
 
     QString PathIn(const QString& name) const { return dir_->filePath(name); }
 
@@ -67,21 +68,14 @@ class MainFormTest : public QObject {
 
   private slots:
     void init() {
-        TheHeightStore() = HeightStore{};
-        dialogs_ = std::make_unique<ScriptedDialogs>();
-        form_ = std::make_unique<TForm1>(*dialogs_);
-        form_->show();
-        form_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
+        fixture_ = std::make_unique<FormFixture>();
+        form_ = &fixture_->form;
+        dialogs_ = &fixture_->dialogs;
+        dir_ = &fixture_->dir;
+        QVERIFY(fixture_->Ready());
     }
 
-    void cleanup() {
-        form_.reset();
-        dialogs_.reset();
-        dir_.reset();
-    }
+    void cleanup() { fixture_.reset(); }
 
     void startState() {
         QCOMPARE(form_->PageControl1->currentIndex(), 0);
@@ -408,11 +402,7 @@ class MainFormTest : public QObject {
     }
 
     void saveOverLongerFileReplacesIt() {
-        const QString path = PathIn("long.bin");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(500000, 'z'));
-        file.close();
+        const QString path = fixture_->WriteFile("long.bin", QByteArray(500000, 'z'));
         dialogs_->answers = {path};
         form_->Button4->click();
         QCOMPARE(FileBytes(path).size(), 393234);

@@ -33,9 +33,10 @@ class PictureCommandsTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<FormFixture> fixture_;
+    TForm1* form_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
+    QTemporaryDir* dir_ = nullptr;
 
     QString Save(const QString& name, const QImage& image) {
         const QString path = dir_->filePath(name);
@@ -57,19 +58,14 @@ class PictureCommandsTest : public QObject {
 
   private slots:
     void init() {
-        TheHeightStore() = HeightStore{};
-        dialogs_ = std::make_unique<ScriptedDialogs>();
-        form_ = std::make_unique<TForm1>(*dialogs_);
-        form_->show();
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
+        fixture_ = std::make_unique<FormFixture>();
+        form_ = &fixture_->form;
+        dialogs_ = &fixture_->dialogs;
+        dir_ = &fixture_->dir;
+        QVERIFY(fixture_->Ready());
     }
 
-    void cleanup() {
-        form_.reset();
-        dialogs_.reset();
-        dir_.reset();
-    }
+    void cleanup() { fixture_.reset(); }
 
     void parsingTheDefaultPictureGivesItsGreys() {
         QVERIFY(!Parse());
@@ -117,12 +113,8 @@ class PictureCommandsTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
-        const QString path = dir_->filePath(name);
-        if (!content.isEmpty()) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
-        }
+        const QString path =
+            content.isEmpty() ? dir_->filePath(name) : fixture_->WriteFile(name, content);
         const qint64 shownBefore = form_->Image1->picture().image().cacheKey();
         const auto error = Open(path);
         QVERIFY(error);

@@ -32,17 +32,13 @@ class RawFileCommandsTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<FormFixture> fixture_;
+    TForm1* form_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
+    QTemporaryDir* dir_ = nullptr;
 
     QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(bytes);
-        return path;
+        return fixture_->WriteFile(name, bytes);
     }
 
     // "Load Raw File" with the dialog answered by `answer`; returns the error shown, if any.
@@ -69,20 +65,15 @@ class RawFileCommandsTest : public QObject {
 
   private slots:
     void init() {
-        TheHeightStore() = HeightStore{};
-        dialogs_ = std::make_unique<ScriptedDialogs>();
-        form_ = std::make_unique<TForm1>(*dialogs_);
-        form_->show();
+        fixture_ = std::make_unique<FormFixture>();
+        form_ = &fixture_->form;
+        dialogs_ = &fixture_->dialogs;
+        dir_ = &fixture_->dir;
+        QVERIFY(fixture_->Ready());
         form_->PageControl1->setCurrentIndex(1);
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
     }
 
-    void cleanup() {
-        form_.reset();
-        dialogs_.reset();
-        dir_.reset();
-    }
+    void cleanup() { fixture_.reset(); }
 
     void loadedFileIsSavedByteExact_data() {
         QTest::addColumn<QByteArray>("raw");

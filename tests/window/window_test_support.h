@@ -5,12 +5,16 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest>
 #include <deque>
 #include <functional>
 #include <optional>
 
+#include "core/height_store.h"
 #include "window/file_dialogs.h"
+#include "window/main_form.h"
 
 namespace heightconv::testing {
 
@@ -96,5 +100,29 @@ inline QByteArray FileBytes(const QString& path) {
         return {};
     return file.readAll();
 }
+
+// A fresh window over a zero store, with scripted dialogs and a scratch folder.
+class FormFixture {
+  public:
+    FormFixture() {
+        TheHeightStore() = HeightStore{};
+        form.show();
+        form.activateWindow();
+    }
+
+    bool Ready() { return dir.isValid() && QTest::qWaitForWindowActive(&form); }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+    ScriptedDialogs dialogs;
+    TForm1 form{dialogs};
+    QTemporaryDir dir;
+};
 
 }  // namespace heightconv::testing
