@@ -93,6 +93,14 @@ class MainFormTest : public QObject {
         QCOMPARE(form_->size(), QSize(689, 329));
     }
 
+    void resizingMovesAndStretchesNothing() {
+        const QRect pages = form_->PageControl1->geometry();
+        const QRect button = form_->Button4->geometry();
+        form_->resize(1000, 600);
+        QCOMPARE(form_->PageControl1->geometry(), pages);
+        QCOMPARE(form_->Button4->geometry(), button);
+    }
+
     void controlGeometry_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QRect>("geometry");
