@@ -18,7 +18,7 @@ struct Rgb {
 // The picture the view holds: a bitmap, whose pixels can be read, or an icon or a metafile,
 // which can only be shown.
 class Picture {
-public:
+  public:
     enum class Kind { Bitmap, Icon, Metafile };
 
     Picture() = default;
@@ -32,7 +32,7 @@ public:
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }
 
-private:
+  private:
     Kind kind_ = Kind::Bitmap;
     QImage image_;
 };

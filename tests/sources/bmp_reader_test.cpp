@@ -171,6 +171,11 @@ std::vector<Variant> Variants() {
         spec.palette = Ramp(256);
         spec.pixels = {3, 4, 5, 250, 251, 252};
         variants.push_back({"OS/2 core header", spec, FromPalette(spec.palette, spec.pixels)});
+        // Without a colour count, the pixel offset tells how short the table is.
+        spec.palette = {qRgb(1, 2, 3), qRgb(40, 50, 60), qRgb(200, 100, 0)};
+        spec.pixels = {0, 1, 2, 2, 1, 0};
+        variants.push_back(
+            {"OS/2 core header, short colour table", spec, FromPalette(spec.palette, spec.pixels)});
     }
     return variants;
 }
@@ -374,31 +379,19 @@ TEST(BmpSuite, MatchesTheReferenceRenderings) {
         int tolerance;  // 5-bit channels widen by a shift, the reference scales them
     };
     const Case cases[] = {
-        {"pal1", "pal1", 0},
-        {"pal1bg", "pal1bg", 0},
-        {"pal4", "pal4", 0},
-        {"pal4rle", "pal4", 0},
-        {"pal4gs", "pal4gs", 0},
-        {"pal8", "pal8", 0},
-        {"pal8-0", "pal8", 0},
-        {"pal8gs", "pal8gs", 0},
-        {"pal8os2", "pal8", 0},
-        {"pal8rle", "pal8", 0},
-        {"pal8topdown", "pal8", 0},
-        {"pal8v4", "pal8", 0},
-        {"pal8v5", "pal8", 0},
-        {"pal8w124", "pal8w124", 0},
-        {"pal8w125", "pal8w125", 0},
-        {"pal8w126", "pal8w126", 0},
-        {"rgb24", "rgb24", 0},
-        {"rgb24pal", "rgb24", 0},
-        {"rgb32", "rgb24", 0},
-        {"rgb32bf", "rgb24", 0},
-        {"rgb32bfdef", "rgb24", 0},
-        {"rgb16", "rgb16", 7},
-        {"rgb16bfdef", "rgb16", 7},
-        {"rgb16-565", "rgb16-565", 7},
-        {"rgb16-565pal", "rgb16-565", 7},
+        {"pal1", "pal1", 0},           {"pal1bg", "pal1bg", 0},
+        {"pal4", "pal4", 0},           {"pal4rle", "pal4", 0},
+        {"pal4gs", "pal4gs", 0},       {"pal8", "pal8", 0},
+        {"pal8-0", "pal8", 0},         {"pal8gs", "pal8gs", 0},
+        {"pal8os2", "pal8", 0},        {"pal8rle", "pal8", 0},
+        {"pal8topdown", "pal8", 0},    {"pal8v4", "pal8", 0},
+        {"pal8v5", "pal8", 0},         {"../q/pal8os2sp", "pal8", 0},
+        {"pal8w124", "pal8w124", 0},   {"pal8w125", "pal8w125", 0},
+        {"pal8w126", "pal8w126", 0},   {"rgb24", "rgb24", 0},
+        {"rgb24pal", "rgb24", 0},      {"rgb32", "rgb24", 0},
+        {"rgb32bf", "rgb24", 0},       {"rgb32bfdef", "rgb24", 0},
+        {"rgb16", "rgb16", 7},         {"rgb16bfdef", "rgb16", 7},
+        {"rgb16-565", "rgb16-565", 7}, {"rgb16-565pal", "rgb16-565", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bitmap);
