@@ -24,8 +24,8 @@
 namespace heightconv {
 namespace {
 
-// The classic 8-point dialog font where it exists; otherwise its metric twin, so that every
-// caption fits the control it was laid out for.
+// The classic 8-point dialog font where it exists; otherwise a sans-serif of the same 11 pixels
+// in which every caption still fits the control it was laid out for.
 QFont WindowFont() {
     const QString family =
         QFontDatabase::hasFamily("MS Sans Serif") ? "MS Sans Serif" : "Liberation Sans";
