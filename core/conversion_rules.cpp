@@ -1,7 +1,5 @@
 #include "conversion_rules.h"
 
-#include <array>
-
 #include "integer_text.h"
 
 namespace heightconv {
@@ -25,7 +23,7 @@ constexpr std::uint32_t RoundedQuotient(std::uint32_t sample) {
 // then stored along the planes' rows; both passes run over contiguous memory.
 template <class UpperHeightOf>
 void FillPlanes(HeightStore& store, UpperHeightOf upperHeightOf) {
-    std::uint16_t tile[kTile][kTile];  // [x - x0][y - y0]
+    alignas(64) std::uint16_t tile[kTile][kTile];  // [x - x0][y - y0]
     for (int x0 = 0; x0 < kBlockSize; x0 += kTile) {
         for (int y0 = 0; y0 < kBlockSize; y0 += kTile) {
             for (int dx = 0; dx < kTile; ++dx) {
@@ -54,11 +52,12 @@ HeaderBlock BuildHeader(std::string_view firstByteText, std::string_view secondB
 }
 
 void ConvertHeightmap(HeightStore& store, std::int32_t heightModifier) {
-    const auto m = static_cast<std::uint32_t>(heightModifier);
-    std::array<std::uint32_t, 256> product{};
-    for (std::uint32_t g = 0; g < 256; ++g)
-        product[g] = (g - 256u) * m;
-    FillPlanes(store, [&](int x, int y) { return product[store.Heightmap[x][y]]; });
+    // Only the low 16 bits of the product survive, so the low 16 bits of each factor suffice.
+    const auto m = static_cast<std::uint16_t>(heightModifier);
+    FillPlanes(store, [&](int x, int y) {
+        const auto factor = static_cast<std::uint16_t>(store.Heightmap[x][y] + 0xFF00u);
+        return static_cast<std::uint32_t>(factor) * m;
+    });
 }
 
 void ConvertRawSamples(HeightStore& store, std::int32_t rawBase) {
