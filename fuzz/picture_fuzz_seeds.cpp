@@ -35,20 +35,20 @@ QByteArray Png() {
 }
 
 void Bitmaps(const QDir& dir) {
-    BmpSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.pixels = std::vector<std::uint32_t>(15, 0x0c05c8);
-    Write(dir, "rgb24.bmp", kBmp, MakeBmp(spec));
-    spec.bits = 16;
-    spec.compression = kBiBitFields;
-    spec.masks = {0xf800, 0x07e0, 0x001f};
-    Write(dir, "rgb16.bmp", kBmp, MakeBmp(spec));
-    spec.bits = 32;
-    spec.header_size = 124;
-    spec.masks = {0xff0000, 0xff00, 0xff, 0xff000000};
-    Write(dir, "rgba32.bmp", kBmp, MakeBmp(spec));
-    BmpSpec rle;
+    BmpLayout layout;
+    layout.width = 5;
+    layout.height = 3;
+    layout.pixels = std::vector<std::uint32_t>(15, 0x0c05c8);
+    Write(dir, "rgb24.bmp", kBmp, MakeBmp(layout));
+    layout.bits = 16;
+    layout.compression = kBiBitFields;
+    layout.masks = {0xf800, 0x07e0, 0x001f};
+    Write(dir, "rgb16.bmp", kBmp, MakeBmp(layout));
+    layout.bits = 32;
+    layout.header_size = 124;
+    layout.masks = {0xff0000, 0xff00, 0xff, 0xff000000};
+    Write(dir, "rgba32.bmp", kBmp, MakeBmp(layout));
+    BmpLayout rle;
     rle.width = 3;
     rle.height = 2;
     rle.bits = 8;
@@ -61,7 +61,7 @@ void Bitmaps(const QDir& dir) {
     rle.compression = kBiRle4;
     rle.data = QByteArray("\x03\x11\x00\x00\x00\x03\x20\x30\x00\x01", 10);
     Write(dir, "rle4.bmp", kBmp, MakeBmp(rle));
-    BmpSpec core;
+    BmpLayout core;
     core.width = 3;
     core.height = 1;
     core.bits = 4;
@@ -133,14 +133,14 @@ void Enhanced(const QDir& dir) {
     text.Record(84, out);
     Write(dir, "text.emf", kEmf, text.Finish());
 
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.bits = 8;
-    spec.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    spec.colors_used = 2;
-    spec.pixels = {0, 1, 1, 0};
-    const QByteArray dib = MakeDib(spec);
+    BmpLayout layout;
+    layout.width = 2;
+    layout.height = 2;
+    layout.bits = 8;
+    layout.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    layout.colors_used = 2;
+    layout.pixels = {0, 1, 1, 0};
+    const QByteArray dib = MakeDib(layout);
     const std::uint32_t info = 40 + 8;
     Bytes blt;
     blt.Zeros(16).I32(0).I32(0).I32(0).I32(0).I32(2).I32(2);
@@ -246,17 +246,17 @@ void Placeable(const QDir& dir) {
     text.Record(0x0521, Bytes().I16(2).Raw("Hi").I16(500).I16(100));
     Write(dir, "text.wmf", kWmf, text.Finish());
 
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.pixels = {0xff0000, 0x0000ff};
+    BmpLayout layout;
+    layout.width = 2;
+    layout.height = 1;
+    layout.pixels = {0xff0000, 0x0000ff};
     Bytes params;
     params.U32(0x00CC0020).U16(0).I16(1).I16(2).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
-    params.Raw(MakeDib(spec));
+    params.Raw(MakeDib(layout));
     Write(dir, "bitmap.wmf", kWmf, WmfBuilder(960, 720, 1440).Record(0x0F43, params).Finish());
 
     // The remaining records, each once.
-    const QByteArray dib = MakeDib(spec);
+    const QByteArray dib = MakeDib(layout);
     WmfBuilder more(960, 720, 1440);
     more.Record(0x00F7, {0x300, 1, 0, 0});                // palette
     more.Record(0x06FF, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // region

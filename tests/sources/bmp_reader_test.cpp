@@ -16,7 +16,7 @@
 namespace heightconv {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::kBiBitFields;
 using testing::kBiRgb;
 using testing::kBiRle4;
@@ -66,7 +66,7 @@ std::vector<Rgb> FromPalette(const std::vector<QRgb>& palette, std::vector<std::
 
 struct Variant {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<Rgb> expected;  // top row first
 };
 
@@ -75,107 +75,108 @@ std::vector<Variant> Variants() {
     const std::vector<std::uint32_t> indices = {0, 1, 0, 1, 1, 0};
     const auto palette_case = [&](const char* name, int bits, std::vector<QRgb> palette,
                                   std::vector<std::uint32_t> pixels) {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.bits = bits;
-        spec.palette = palette;
-        spec.pixels = pixels;
-        variants.push_back({name, spec, FromPalette(palette, pixels)});
+        BmpLayout layout;
+        layout.width = 3;
+        layout.height = 2;
+        layout.bits = bits;
+        layout.palette = palette;
+        layout.pixels = pixels;
+        variants.push_back({name, layout, FromPalette(palette, pixels)});
     };
     palette_case("1-bit", 1, {qRgb(10, 20, 30), qRgb(200, 100, 50)}, indices);
     palette_case("1-bit, light colour first", 1, {qRgb(250, 250, 250), qRgb(5, 6, 7)}, indices);
     palette_case("4-bit", 4, Ramp(16), {0, 5, 15, 9, 1, 2});
     palette_case("8-bit", 8, Ramp(256), {0, 127, 255, 64, 200, 1});
     {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.bits = 8;
-        spec.palette = {qRgb(1, 2, 3), qRgb(4, 5, 6)};
-        spec.colors_used = 2;
-        spec.pixels = {0, 1, 5, 1, 0, 255};
-        variants.push_back(
-            {"8-bit, indices past a short table", spec, FromPalette(spec.palette, spec.pixels)});
+        BmpLayout layout;
+        layout.width = 3;
+        layout.height = 2;
+        layout.bits = 8;
+        layout.palette = {qRgb(1, 2, 3), qRgb(4, 5, 6)};
+        layout.colors_used = 2;
+        layout.pixels = {0, 1, 5, 1, 0, 255};
+        variants.push_back({"8-bit, indices past a short table", layout,
+                            FromPalette(layout.palette, layout.pixels)});
     }
     {
         // Bottom row: a run of three 1s. Top row: 2, 0, 3 in absolute mode, padded to a word.
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.bits = 8;
-        spec.compression = kBiRle8;
-        spec.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
-        spec.colors_used = 4;
-        spec.data = QByteArray("\x03\x01\x00\x00\x00\x03\x02\x00\x03\x00\x00\x01", 12);
-        variants.push_back({"RLE8", spec, FromPalette(spec.palette, {2, 0, 3, 1, 1, 1})});
-        spec.bits = 4;
-        spec.compression = kBiRle4;
-        spec.palette = Ramp(16);
-        spec.colors_used = 16;
-        spec.data = QByteArray("\x03\x11\x00\x00\x00\x03\x20\x30\x00\x01", 10);
-        variants.push_back({"RLE4", spec, FromPalette(spec.palette, {2, 0, 3, 1, 1, 1})});
+        BmpLayout layout;
+        layout.width = 3;
+        layout.height = 2;
+        layout.bits = 8;
+        layout.compression = kBiRle8;
+        layout.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
+        layout.colors_used = 4;
+        layout.data = QByteArray("\x03\x01\x00\x00\x00\x03\x02\x00\x03\x00\x00\x01", 12);
+        variants.push_back({"RLE8", layout, FromPalette(layout.palette, {2, 0, 3, 1, 1, 1})});
+        layout.bits = 4;
+        layout.compression = kBiRle4;
+        layout.palette = Ramp(16);
+        layout.colors_used = 16;
+        layout.data = QByteArray("\x03\x11\x00\x00\x00\x03\x20\x30\x00\x01", 10);
+        variants.push_back({"RLE4", layout, FromPalette(layout.palette, {2, 0, 3, 1, 1, 1})});
     }
     {
         // 5-bit channels widen by a shift, as Windows does: 31 is 248.
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.bits = 16;
-        spec.pixels = {31 << 10, 31 << 5, 31, 16 << 10 | 8 << 5 | 1, 0x7fff, 0};
+        BmpLayout layout;
+        layout.width = 3;
+        layout.height = 2;
+        layout.bits = 16;
+        layout.pixels = {31 << 10, 31 << 5, 31, 16 << 10 | 8 << 5 | 1, 0x7fff, 0};
         variants.push_back(
             {"16-bit 5-5-5",
-             spec,
+             layout,
              {{248, 0, 0}, {0, 248, 0}, {0, 0, 248}, {128, 64, 8}, {248, 248, 248}, {}}});
-        spec.compression = kBiBitFields;
-        spec.masks = {0xf800, 0x07e0, 0x001f};
-        spec.pixels = {31 << 11, 63 << 5, 31, 16 << 11 | 32 << 5 | 1, 0xffff, 0};
+        layout.compression = kBiBitFields;
+        layout.masks = {0xf800, 0x07e0, 0x001f};
+        layout.pixels = {31 << 11, 63 << 5, 31, 16 << 11 | 32 << 5 | 1, 0xffff, 0};
         variants.push_back(
             {"16-bit 5-6-5 bit fields",
-             spec,
+             layout,
              {{248, 0, 0}, {0, 252, 0}, {0, 0, 248}, {128, 128, 8}, {248, 252, 248}, {}}});
     }
     const std::vector<Rgb> six = {{12, 5, 200}, {255, 0, 0},     {0, 255, 0},
                                   {0, 0, 255},  {255, 255, 255}, {1, 2, 3}};
     {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.pixels = {0x0c05c8, 0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x010203};
-        variants.push_back({"24-bit", spec, six});
-        spec.height = -2;
-        variants.push_back({"24-bit top-down", spec, six});
-        spec.height = 2;
-        spec.header_size = 108;
-        variants.push_back({"24-bit, version 4 header", spec, six});
-        spec.header_size = 40;
-        spec.bits = 32;
+        BmpLayout layout;
+        layout.width = 3;
+        layout.height = 2;
+        layout.pixels = {0x0c05c8, 0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x010203};
+        variants.push_back({"24-bit", layout, six});
+        layout.height = -2;
+        variants.push_back({"24-bit top-down", layout, six});
+        layout.height = 2;
+        layout.header_size = 108;
+        variants.push_back({"24-bit, version 4 header", layout, six});
+        layout.header_size = 40;
+        layout.bits = 32;
         // The fourth byte is not alpha in a plain 32-bit bitmap.
-        spec.pixels = {0x000c05c8, 0xffff0000, 0x1200ff00, 0x800000ff, 0x00ffffff, 0x7f010203};
-        variants.push_back({"32-bit", spec, six});
-        spec.header_size = 124;
-        spec.compression = kBiBitFields;
-        spec.masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
-        variants.push_back({"32-bit bit fields with alpha", spec, six});
-        spec.header_size = 40;
-        spec.masks = {0x000000ff, 0x0000ff00, 0x00ff0000};
-        spec.pixels = {0x00c8050c, 0x000000ff, 0x0000ff00, 0x00ff0000, 0x00ffffff, 0x00030201};
-        variants.push_back({"32-bit bit fields, blue high", spec, six});
+        layout.pixels = {0x000c05c8, 0xffff0000, 0x1200ff00, 0x800000ff, 0x00ffffff, 0x7f010203};
+        variants.push_back({"32-bit", layout, six});
+        layout.header_size = 124;
+        layout.compression = kBiBitFields;
+        layout.masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+        variants.push_back({"32-bit bit fields with alpha", layout, six});
+        layout.header_size = 40;
+        layout.masks = {0x000000ff, 0x0000ff00, 0x00ff0000};
+        layout.pixels = {0x00c8050c, 0x000000ff, 0x0000ff00, 0x00ff0000, 0x00ffffff, 0x00030201};
+        variants.push_back({"32-bit bit fields, blue high", layout, six});
     }
     {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.bits = 8;
-        spec.header_size = 12;
-        spec.palette = Ramp(256);
-        spec.pixels = {3, 4, 5, 250, 251, 252};
-        variants.push_back({"OS/2 core header", spec, FromPalette(spec.palette, spec.pixels)});
-        // Without a colour count, the pixel offset tells how short the table is.
-        spec.palette = {qRgb(1, 2, 3), qRgb(40, 50, 60), qRgb(200, 100, 0)};
-        spec.pixels = {0, 1, 2, 2, 1, 0};
+        BmpLayout layout;
+        layout.width = 3;
+        layout.height = 2;
+        layout.bits = 8;
+        layout.header_size = 12;
+        layout.palette = Ramp(256);
+        layout.pixels = {3, 4, 5, 250, 251, 252};
         variants.push_back(
-            {"OS/2 core header, short colour table", spec, FromPalette(spec.palette, spec.pixels)});
+            {"OS/2 core header", layout, FromPalette(layout.palette, layout.pixels)});
+        // Without a colour count, the pixel offset tells how short the table is.
+        layout.palette = {qRgb(1, 2, 3), qRgb(40, 50, 60), qRgb(200, 100, 0)};
+        layout.pixels = {0, 1, 2, 2, 1, 0};
+        variants.push_back({"OS/2 core header, short colour table", layout,
+                            FromPalette(layout.palette, layout.pixels)});
     }
     return variants;
 }
@@ -185,7 +186,7 @@ TEST(BitmapVariants, LoadWithTheirColours) {
         SCOPED_TRACE(variant.name);
         Picture picture;
         try {
-            picture = DecodePicture(MakeBmp(variant.spec), PictureFormat::Bitmap);
+            picture = DecodePicture(MakeBmp(variant.layout), PictureFormat::Bitmap);
         } catch (const Error& error) {
             ADD_FAILURE() << error.what();
             continue;
@@ -203,10 +204,10 @@ TEST(BitmapVariants, LoadWithTheirColours) {
 
 TEST(BitmapVariants, ZeroWidthOrHeightLoadsAsAnEmptyBitmap) {
     for (const auto& [width, height] : {std::pair{0, 5}, {5, 0}, {0, 0}}) {
-        BmpSpec spec;
-        spec.width = width;
-        spec.height = height;
-        const Picture picture = DecodePicture(MakeBmp(spec), PictureFormat::Bitmap);
+        BmpLayout layout;
+        layout.width = width;
+        layout.height = height;
+        const Picture picture = DecodePicture(MakeBmp(layout), PictureFormat::Bitmap);
         EXPECT_TRUE(picture.isBitmap());
         EXPECT_TRUE(picture.image().isNull());
         EXPECT_EQ(PixelColor(picture, 0, 0), Rgb{});
@@ -214,11 +215,11 @@ TEST(BitmapVariants, ZeroWidthOrHeightLoadsAsAnEmptyBitmap) {
 }
 
 TEST(BitmapVariants, FindsThePixelsWhereTheOffsetSays) {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.pixels = {0x0c05c8, 0x00ff00};
-    const QByteArray plain = MakeBmp(spec);
+    BmpLayout layout;
+    layout.width = 2;
+    layout.height = 1;
+    layout.pixels = {0x0c05c8, 0x00ff00};
+    const QByteArray plain = MakeBmp(layout);
     const qsizetype pixels_at = 14 + 40;
 
     // A gap between the header and the pixels.
@@ -239,25 +240,25 @@ TEST(BitmapVariants, FindsThePixelsWhereTheOffsetSays) {
 
 TEST(BitmapErrors, EachFaultGetsItsMessage) {
     const auto with = [](auto change) {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.pixels = std::vector<std::uint32_t>(6, 0x123456);
-        change(spec);
-        return MakeBmp(spec);
+        BmpLayout layout;
+        layout.width = 3;
+        layout.height = 2;
+        layout.pixels = std::vector<std::uint32_t>(6, 0x123456);
+        change(layout);
+        return MakeBmp(layout);
     };
     const auto patched = [](QByteArray bytes, int at, std::uint32_t value) {
         for (int i = 0; i < 4; ++i)
             bytes[at + i] = static_cast<char>(value >> (8 * i));
         return bytes;
     };
-    const QByteArray good = with([](BmpSpec&) {});
-    const QByteArray palette8 = with([](BmpSpec& s) {
+    const QByteArray good = with([](BmpLayout&) {});
+    const QByteArray palette8 = with([](BmpLayout& s) {
         s.bits = 8;
         s.palette = Ramp(256);
         s.pixels = std::vector<std::uint32_t>(6, 1);
     });
-    const QByteArray rle8 = with([](BmpSpec& s) {
+    const QByteArray rle8 = with([](BmpLayout& s) {
         s.bits = 8;
         s.compression = kBiRle8;
         s.palette = Ramp(2);

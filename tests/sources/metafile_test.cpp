@@ -13,7 +13,7 @@
 namespace heightconv {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::Bytes;
 using testing::ColorRef;
 using testing::EmfBuilder;
@@ -208,11 +208,11 @@ TEST(EnhancedMetafile, FillsAPathItRecorded) {
 }
 
 TEST(EnhancedMetafile, StretchesAnEmbeddedBitmap) {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.pixels = {0xff0000, 0x0000ff};
-    const QByteArray dib = testing::MakeDib(spec);
+    BmpLayout layout;
+    layout.width = 2;
+    layout.height = 1;
+    layout.pixels = {0xff0000, 0x0000ff};
+    const QByteArray dib = testing::MakeDib(layout);
     const std::uint32_t info = 40;
     const std::uint32_t at = 8 + 72;  // record header and fixed fields
     Bytes payload;
@@ -367,15 +367,15 @@ TEST(PlaceableMetafile, ReusesTheLowestFreeObjectSlot) {
 }
 
 TEST(PlaceableMetafile, StretchesAnEmbeddedBitmap) {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.pixels = {0xff0000, 0x0000ff};
+    BmpLayout layout;
+    layout.width = 2;
+    layout.height = 1;
+    layout.pixels = {0xff0000, 0x0000ff};
     Bytes params;
     params.U32(kSrcCopy).U16(0);           // operation, RGB colours
     params.I16(1).I16(2).I16(0).I16(0);    // source height, width, y, x
     params.I16(48).I16(96).I16(0).I16(0);  // target height, width, y, x
-    params.Raw(testing::MakeDib(spec));
+    params.Raw(testing::MakeDib(layout));
     WmfBuilder wmf(96, 48, 96);
     wmf.Record(kWmfStretchDib, params);
     const QImage image = RenderMetafile(wmf.Finish());

@@ -18,7 +18,7 @@
 namespace heightconv {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::MakeBmp;
 using testing::WriteFile;
 
@@ -248,11 +248,11 @@ class LoadPictureTest : public ::testing::Test {
         return WriteFile(Path(name), bytes);
     }
     static QByteArray SmallBitmap() {
-        BmpSpec spec;
-        spec.width = 2;
-        spec.height = 1;
-        spec.pixels = {0x0c05c8, 0xff0000};
-        return MakeBmp(spec);
+        BmpLayout layout;
+        layout.width = 2;
+        layout.height = 1;
+        layout.pixels = {0x0c05c8, 0xff0000};
+        return MakeBmp(layout);
     }
 
     QTemporaryDir dir_;
@@ -332,7 +332,7 @@ TEST_F(LoadPictureTest, RefusesAFileLargerThanTheCapWithoutReadingIt) {
 
 TEST_F(LoadPictureTest, ReportsEachReadersFailure) {
     // A one-pixel bitmap whose header then claims 100000 x 100000 (0x186a0) pixels.
-    BmpSpec one;
+    BmpLayout one;
     one.pixels = {0};
     QByteArray too_large = MakeBmp(one);
     for (const int at : {18, 22})

@@ -10,17 +10,18 @@ Bytes& Bytes::F32(float v) {
     return U32(std::bit_cast<std::uint32_t>(v));
 }
 
-QByteArray PackRows(const BmpSpec& spec) {
-    const int rows = std::abs(spec.height);
-    const int stride = (spec.width * spec.bits + 31) / 32 * 4;
+QByteArray PackRows(const BmpLayout& layout) {
+    const int rows = std::abs(layout.height);
+    const int stride = (layout.width * layout.bits + 31) / 32 * 4;
     QByteArray data(static_cast<qsizetype>(stride) * rows, '\0');
     for (int y = 0; y < rows; ++y) {
         // Bottom-up files store the last row first.
-        const int stored = spec.height < 0 ? y : rows - 1 - y;
+        const int stored = layout.height < 0 ? y : rows - 1 - y;
         auto* row = reinterpret_cast<unsigned char*>(data.data()) + stored * stride;
-        for (int x = 0; x < spec.width; ++x) {
-            const std::uint32_t v = spec.pixels.at(static_cast<std::size_t>(y * spec.width + x));
-            switch (spec.bits) {
+        for (int x = 0; x < layout.width; ++x) {
+            const std::uint32_t v =
+                layout.pixels.at(static_cast<std::size_t>(y * layout.width + x));
+            switch (layout.bits) {
                 case 1:
                     row[x / 8] |= (v & 1) << (7 - x % 8);
                     break;
@@ -51,53 +52,53 @@ QByteArray PackRows(const BmpSpec& spec) {
     return data;
 }
 
-QByteArray MakeDib(const BmpSpec& spec) {
+QByteArray MakeDib(const BmpLayout& layout) {
     Bytes out;
-    if (spec.header_size == 12) {
-        out.U32(12).U16(spec.width).U16(spec.height).U16(spec.planes).U16(spec.bits);
+    if (layout.header_size == 12) {
+        out.U32(12).U16(layout.width).U16(layout.height).U16(layout.planes).U16(layout.bits);
     } else {
-        const QByteArray pixels = spec.compression == kBiRgb || spec.compression == kBiBitFields
+        const QByteArray pixels = layout.compression == kBiRgb || layout.compression == kBiBitFields
                                       ? QByteArray()
-                                      : spec.data;
-        out.U32(spec.header_size)
-            .I32(spec.width)
-            .I32(spec.height)
-            .U16(spec.planes)
-            .U16(spec.bits)
-            .U32(spec.compression)
+                                      : layout.data;
+        out.U32(layout.header_size)
+            .I32(layout.width)
+            .I32(layout.height)
+            .U16(layout.planes)
+            .U16(layout.bits)
+            .U32(layout.compression)
             .U32(static_cast<std::uint32_t>(pixels.size()))
             .I32(2835)
             .I32(2835)
-            .U32(spec.colors_used)
+            .U32(layout.colors_used)
             .U32(0);
-        if (spec.header_size >= 108) {
+        if (layout.header_size >= 108) {
             for (std::size_t i = 0; i < 4; ++i)
-                out.U32(i < spec.masks.size() ? spec.masks[i] : 0);
+                out.U32(i < layout.masks.size() ? layout.masks[i] : 0);
             out.U32(0x73524742);  // sRGB
-            out.Zeros(spec.header_size - 40 - 20);
+            out.Zeros(layout.header_size - 40 - 20);
         } else {
-            out.Zeros(spec.header_size - 40);
-            if (spec.compression == kBiBitFields) {
+            out.Zeros(layout.header_size - 40);
+            if (layout.compression == kBiBitFields) {
                 for (std::size_t i = 0; i < 3; ++i)
-                    out.U32(spec.masks.at(i));
+                    out.U32(layout.masks.at(i));
             }
         }
     }
-    for (const QRgb color : spec.palette) {
+    for (const QRgb color : layout.palette) {
         out.U8(qBlue(color)).U8(qGreen(color)).U8(qRed(color));
-        if (spec.header_size != 12)
+        if (layout.header_size != 12)
             out.U8(0);
     }
-    out.Raw(spec.compression == kBiRle4 || spec.compression == kBiRle8 ? spec.data
-                                                                       : PackRows(spec));
+    out.Raw(layout.compression == kBiRle4 || layout.compression == kBiRle8 ? layout.data
+                                                                           : PackRows(layout));
     return out.data();
 }
 
-QByteArray MakeBmp(const BmpSpec& spec) {
-    const QByteArray dib = MakeDib(spec);
-    const qsizetype pixels = spec.compression == kBiRle4 || spec.compression == kBiRle8
-                                 ? spec.data.size()
-                                 : PackRows(spec).size();
+QByteArray MakeBmp(const BmpLayout& layout) {
+    const QByteArray dib = MakeDib(layout);
+    const qsizetype pixels = layout.compression == kBiRle4 || layout.compression == kBiRle8
+                                 ? layout.data.size()
+                                 : PackRows(layout).size();
     Bytes out;
     out.U8('B').U8('M').U32(static_cast<std::uint32_t>(14 + dib.size())).U32(0);
     out.U32(static_cast<std::uint32_t>(14 + dib.size() - pixels));

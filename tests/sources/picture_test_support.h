@@ -48,7 +48,7 @@ inline constexpr std::uint32_t kBiBitFields = 3;
 // What a test bitmap holds. `pixels` lists values top row first: palette indices, the raw 16- or
 // 32-bit value, or 0xRRGGBB for 24 bits. With a compression, `pixels` is ignored and `data` is
 // written as the pixel data.
-struct BmpSpec {
+struct BmpLayout {
     int width = 1;
     int height = 1;  // negative for top-down
     int bits = 24;
@@ -63,11 +63,11 @@ struct BmpSpec {
 };
 
 // The pixel rows of a bitmap as the file stores them.
-QByteArray PackRows(const BmpSpec& spec);
+QByteArray PackRows(const BmpLayout& layout);
 
 // A complete .bmp file, or only the DIB (info header, masks, colour table, pixels).
-QByteArray MakeBmp(const BmpSpec& spec);
-QByteArray MakeDib(const BmpSpec& spec);
+QByteArray MakeBmp(const BmpLayout& layout);
+QByteArray MakeDib(const BmpLayout& layout);
 
 // An icon whose entries are given as image data (a DIB with its mask rows, or a PNG).
 QByteArray MakeIcon(const std::vector<QByteArray>& images);
