@@ -13,9 +13,12 @@ constexpr std::int16_t Wrap16(std::uint32_t bits) {
 constexpr std::uint32_t kLowerOffset = 32;
 constexpr int kTile = 32;
 
-// Raw sample / 64 rounded to nearest, ties to even: an odd quotient rounds its tie up.
-constexpr std::uint32_t RoundedQuotient(std::uint32_t sample) {
-    return (sample + 31 + ((sample >> 6) & 1)) >> 6;
+// Raw sample / 64 rounded to nearest, ties to even: the remainder rounds up past 32, and at
+// exactly 32 only when the quotient is odd. Every step stays within 16 bits.
+constexpr std::uint16_t RoundedQuotient(std::uint16_t sample) {
+    const unsigned quotient = sample >> 6u;
+    const unsigned roundUp = ((sample & 63u) + 31u + (quotient & 1u)) >> 6u;
+    return static_cast<std::uint16_t>(quotient + roundUp);
 }
 
 // Sets both planes from the (unwrapped) upper height of every cell. The inputs are indexed
@@ -61,7 +64,7 @@ void ConvertHeightmap(HeightStore& store, std::int32_t heightModifier) {
 }
 
 void ConvertRawSamples(HeightStore& store, std::int32_t rawBase) {
-    const auto base = static_cast<std::uint32_t>(rawBase);
+    const auto base = static_cast<std::uint16_t>(rawBase);
     FillPlanes(store,
                [&](int x, int y) { return base + 8u * RoundedQuotient(store.RawSamples[x][y]); });
 }
