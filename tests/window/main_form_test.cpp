@@ -53,30 +53,15 @@ void TypeInto(QWidget* field, const QString& text) {
 
 }  // namespace
 
-class MainFormTest : public QObject {
+class MainFormTest : public FormTest {
     Q_OBJECT
 
   private:
-    std::unique_ptr<FormFixture> fixture_;
-    TForm1* form_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
-    QTemporaryDir* dir_ = nullptr;
-
     QString PathIn(const QString& name) const { return dir_->filePath(name); }
 
     QWidget* SpinEditor(TSpinEdit* box) const { return box->editor(); }
 
   private slots:
-    void init() {
-        fixture_ = std::make_unique<FormFixture>();
-        form_ = &fixture_->form;
-        dialogs_ = &fixture_->dialogs;
-        dir_ = &fixture_->dir;
-        QVERIFY(fixture_->Ready());
-    }
-
-    void cleanup() { fixture_.reset(); }
-
     void startState() {
         QCOMPARE(form_->PageControl1->currentIndex(), 0);
         QCOMPARE(form_->PageControl1->tabText(0), QString("From Image"));

@@ -29,15 +29,10 @@ void MoveOverView(TImage* view, QPoint position, Qt::MouseButtons buttons = Qt::
 
 }  // namespace
 
-class PictureCommandsTest : public QObject {
+class PictureCommandsTest : public FormTest {
     Q_OBJECT
 
   private:
-    std::unique_ptr<FormFixture> fixture_;
-    TForm1* form_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
-    QTemporaryDir* dir_ = nullptr;
-
     QString Save(const QString& name, const QImage& image) {
         const QString path = dir_->filePath(name);
         return image.save(path) ? path : QString();
@@ -57,16 +52,6 @@ class PictureCommandsTest : public QObject {
     }
 
   private slots:
-    void init() {
-        fixture_ = std::make_unique<FormFixture>();
-        form_ = &fixture_->form;
-        dialogs_ = &fixture_->dialogs;
-        dir_ = &fixture_->dir;
-        QVERIFY(fixture_->Ready());
-    }
-
-    void cleanup() { fixture_.reset(); }
-
     void parsingTheDefaultPictureGivesItsGreys() {
         QVERIFY(!Parse());
         const QImage& shown = form_->Image1->picture().image();

@@ -28,15 +28,10 @@ QByteArray RawFileWithSample(int sample, std::uint16_t value) {
 
 }  // namespace
 
-class RawFileCommandsTest : public QObject {
+class RawFileCommandsTest : public FormTest {
     Q_OBJECT
 
   private:
-    std::unique_ptr<FormFixture> fixture_;
-    TForm1* form_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
-    QTemporaryDir* dir_ = nullptr;
-
     QString Write(const QString& name, const QByteArray& bytes) {
         return fixture_->WriteFile(name, bytes);
     }
@@ -65,15 +60,9 @@ class RawFileCommandsTest : public QObject {
 
   private slots:
     void init() {
-        fixture_ = std::make_unique<FormFixture>();
-        form_ = &fixture_->form;
-        dialogs_ = &fixture_->dialogs;
-        dir_ = &fixture_->dir;
-        QVERIFY(fixture_->Ready());
+        FormTest::init();
         form_->PageControl1->setCurrentIndex(1);
     }
-
-    void cleanup() { fixture_.reset(); }
 
     void loadedFileIsSavedByteExact_data() {
         QTest::addColumn<QByteArray>("raw");

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/height_store.h"
@@ -123,6 +124,28 @@ class FormFixture {
     ScriptedDialogs dialogs;
     TForm1 form{dialogs};
     QTemporaryDir dir;
+};
+
+// Base of the window tests: every test function runs on a fresh fixture.
+class FormTest : public QObject {
+    Q_OBJECT
+
+  protected:
+    std::unique_ptr<FormFixture> fixture_;
+    TForm1* form_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
+    QTemporaryDir* dir_ = nullptr;
+
+  protected slots:
+    void init() {
+        fixture_ = std::make_unique<FormFixture>();
+        form_ = &fixture_->form;
+        dialogs_ = &fixture_->dialogs;
+        dir_ = &fixture_->dir;
+        QVERIFY(fixture_->Ready());
+    }
+
+    void cleanup() { fixture_.reset(); }
 };
 
 }  // namespace heightconv::testing
