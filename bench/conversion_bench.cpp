@@ -7,21 +7,10 @@
 #include "core/conversion_rules.h"
 #include "core/height_listing.h"
 #include "core/height_store.h"
+#include "mixed_store.h"
 
 namespace heightconv {
 namespace {
-
-// Varied sources, so that no branch or table lookup is always the same.
-std::unique_ptr<HeightStore> MixedStore() {
-    auto store = std::make_unique<HeightStore>();
-    for (int x = 0; x < kBlockSize; ++x) {
-        for (int y = 0; y < kBlockSize; ++y) {
-            store->Heightmap[x][y] = static_cast<std::uint8_t>(x * 7 + y * 13);
-            store->RawSamples[x][y] = static_cast<std::uint16_t>(x * 40503u + y * 257u);
-        }
-    }
-    return store;
-}
 
 void BM_ConvertHeightmap(benchmark::State& state) {
     const auto store = MixedStore();
@@ -45,8 +34,7 @@ BENCHMARK(BM_ConvertRawSamples)->Unit(benchmark::kMicrosecond);
 
 // The in-memory halves of the two writers, to tell building from writing.
 void BM_ConversionFileBytes(benchmark::State& state) {
-    auto store = MixedStore();
-    ConvertHeightmap(*store, 18);
+    const auto store = MixedStore();
     for (auto _ : state)
         benchmark::DoNotOptimize(ConversionFileBytes(*store));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kConversionFileSize));

@@ -17,6 +17,7 @@
 #include "core/conversion_rules.h"
 #include "core/height_listing.h"
 #include "core/height_store.h"
+#include "mixed_store.h"
 #include "sources/raw_height_file.h"
 
 namespace heightconv {
@@ -47,18 +48,6 @@ class BenchFolder {
 const BenchFolder& Folder() {
     static const BenchFolder folder;
     return folder;
-}
-
-std::unique_ptr<HeightStore> MixedStore() {
-    auto store = std::make_unique<HeightStore>();
-    for (int x = 0; x < kBlockSize; ++x) {
-        for (int y = 0; y < kBlockSize; ++y) {
-            store->Heightmap[x][y] = static_cast<std::uint8_t>(x * 7 + y * 13);
-        }
-    }
-    ConvertHeightmap(*store, 18);
-    store->HeaderWords = BuildHeader("22", "23");
-    return store;
 }
 
 // The least any writer can do: create or empty the file, one write() of ready bytes, close.

@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kNotValid[] = "Bitmap image is not valid";
 constexpr char kTooLarge[] = "Bitmap image is too large";
-constexpr char kStreamRead[] = "Stream read error";
 
 constexpr qint64 kFileHeaderBytes = 14;
 
@@ -219,7 +218,7 @@ QImage DecodeBitmapFile(QByteArrayView file) {
         in.Need(pixels_at, layout.pixel_bytes);
         return DecodeWithQt(file, layout.width, layout.height);
     } catch (const ReadPastEnd&) {
-        throw Error(kStreamRead);
+        throw Error(kStreamReadError);
     }
 }
 
@@ -248,7 +247,7 @@ QImage DecodePackedDib(QByteArrayView dib) {
         info_bytes = ReadDibLayout(in, 0).info_bytes;
         in.Need(0, info_bytes);
     } catch (const ReadPastEnd&) {
-        throw Error(kStreamRead);
+        throw Error(kStreamReadError);
     }
     return DecodeDib(dib.first(info_bytes), dib.sliced(info_bytes));
 }

@@ -23,7 +23,7 @@ QImage RenderMetafile(QByteArrayView bytes) {
             return metafile::PlayEnhancedMetafile(bytes);
         throw Error(metafile::kNotValid);
     } catch (const ReadPastEnd&) {
-        throw Error("Stream read error");
+        throw Error(kStreamReadError);
     }
 }
 

@@ -573,19 +573,23 @@ void Canvas::Polyline(const QPolygonF& points) {
     Draw(path, false, true);
 }
 
+void Canvas::LineOn(const QPainterPath& piece, std::int64_t work) {
+    if (!in_path_) {
+        Draw(piece, false, true);
+        return;
+    }
+    Charge(work);
+    ContinueFigure();
+    path_.connectPath(ToImage().map(piece));
+}
+
 void Canvas::PolylineTo(const QPolygonF& points) {
     if (points.isEmpty())
         return;
     QPainterPath piece(dc_.position);
     for (const QPointF& point : points)
         piece.lineTo(point);
-    if (in_path_) {
-        Charge(points.size());
-        ContinueFigure();
-        path_.connectPath(ToImage().map(piece));
-    } else {
-        Draw(piece, false, true);
-    }
+    LineOn(piece, points.size());
     dc_.position = points.back();
 }
 
@@ -637,13 +641,7 @@ void Canvas::PolyBezierTo(const QPolygonF& points) {
     for (qsizetype i = 0; i + 2 < points.size(); i += 3) {
         piece.cubicTo(points[i], points[i + 1], points[i + 2]);
     }
-    if (in_path_) {
-        Charge(points.size());
-        ContinueFigure();
-        path_.connectPath(ToImage().map(piece));
-    } else {
-        Draw(piece, false, true);
-    }
+    LineOn(piece, points.size());
     dc_.position = piece.currentPosition();
 }
 
@@ -675,13 +673,7 @@ void Canvas::PolyDraw(const QPolygonF& points, QByteArrayView types) {
         if (static_cast<unsigned char>(types[i]) & kClose)
             piece.closeSubpath();
     }
-    if (in_path_) {
-        Charge(count);
-        ContinueFigure();
-        path_.connectPath(ToImage().map(piece));
-    } else {
-        Draw(piece, false, true);
-    }
+    LineOn(piece, count);
     dc_.position = piece.currentPosition();
 }
 
@@ -722,12 +714,7 @@ void Canvas::ArcTo(const QRectF& box, QPointF start, QPointF end) {
     const auto [from, sweep] = ArcAngles(normal, start, end, dc_.clockwise);
     QPainterPath piece(dc_.position);
     piece.arcTo(normal, from, sweep);
-    if (in_path_) {
-        ContinueFigure();
-        path_.connectPath(ToImage().map(piece));
-    } else {
-        Draw(piece, false, true);
-    }
+    LineOn(piece, 0);
     dc_.position = piece.currentPosition();
 }
 
@@ -762,12 +749,7 @@ void Canvas::AngleArc(QPointF center, double radius, double start_degrees, doubl
     const QRectF box(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
     QPainterPath piece(dc_.position);
     piece.arcTo(box, std::fmod(start_degrees, 360.0), sweep);
-    if (in_path_) {
-        ContinueFigure();
-        path_.connectPath(ToImage().map(piece));
-    } else {
-        Draw(piece, false, true);
-    }
+    LineOn(piece, 0);
     dc_.position = piece.currentPosition();
 }
 

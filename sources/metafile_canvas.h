@@ -221,6 +221,9 @@ class Canvas {
     void PaintImagePath(QPainterPath path, bool fill, bool stroke);
     void PaintPath(bool fill, bool stroke);
     void ContinueFigure();
+    // A line drawn on from the current position: it joins the open path's figure when a path is
+    // being recorded, else it is stroked at once. `work` is charged to the drawing budget.
+    void LineOn(const QPainterPath& piece, std::int64_t work);
     void ApplyClip();
     void CombineClip(const QRegion& region, unsigned mode);
     QPen MakePen();

@@ -7,9 +7,10 @@
 
 namespace heightconv {
 
-// Thrown by LittleEndian when a read would go past the end of its bytes; each reader turns it
-// into its own message.
+// Thrown by LittleEndian when a read would go past the end of its bytes; the readers report it
+// with this one message.
 struct ReadPastEnd {};
+inline constexpr char kStreamReadError[] = "Stream read error";
 
 // Bounds-checked little-endian reads over bytes that may come from a hostile file.
 class LittleEndian {

@@ -13,7 +13,6 @@ namespace {
 
 constexpr char kIconNotValid[] = "Icon image is not valid";
 constexpr char kIconTooLarge[] = "Icon image is too large";
-constexpr char kStreamRead[] = "Stream read error";
 
 constexpr qint64 kIconDirBytes = 6;
 constexpr qint64 kIconEntryBytes = 16;
@@ -98,7 +97,7 @@ QImage DecodeIcon(QByteArrayView file) {
     try {
         single = FirstIconImage(file);
     } catch (const ReadPastEnd&) {
-        throw Error(kStreamRead);
+        throw Error(kStreamReadError);
     }
     QBuffer buffer(&single);
     buffer.open(QIODevice::ReadOnly);
