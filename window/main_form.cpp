@@ -14,6 +14,7 @@
 #include "core/height_store.h"
 #include "sources/picture.h"
 #include "sources/raw_height_file.h"
+#include "window/button.h"
 #include "window/colors.h"
 #include "window/error_display.h"
 #include "window/file_dialogs.h"
@@ -39,29 +40,34 @@ std::string FilePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-QLineEdit* MakeEdit(QWidget* page, const QRect& geometry, const QString& text) {
+QLineEdit* MakeEdit(QWidget* page, const char* name, const QRect& geometry, const QString& text) {
     auto* edit = new QLineEdit(text, page);
+    edit->setObjectName(name);
     edit->setGeometry(geometry);
     edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
 }
 
-QPushButton* MakeButton(QWidget* page, const QRect& geometry, const QString& caption) {
-    auto* button = new QPushButton(caption, page);
+QPushButton* MakeButton(QWidget* page, const char* name, const QRect& geometry,
+                        const QString& caption) {
+    auto* button = new TButton(caption, page);
+    button->setObjectName(name);
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
     return button;
 }
 
-QLabel* MakeLabel(QWidget* page, const QPoint& place, const QString& caption) {
+QLabel* MakeLabel(QWidget* page, const char* name, const QPoint& place, const QString& caption) {
     auto* label = new QLabel(caption, page);
+    label->setObjectName(name);
     label->move(place);
     label->adjustSize();
     return label;
 }
 
-TSpinEdit* MakeSpinEdit(QWidget* page, const QRect& geometry, int min, int max, int value) {
+TSpinEdit* MakeSpinEdit(QWidget* page, const char* name, const QRect& geometry, int min, int max,
+                        int value) {
     auto* box = new TSpinEdit(page, min, max, value);
+    box->setObjectName(name);
     box->setGeometry(geometry);
     return box;
 }
@@ -85,9 +91,12 @@ TForm1::TForm1(FileDialogs& dialogs) : dialogs_(dialogs) {
     move(212, 132);
 
     PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
     PageControl1->setGeometry(0, 0, 689, 329);
     TabSheet1 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
     TabSheet2 = new QWidget;
+    TabSheet2->setObjectName("TabSheet2");
     PageControl1->addTab(TabSheet1, "From Image");
     PageControl1->addTab(TabSheet2, "From raw file");
     PageControl1->setCurrentIndex(0);
@@ -100,27 +109,29 @@ TForm1::TForm1(FileDialogs& dialogs) : dialogs_(dialogs) {
 void TForm1::BuildImagePage() {
     QWidget* page = TabSheet1;
     Image1 = new TImage(page, DefaultPicture());
+    Image1->setObjectName("Image1");
     Image1->setGeometry(8, 8, 256, 256);
-    Button2 = MakeButton(page, {8, 272, 75, 25}, "Open Picture");
-    Edit1 = MakeEdit(page, {304, 8, 121, 21}, "0");
-    Edit2 = MakeEdit(page, {304, 40, 121, 21}, "0");
-    Edit3 = MakeEdit(page, {304, 72, 121, 21}, "0");
-    Label6 = MakeLabel(page, {288, 104}, "Waterlevel=");
-    Label3 = MakeLabel(page, {288, 72}, "Y=");
-    Label2 = MakeLabel(page, {288, 40}, "X=");
-    Label1 = MakeLabel(page, {272, 8}, "Color");
-    Label4 = MakeLabel(page, {448, 8}, "First byte");
-    Label5 = MakeLabel(page, {432, 32}, "Second byte");
-    Edit4 = MakeEdit(page, {496, 8, 121, 21}, "22");
-    Edit5 = MakeEdit(page, {496, 32, 121, 21}, "23");
-    Button1 = MakeButton(page, {496, 56, 121, 25}, "Parse image");
-    Button3 = MakeButton(page, {496, 88, 121, 25}, "Save heightmap to...");
-    Button4 = MakeButton(page, {496, 120, 121, 25}, "Save conv");
+    Button2 = MakeButton(page, "Button2", {8, 272, 75, 25}, "Open Picture");
+    Edit1 = MakeEdit(page, "Edit1", {304, 8, 121, 21}, "0");
+    Edit2 = MakeEdit(page, "Edit2", {304, 40, 121, 21}, "0");
+    Edit3 = MakeEdit(page, "Edit3", {304, 72, 121, 21}, "0");
+    Label6 = MakeLabel(page, "Label6", {288, 104}, "Waterlevel=");
+    Label3 = MakeLabel(page, "Label3", {288, 72}, "Y=");
+    Label2 = MakeLabel(page, "Label2", {288, 40}, "X=");
+    Label1 = MakeLabel(page, "Label1", {272, 8}, "Color");
+    Label4 = MakeLabel(page, "Label4", {448, 8}, "First byte");
+    Label5 = MakeLabel(page, "Label5", {432, 32}, "Second byte");
+    Edit4 = MakeEdit(page, "Edit4", {496, 8, 121, 21}, "22");
+    Edit5 = MakeEdit(page, "Edit5", {496, 32, 121, 21}, "23");
+    Button1 = MakeButton(page, "Button1", {496, 56, 121, 25}, "Parse image");
+    Button3 = MakeButton(page, "Button3", {496, 88, 121, 25}, "Save heightmap to...");
+    Button4 = MakeButton(page, "Button4", {496, 120, 121, 25}, "Save conv");
     Shape1 = new TShape(page, MakeColor(0x40, 0x40, 0x40));
+    Shape1->setObjectName("Shape1");
     Shape1->setGeometry(328, 120, 65, 65);
-    SpinEdit1 = MakeSpinEdit(page, {496, 152, 121, 22}, 1, 255, 18);
-    Label7 = MakeLabel(page, {424, 160}, "height modifier");
-    SpinEdit2 = MakeSpinEdit(page, {352, 96, 73, 22}, 1, 256, 63);
+    SpinEdit1 = MakeSpinEdit(page, "SpinEdit1", {496, 152, 121, 22}, 1, 255, 18);
+    Label7 = MakeLabel(page, "Label7", {424, 160}, "height modifier");
+    SpinEdit2 = MakeSpinEdit(page, "SpinEdit2", {352, 96, 73, 22}, 1, 256, 63);
 
     ChainTabOrder({Button2, Edit1, Edit2, Edit3, Edit4, Edit5, Button1, Button3, Button4, SpinEdit1,
                    SpinEdit2});
@@ -128,9 +139,9 @@ void TForm1::BuildImagePage() {
 
 void TForm1::BuildRawFilePage() {
     QWidget* page = TabSheet2;
-    Button5 = MakeButton(page, {8, 56, 89, 25}, "Load Raw File");
-    Button6 = MakeButton(page, {104, 56, 97, 25}, "Save conv");
-    SpinEdit3 = MakeSpinEdit(page, {208, 56, 121, 22}, 0, 0, -8192);
+    Button5 = MakeButton(page, "Button5", {8, 56, 89, 25}, "Load Raw File");
+    Button6 = MakeButton(page, "Button6", {104, 56, 97, 25}, "Save conv");
+    SpinEdit3 = MakeSpinEdit(page, "SpinEdit3", {208, 56, 121, 22}, 0, 0, -8192);
     ChainTabOrder({Button5, Button6, SpinEdit3});
 }
 

@@ -8,7 +8,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "core/integer_text.h"
@@ -29,11 +28,12 @@ std::int64_t IntoRange(std::int64_t value, std::int64_t low, std::int64_t high) 
 // QLineEdit never inserts them, so they need no filtering.
 bool IsTypeable(QChar c) {
     return c.category() == QChar::Other_Control || (c >= u'0' && c <= u'9') || c == u'+' ||
-           c == u'-' || c == u'.';
+           c == u'-';
 }
 
-// What typing may bring into the box. The locale's decimal separator is let through although
-// no integer text holds one: the box then reads as its minimum, as with any other bad text.
+// What typing may bring into the box. The locale's decimal separator (and no other) is let
+// through although no integer text holds one: the box then reads as its minimum, as with any
+// other bad text.
 QString TypeableOnly(const QString& text) {
     const QString point = QLocale().decimalPoint();
     QString kept;
@@ -197,12 +197,13 @@ void TSpinEdit::resizeEvent(QResizeEvent* event) {
 }
 
 void TSpinEdit::Step(int delta) {
-    const std::int64_t stepped = std::int64_t{Value()} + delta;
-    const std::int64_t next = IsBounded()
-                                  ? IntoRange(stepped, minValue_, maxValue_)
-                                  : IntoRange(stepped, std::numeric_limits<std::int32_t>::min(),
-                                              std::numeric_limits<std::int32_t>::max());
-    SetText(QString::number(next));
+    if (IsBounded()) {
+        SetText(QString::number(IntoRange(std::int64_t{Value()} + delta, minValue_, maxValue_)));
+        return;
+    }
+    // An unbounded box steps in 32-bit arithmetic: past the top it wraps to the bottom.
+    const auto stepped = static_cast<std::uint32_t>(Value()) + static_cast<std::uint32_t>(delta);
+    SetText(QString::number(static_cast<std::int32_t>(stepped)));
 }
 
 void TSpinEdit::CorrectIntoRange() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual display, checks its window, takes a screenshot and closes
-# the window as a user would; the program must then end with status 0.
+# the window as a user would; the program must then end with status 0. Qt's own command-line
+# options are passed and must change nothing, and nothing may reach the console.
 # usage: real_window_test.sh PROGRAM CLOSE_WINDOW SCREENSHOT
 set -euo pipefail
 program=$1 close_window=$2 screenshot=$3
@@ -23,7 +24,10 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
 unset QT_QPA_PLATFORM
 
-"$program" &
+# Unset, XDG_RUNTIME_DIR makes Qt warn on start: one more thing that must not reach the console.
+env -u XDG_RUNTIME_DIR -u HEIGHTCONV_DIAGNOSTICS "$program" -platform offscreen -reverse \
+    -qwindowgeometry 300x200+5+5 -style windows -stylesheet /dev/null \
+    >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Heightmap converter$' | head -n 1) ||
@@ -46,3 +50,6 @@ wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "closed with exit status 0"
+[ ! -s "$work/stdout" ] || fail "the program wrote to standard output: $(cat "$work/stdout")"
+[ ! -s "$work/stderr" ] || fail "the program wrote to standard error: $(cat "$work/stderr")"
+echo "nothing reached the console"

@@ -157,6 +157,43 @@ class MainFormTest : public FormTest {
         }
     }
 
+    // A focused button runs its command on Space, Return and keypad Enter; with no default
+    // button, Return in any other control runs nothing.
+    void keyboardRunsOnlyTheFocusedButton_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("runs");
+        const QStringList save{"save"};
+        QTest::newRow("space on Save conv") << "Button4" << int(Qt::Key_Space) << 0 << save;
+        QTest::newRow("return on Save conv") << "Button4" << int(Qt::Key_Return) << 0 << save;
+        QTest::newRow("keypad enter on Save conv")
+            << "Button4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << save;
+        QTest::newRow("return on Open Picture")
+            << "Button2" << int(Qt::Key_Return) << 0 << QStringList{"picture"};
+        QTest::newRow("ctrl+return on a button")
+            << "Button4" << int(Qt::Key_Return) << int(Qt::ControlModifier) << QStringList{};
+        QTest::newRow("return in a text field")
+            << "Edit4" << int(Qt::Key_Return) << 0 << QStringList{};
+        QTest::newRow("return in a spin box")
+            << "SpinEdit1" << int(Qt::Key_Return) << 0 << QStringList{};
+    }
+
+    void keyboardRunsOnlyTheFocusedButton() {
+        QFETCH(QString, focused);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, runs);
+        QWidget* target = form_->findChild<QWidget*>(focused);
+        QVERIFY(target);
+        target->setFocus();
+        QWidget* receiver = QApplication::focusWidget();
+        QVERIFY(receiver);
+        QTest::keyClick(receiver, static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        QCOMPARE(dialogs_->runs, runs);
+    }
+
     void swatchFollowsTyping_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QList<uint>>("coloursWhileTyping");

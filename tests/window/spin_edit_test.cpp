@@ -314,8 +314,9 @@ void SpinEditTest::stepping_data() {
         {"unbounded up", 0, 0, "99999", true, "100000"},
         {"unbounded down below zero", 0, 0, "0", false, "-1"},
         {"unbounded up from empty", 0, 0, "", true, "1"},
-        {"unbounded up at the 32-bit top", 0, 0, "2147483647", true, "2147483647"},
-        {"unbounded down at the 32-bit bottom", 0, 0, "-2147483648", false, "-2147483648"},
+        {"unbounded up at the 32-bit top wraps", 0, 0, "2147483647", true, "-2147483648"},
+        {"unbounded down at the 32-bit bottom wraps", 0, 0, "-2147483648", false, "2147483647"},
+        {"unbounded up from hex all ones", 0, 0, "$FFFFFFFF", true, "0"},
     };
     for (const Case& c : cases) {
         for (const bool arrow : {false, true}) {
@@ -384,10 +385,10 @@ void SpinEditTest::typingFilter_data() {
         {"digits", false, "1234567890", "1234567890"},
         {"letters swallowed", false, "1a2", "12"},
         {"signs", false, "+-5", "+-5"},
-        {"dot", false, "1.5", "1.5"},
+        {"dot, the C locale's separator", false, "1.5", "1.5"},
         {"comma is no separator here", false, "1,5", "15"},
         {"locale's comma", true, "1,5", "1,5"},
-        {"dot beside the locale's comma", true, "1.5", "1.5"},
+        {"dot swallowed beside the locale's comma", true, "1.5", "15"},
         {"space and hex prefixes swallowed", false, " $x1F", "1"},
         {"other symbols swallowed", false, "*/=e%_", ""},
     };
