@@ -2,7 +2,7 @@
 
 #include "app/quiet_console.h"
 #include "window/file_dialogs.h"
-#include "window/main_form.h"
+#include "window/main_window.h"
 
 int main(int /*argc*/, char** argv) {
     heightconv::QuietConsoleUnlessDiagnostics();
@@ -16,7 +16,7 @@ int main(int /*argc*/, char** argv) {
     QApplication application(program_only_count, program_only);
 
     heightconv::QtFileDialogs dialogs;
-    heightconv::TForm1 form(dialogs);
-    form.show();
+    heightconv::MainWindow window(dialogs);
+    window.show();
     return application.exec();
 }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/height_store.h"
-#include "window/main_form.h"
+#include "window/main_window.h"
 #include "window/picture_view.h"
 #include "window_test_support.h"
 
@@ -40,21 +40,21 @@ class PictureCommandsTest : public FormTest {
 
     std::optional<ShownError> Open(const QString& path) {
         dialogs_->answers = {path};
-        return CaptureErrorBox([&] { form_->Button2->click(); });
+        return CaptureErrorBox([&] { form_->openPictureButton->click(); });
     }
 
     std::optional<ShownError> Parse() {
-        return CaptureErrorBox([&] { form_->Button1->click(); });
+        return CaptureErrorBox([&] { form_->parseImageButton->click(); });
     }
 
     QStringList Readout() const {
-        return {form_->Edit1->text(), form_->Edit2->text(), form_->Edit3->text()};
+        return {form_->colorEdit->text(), form_->xEdit->text(), form_->yEdit->text()};
     }
 
   private slots:
     void parsingTheDefaultPictureGivesItsGreys() {
         QVERIFY(!Parse());
-        const QImage& shown = form_->Image1->picture().image();
+        const QImage& shown = form_->pictureView->picture().image();
         const LevelGrid& levels = TheHeightStore().Heightmap;
         for (int x = 0; x < 256; ++x) {
             for (int y = 0; y < 256; ++y) {
@@ -68,7 +68,7 @@ class PictureCommandsTest : public FormTest {
         QImage picture = Filled(100, 50, Qt::white);
         picture.setPixelColor(12, 5, QColor(12, 5, 200));
         QVERIFY(!Open(Save("small.bmp", picture)));
-        QCOMPARE(form_->Image1->picture().image().size(), QSize(100, 50));
+        QCOMPARE(form_->pictureView->picture().image().size(), QSize(100, 50));
         QCOMPARE(TheHeightStore().Heightmap[0][0], 0);  // opening does not sample
 
         QVERIFY(!Parse());
@@ -100,31 +100,33 @@ class PictureCommandsTest : public FormTest {
         QFETCH(QString, message);
         const QString path =
             content.isEmpty() ? dir_->filePath(name) : fixture_->WriteFile(name, content);
-        const qint64 shownBefore = form_->Image1->picture().image().cacheKey();
+        const qint64 shownBefore = form_->pictureView->picture().image().cacheKey();
         const auto error = Open(path);
         QVERIFY(error);
         QCOMPARE(error->text, message.contains("%1") ? message.arg(path) : message);
-        QCOMPARE(form_->Image1->picture().image().cacheKey(), shownBefore);
+        QCOMPARE(form_->pictureView->picture().image().cacheKey(), shownBefore);
     }
 
     void iconIsShownButCannotBeSampledOrRead() {
         QVERIFY(!Parse());
         const LevelGrid before = TheHeightStore().Heightmap;
         QVERIFY(!Open(Save("icon.ico", Filled(32, 32, Qt::red))));
-        QVERIFY(!form_->Image1->picture().isBitmap());
+        QVERIFY(!form_->pictureView->picture().isBitmap());
 
         const auto parseError = Parse();
         QVERIFY(parseError);
         QCOMPARE(parseError->text, QString("Can only modify an image if it contains a bitmap."));
         QVERIFY(TheHeightStore().Heightmap == before);
 
-        form_->Edit1->setText("keep");
+        form_->colorEdit->setText("keep");
         for (int i = 0; i < 2; ++i) {
-            const auto moveError = CaptureErrorBox([&] { MoveOverView(form_->Image1, {3, 3}); });
+            const auto moveError = CaptureErrorBox([&] {
+                MoveOverView(form_->pictureView, {3, 3});
+            });
             QVERIFY(moveError);
             QCOMPARE(moveError->text, parseError->text);
         }
-        QCOMPARE(form_->Edit1->text(), QString("keep"));
+        QCOMPARE(form_->colorEdit->text(), QString("keep"));
     }
 
     void pointerReadout_data() {
@@ -150,7 +152,7 @@ class PictureCommandsTest : public FormTest {
         QImage picture = Filled(100, 50, Qt::white);
         picture.setPixelColor(12, 5, QColor(12, 5, 200));
         QVERIFY(!Open(Save("readout.bmp", picture)));
-        QVERIFY(!CaptureErrorBox([&] { MoveOverView(form_->Image1, position, buttons); }));
+        QVERIFY(!CaptureErrorBox([&] { MoveOverView(form_->pictureView, position, buttons); }));
         QCOMPARE(Readout(), readout);
     }
 
@@ -160,7 +162,7 @@ class PictureCommandsTest : public FormTest {
         QVERIFY(!Open(Save("white.bmp", Filled(256, 256, Qt::white))));
         const QString listing = dir_->filePath("listing.txt");
         dialogs_->answers = {listing};
-        QVERIFY(!CaptureErrorBox([&] { form_->Button3->click(); }));
+        QVERIFY(!CaptureErrorBox([&] { form_->saveHeightmapButton->click(); }));
         const QByteArray text = FileBytes(listing);
         QVERIFY(text.startsWith("x=0 y=0 height=" + QByteArray::number(sampled[0][0]) + "\r\n"));
         QVERIFY(!text.contains("height=255"));

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/height_store.h"
-#include "window/main_form.h"
+#include "window/main_window.h"
 #include "window/spin_edit.h"
 #include "window_test_support.h"
 
@@ -39,21 +39,21 @@ class RawFileCommandsTest : public FormTest {
     // "Load Raw File" with the dialog answered by `answer`; returns the error shown, if any.
     std::optional<ShownError> Load(const QString& answer) {
         dialogs_->answers = {answer};
-        return CaptureErrorBox([&] { form_->Button5->click(); });
+        return CaptureErrorBox([&] { form_->loadRawFileButton->click(); });
     }
 
     // "Save conv" on the raw page; returns the file's bytes.
     QByteArray Save() {
         const QString path = dir_->filePath("saved.conv");
         dialogs_->answers = {path};
-        const auto error = CaptureErrorBox([&] { form_->Button6->click(); });
+        const auto error = CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); });
         if (error)
             qWarning() << "unexpected error" << error->text;
         return FileBytes(path);
     }
 
     void SetRawBase(const QString& text) {
-        QLineEdit* editor = form_->SpinEdit3->editor();
+        QLineEdit* editor = form_->rawBaseBox->editor();
         editor->selectAll();
         editor->insert(text);
     }
@@ -61,7 +61,7 @@ class RawFileCommandsTest : public FormTest {
   private slots:
     void init() {
         FormTest::init();
-        form_->PageControl1->setCurrentIndex(1);
+        form_->pages->setCurrentIndex(1);
     }
 
     void loadedFileIsSavedByteExact_data() {
@@ -104,7 +104,7 @@ class RawFileCommandsTest : public FormTest {
         SetRawBase("letters");
         QVERIFY(!Load(Write("zero.raw", RawFile(131072))));
         QCOMPARE(Save().mid(18, 6), QByteArray::fromHex("00000000E0FF"));
-        QCOMPARE(form_->SpinEdit3->Text(), QString("letters"));
+        QCOMPARE(form_->rawBaseBox->Text(), QString("letters"));
     }
 
     void failedOrCancelledLoadKeepsTheLoadedHeights_data() {
@@ -161,8 +161,8 @@ class RawFileCommandsTest : public FormTest {
     }
 
     void loadBuildsTheHeaderFirst() {
-        form_->Edit4->setText("255");
-        form_->Edit5->setText("0");
+        form_->firstByteEdit->setText("255");
+        form_->secondByteEdit->setText("0");
         QVERIFY(!Load(kCancel));
         QCOMPARE(TheHeightStore().HeaderWords[0], std::uint16_t{0x00FF});
         QCOMPARE(dialogs_->runs, QStringList{"open"});

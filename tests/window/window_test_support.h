@@ -15,7 +15,7 @@
 
 #include "core/height_store.h"
 #include "window/file_dialogs.h"
-#include "window/main_form.h"
+#include "window/main_window.h"
 
 namespace heightconv::testing {
 
@@ -122,7 +122,7 @@ class FormFixture {
     }
 
     ScriptedDialogs dialogs;
-    TForm1 form{dialogs};
+    MainWindow form{dialogs};
     QTemporaryDir dir;
 };
 
@@ -132,7 +132,7 @@ class FormTest : public QObject {
 
   protected:
     std::unique_ptr<FormFixture> fixture_;
-    TForm1* form_ = nullptr;
+    MainWindow* form_ = nullptr;
     ScriptedDialogs* dialogs_ = nullptr;
     QTemporaryDir* dir_ = nullptr;
 

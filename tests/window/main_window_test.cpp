@@ -11,7 +11,7 @@
 #include "core/height_store.h"
 #include "window/error_display.h"
 #include "window/file_dialogs.h"
-#include "window/main_form.h"
+#include "window/main_window.h"
 #include "window/picture_view.h"
 #include "window/shape.h"
 #include "window/spin_edit.h"
@@ -53,7 +53,7 @@ void TypeInto(QWidget* field, const QString& text) {
 
 }  // namespace
 
-class MainFormTest : public FormTest {
+class MainWindowTest : public FormTest {
     Q_OBJECT
 
   private:
@@ -63,27 +63,27 @@ class MainFormTest : public FormTest {
 
   private slots:
     void startState() {
-        QCOMPARE(form_->PageControl1->currentIndex(), 0);
-        QCOMPARE(form_->PageControl1->tabText(0), QString("From Image"));
-        QCOMPARE(form_->PageControl1->tabText(1), QString("From raw file"));
-        QCOMPARE(form_->Edit1->text(), QString("0"));
-        QCOMPARE(form_->Edit2->text(), QString("0"));
-        QCOMPARE(form_->Edit3->text(), QString("0"));
-        QCOMPARE(form_->Edit4->text(), QString("22"));
-        QCOMPARE(form_->Edit5->text(), QString("23"));
-        QCOMPARE(form_->SpinEdit1->Text(), QString("18"));
-        QCOMPARE(form_->SpinEdit2->Text(), QString("63"));
-        QCOMPARE(form_->SpinEdit3->Text(), QString("-8192"));
-        QCOMPARE(form_->Shape1->BrushColor(), 0x404040u);
+        QCOMPARE(form_->pages->currentIndex(), 0);
+        QCOMPARE(form_->pages->tabText(0), QString("From Image"));
+        QCOMPARE(form_->pages->tabText(1), QString("From raw file"));
+        QCOMPARE(form_->colorEdit->text(), QString("0"));
+        QCOMPARE(form_->xEdit->text(), QString("0"));
+        QCOMPARE(form_->yEdit->text(), QString("0"));
+        QCOMPARE(form_->firstByteEdit->text(), QString("22"));
+        QCOMPARE(form_->secondByteEdit->text(), QString("23"));
+        QCOMPARE(form_->heightModifierBox->Text(), QString("18"));
+        QCOMPARE(form_->waterLevelBox->Text(), QString("63"));
+        QCOMPARE(form_->rawBaseBox->Text(), QString("-8192"));
+        QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x404040u);
         QCOMPARE(form_->size(), QSize(689, 329));
     }
 
     void resizingMovesAndStretchesNothing() {
-        const QRect pages = form_->PageControl1->geometry();
-        const QRect button = form_->Button4->geometry();
+        const QRect pages = form_->pages->geometry();
+        const QRect button = form_->saveConvFromPictureButton->geometry();
         form_->resize(1000, 600);
-        QCOMPARE(form_->PageControl1->geometry(), pages);
-        QCOMPARE(form_->Button4->geometry(), button);
+        QCOMPARE(form_->pages->geometry(), pages);
+        QCOMPARE(form_->saveConvFromPictureButton->geometry(), button);
     }
 
     void controlGeometry_data() {
@@ -110,17 +110,9 @@ class MainFormTest : public FormTest {
     void controlGeometry() {
         QFETCH(QString, control);
         QFETCH(QRect, geometry);
-        const std::map<QString, QWidget*> controls{
-            {"Image1", form_->Image1},       {"Button2", form_->Button2},
-            {"Edit1", form_->Edit1},         {"Edit2", form_->Edit2},
-            {"Edit3", form_->Edit3},         {"Edit4", form_->Edit4},
-            {"Edit5", form_->Edit5},         {"Button1", form_->Button1},
-            {"Button3", form_->Button3},     {"Button4", form_->Button4},
-            {"SpinEdit1", form_->SpinEdit1}, {"SpinEdit2", form_->SpinEdit2},
-            {"Shape1", form_->Shape1},       {"Button5", form_->Button5},
-            {"Button6", form_->Button6},     {"SpinEdit3", form_->SpinEdit3},
-        };
-        QCOMPARE(controls.at(control)->geometry(), geometry);
+        QWidget* widget = form_->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), geometry);
     }
 
     void captionsFitTheirControls() {
@@ -129,9 +121,13 @@ class MainFormTest : public FormTest {
             QVERIFY2(needed + 8 <= button->width(), qPrintable(button->text()));
         }
         // Each label's text ends before the control it names begins.
-        const std::vector<std::pair<QLabel*, int>> labels{
-            {form_->Label1, 304}, {form_->Label2, 304}, {form_->Label3, 304}, {form_->Label4, 496},
-            {form_->Label5, 496}, {form_->Label6, 352}, {form_->Label7, 496}};
+        const std::vector<std::pair<QLabel*, int>> labels{{form_->colorLabel, 304},
+                                                          {form_->xLabel, 304},
+                                                          {form_->yLabel, 304},
+                                                          {form_->firstByteLabel, 496},
+                                                          {form_->secondByteLabel, 496},
+                                                          {form_->waterLevelLabel, 352},
+                                                          {form_->heightModifierLabel, 496}};
         for (const auto& [label, controlLeft] : labels) {
             const int advance = label->fontMetrics().horizontalAdvance(label->text());
             QVERIFY2(label->x() + advance <= controlLeft, qPrintable(label->text()));
@@ -139,18 +135,18 @@ class MainFormTest : public FormTest {
     }
 
     void tabOrder() {
-        const QList<QWidget*> expected{form_->Button2,
-                                       form_->Edit1,
-                                       form_->Edit2,
-                                       form_->Edit3,
-                                       form_->Edit4,
-                                       form_->Edit5,
-                                       form_->Button1,
-                                       form_->Button3,
-                                       form_->Button4,
-                                       SpinEditor(form_->SpinEdit1),
-                                       SpinEditor(form_->SpinEdit2)};
-        form_->Button2->setFocus();
+        const QList<QWidget*> expected{form_->openPictureButton,
+                                       form_->colorEdit,
+                                       form_->xEdit,
+                                       form_->yEdit,
+                                       form_->firstByteEdit,
+                                       form_->secondByteEdit,
+                                       form_->parseImageButton,
+                                       form_->saveHeightmapButton,
+                                       form_->saveConvFromPictureButton,
+                                       SpinEditor(form_->heightModifierBox),
+                                       SpinEditor(form_->waterLevelBox)};
+        form_->openPictureButton->setFocus();
         for (qsizetype i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected[i]);
@@ -214,24 +210,24 @@ class MainFormTest : public FormTest {
         QFETCH(QString, textAfterFocusLoss);
         QFETCH(uint, colourAfterFocusLoss);
 
-        QWidget* editor = SpinEditor(form_->SpinEdit2);
+        QWidget* editor = SpinEditor(form_->waterLevelBox);
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         for (qsizetype i = 0; i < typed.size(); ++i) {
             QTest::keyClicks(editor, typed.mid(i, 1));
-            QCOMPARE(form_->Shape1->BrushColor(), coloursWhileTyping[i]);
+            QCOMPARE(form_->waterLevelSwatch->BrushColor(), coloursWhileTyping[i]);
         }
-        form_->Edit1->setFocus();
-        QCOMPARE(form_->SpinEdit2->Text(), textAfterFocusLoss);
-        QCOMPARE(form_->Shape1->BrushColor(), colourAfterFocusLoss);
+        form_->colorEdit->setFocus();
+        QCOMPARE(form_->waterLevelBox->Text(), textAfterFocusLoss);
+        QCOMPARE(form_->waterLevelSwatch->BrushColor(), colourAfterFocusLoss);
     }
 
     void emptiedWaterLevelReadsOneAndStaysEmpty() {
-        TypeInto(SpinEditor(form_->SpinEdit2), "");
-        QCOMPARE(form_->Shape1->BrushColor(), 0x010101u);
-        form_->Edit1->setFocus();
-        QCOMPARE(form_->SpinEdit2->Text(), QString(""));
-        QCOMPARE(form_->Shape1->BrushColor(), 0x010101u);
+        TypeInto(SpinEditor(form_->waterLevelBox), "");
+        QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x010101u);
+        form_->colorEdit->setFocus();
+        QCOMPARE(form_->waterLevelBox->Text(), QString(""));
+        QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x010101u);
     }
 
     void arrowsStopAtTheWaterLevelBounds_data() {
@@ -246,12 +242,12 @@ class MainFormTest : public FormTest {
         QFETCH(QString, start);
         QFETCH(int, key);
         QFETCH(uint, colour);
-        TypeInto(SpinEditor(form_->SpinEdit2), start);
-        QCOMPARE(form_->Shape1->BrushColor(), colour);
-        form_->Shape1->SetBrushColor(0x123456);  // any change would now show
-        QTest::keyClick(SpinEditor(form_->SpinEdit2), Qt::Key(key));
-        QCOMPARE(form_->SpinEdit2->Text(), start);
-        QCOMPARE(form_->Shape1->BrushColor(), 0x123456u);
+        TypeInto(SpinEditor(form_->waterLevelBox), start);
+        QCOMPARE(form_->waterLevelSwatch->BrushColor(), colour);
+        form_->waterLevelSwatch->SetBrushColor(0x123456);  // any change would now show
+        QTest::keyClick(SpinEditor(form_->waterLevelBox), Qt::Key(key));
+        QCOMPARE(form_->waterLevelBox->Text(), start);
+        QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x123456u);
     }
 
     void rawBaseKeepsWhatItHolds_data() {
@@ -262,21 +258,21 @@ class MainFormTest : public FormTest {
 
     void rawBaseKeepsWhatItHolds() {
         QFETCH(QString, text);
-        form_->PageControl1->setCurrentIndex(1);
-        QLineEdit* editor = form_->SpinEdit3->editor();
+        form_->pages->setCurrentIndex(1);
+        QLineEdit* editor = form_->rawBaseBox->editor();
         editor->setFocus();
         editor->selectAll();
         editor->insert(text);  // a paste takes any text
-        form_->Button6->setFocus();
-        QCOMPARE(form_->SpinEdit3->Text(), text);
+        form_->saveConvFromRawFileButton->setFocus();
+        QCOMPARE(form_->rawBaseBox->Text(), text);
     }
 
     void heightModifierIsCorrectedBeforeSaveReadsIt() {
         const QString path = PathIn("conv.bin");
         dialogs_->answers = {path};
-        TypeInto(SpinEditor(form_->SpinEdit1), "0");
-        QTest::mouseClick(form_->Button4, Qt::LeftButton);
-        QCOMPARE(form_->SpinEdit1->Text(), QString("1"));
+        TypeInto(SpinEditor(form_->heightModifierBox), "0");
+        QTest::mouseClick(form_->saveConvFromPictureButton, Qt::LeftButton);
+        QCOMPARE(form_->heightModifierBox->Text(), QString("1"));
         const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes.size(), 393234);
         const Record r = RecordOf(bytes, 1000);
@@ -321,7 +317,7 @@ class MainFormTest : public FormTest {
 
     void errorBoxHasTitleIconAndOneButton() {
         dialogs_->answers = {PathIn("missing-folder/conv.bin")};
-        const auto shown = CaptureErrorBox([&] { form_->Button4->click(); });
+        const auto shown = CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); });
         QVERIFY(shown);
         QCOMPARE(shown->text, QString("Invalid filename."));
         QCOMPARE(shown->title, QApplication::applicationName());
@@ -329,7 +325,7 @@ class MainFormTest : public FormTest {
         QCOMPARE(shown->buttonCount, 1);
         // The event loop goes on: the window still works afterwards.
         dialogs_->answers = {PathIn("conv.bin")};
-        const auto second = CaptureErrorBox([&] { form_->Button4->click(); });
+        const auto second = CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); });
         QVERIFY(!second);
         QCOMPARE(FileBytes(PathIn("conv.bin")).size(), 393234);
     }
@@ -337,7 +333,7 @@ class MainFormTest : public FormTest {
     void saveConvFromImageWritesDefaultFile() {
         const QString path = PathIn("image.conv");
         dialogs_->answers = {path};
-        QVERIFY(!CaptureErrorBox([&] { form_->Button4->click(); }));
+        QVERIFY(!CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); }));
         const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes.size(), 393234);
         QCOMPARE(bytes.left(18), kDefaultHeader);
@@ -349,7 +345,7 @@ class MainFormTest : public FormTest {
     void saveConvFromRawFileWritesPlanesAsTheyStand() {
         const QString path = PathIn("raw.conv");
         dialogs_->answers = {path};
-        QVERIFY(!CaptureErrorBox([&] { form_->Button6->click(); }));
+        QVERIFY(!CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); }));
         const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes.size(), 393234);
         QCOMPARE(bytes.left(18), kDefaultHeader);
@@ -359,7 +355,7 @@ class MainFormTest : public FormTest {
     void saveHeightmapWritesListing() {
         const QString path = PathIn("listing.txt");
         dialogs_->answers = {path};
-        QVERIFY(!CaptureErrorBox([&] { form_->Button3->click(); }));
+        QVERIFY(!CaptureErrorBox([&] { form_->saveHeightmapButton->click(); }));
         const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes.size(), 1385472);
         QVERIFY(bytes.startsWith("x=0 y=0 height=0\r\nx=0 y=1 height=0\r\n"));
@@ -378,7 +374,9 @@ class MainFormTest : public FormTest {
         QFETCH(QString, button);
         QFETCH(bool, convertsPlanes);
         const std::map<QString, QPushButton*> buttons{
-            {"Button3", form_->Button3}, {"Button4", form_->Button4}, {"Button6", form_->Button6}};
+            {"Button3", form_->saveHeightmapButton},
+            {"Button4", form_->saveConvFromPictureButton},
+            {"Button6", form_->saveConvFromRawFileButton}};
         dialogs_->answers = {kCancel};
         QVERIFY(!CaptureErrorBox([&] { buttons.at(button)->click(); }));
         QCOMPARE(dialogs_->runs.size(), 1);
@@ -418,11 +416,13 @@ class MainFormTest : public FormTest {
         QFETCH(QString, secondByte);
         QFETCH(QString, message);
         const std::map<QString, QPushButton*> buttons{
-            {"Button4", form_->Button4}, {"Button5", form_->Button5}, {"Button6", form_->Button6}};
+            {"Button4", form_->saveConvFromPictureButton},
+            {"Button5", form_->loadRawFileButton},
+            {"Button6", form_->saveConvFromRawFileButton}};
         TheHeightStore().HeaderWords[0] = 0xBEEF;
         TheHeightStore().UpperHeights[7] = 1234;
-        form_->Edit4->setText(firstByte);
-        form_->Edit5->setText(secondByte);
+        form_->firstByteEdit->setText(firstByte);
+        form_->secondByteEdit->setText(secondByte);
         const auto shown = CaptureErrorBox([&] { buttons.at(button)->click(); });
         QVERIFY(shown);
         QCOMPARE(shown->text, message);
@@ -434,7 +434,7 @@ class MainFormTest : public FormTest {
     void saveOverLongerFileReplacesIt() {
         const QString path = fixture_->WriteFile("long.bin", QByteArray(500000, 'z'));
         dialogs_->answers = {path};
-        form_->Button4->click();
+        form_->saveConvFromPictureButton->click();
         QCOMPARE(FileBytes(path).size(), 393234);
         QVERIFY(!FileBytes(path).contains('z'));
     }
@@ -443,7 +443,7 @@ class MainFormTest : public FormTest {
     // whichever of the three commands ran it.
     void saveCommandsShareTheirDialogsMemory() {
         QtFileDialogs dialogs;
-        TForm1 form(dialogs);
+        MainWindow form(dialogs);
         form.show();
         const QString listing = PathIn("listing.txt");
         const QString conversion = PathIn("picture.conv");
@@ -464,23 +464,23 @@ class MainFormTest : public FormTest {
 
         {
             ModalAnswerer answerer(answerWith(listing));
-            form.Button3->click();
+            form.saveHeightmapButton->click();
         }
         QCOMPARE(shown, QString());
         QCOMPARE(FileBytes(listing).size(), 1385472);
         {
             ModalAnswerer answerer(answerWith(conversion));
-            form.Button4->click();
+            form.saveConvFromPictureButton->click();
         }
         QCOMPARE(shown, listing);
         QCOMPARE(FileBytes(conversion).left(18), kDefaultHeader);
         {
             ModalAnswerer answerer(answerWith(conversion));
-            form.Button6->click();
+            form.saveConvFromRawFileButton->click();
         }
         QCOMPARE(shown, conversion);
     }
 };
 
-QTEST_MAIN(MainFormTest)
-#include "main_form_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

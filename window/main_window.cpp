@@ -1,0 +1,235 @@
+#include "window/main_window.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <limits>
+
+#include "core/conversion_file.h"
+#include "core/conversion_rules.h"
+#include "core/height_listing.h"
+#include "core/height_store.h"
+#include "sources/picture.h"
+#include "sources/raw_height_file.h"
+#include "window/button.h"
+#include "window/colors.h"
+#include "window/error_display.h"
+#include "window/file_dialogs.h"
+#include "window/picture_view.h"
+#include "window/shape.h"
+#include "window/spin_edit.h"
+
+namespace heightconv {
+namespace {
+
+// The classic 8-point dialog font where it exists; otherwise a sans-serif of the same 11 pixels
+// in which every caption still fits the control it was laid out for.
+QFont WindowFont() {
+    const QString family =
+        QFontDatabase::hasFamily("MS Sans Serif") ? "MS Sans Serif" : "Liberation Sans";
+    QFont font(family);
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+std::string FilePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QLineEdit* MakeEdit(QWidget* page, const char* name, const QRect& geometry, const QString& text) {
+    auto* edit = new QLineEdit(text, page);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
+QPushButton* MakeButton(QWidget* page, const char* name, const QRect& geometry,
+                        const QString& caption) {
+    auto* button = new TButton(caption, page);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLabel* MakeLabel(QWidget* page, const char* name, const QPoint& place, const QString& caption) {
+    auto* label = new QLabel(caption, page);
+    label->setObjectName(name);
+    label->move(place);
+    label->adjustSize();
+    return label;
+}
+
+TSpinEdit* MakeSpinEdit(QWidget* page, const char* name, const QRect& geometry, int min, int max,
+                        int value) {
+    auto* box = new TSpinEdit(page, min, max, value);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    return box;
+}
+
+void ChainTabOrder(std::initializer_list<QWidget*> widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(FileDialogs& dialogs) : dialogs_(dialogs) {
+    setObjectName("Form1");
+    setWindowTitle("Heightmap converter");
+    setFont(WindowFont());
+    resize(689, 329);
+    move(212, 132);
+
+    pages = new QTabWidget(this);
+    pages->setObjectName("PageControl1");
+    pages->setGeometry(0, 0, 689, 329);
+    imagePage = new QWidget;
+    imagePage->setObjectName("TabSheet1");
+    rawFilePage = new QWidget;
+    rawFilePage->setObjectName("TabSheet2");
+    pages->addTab(imagePage, "From Image");
+    pages->addTab(rawFilePage, "From raw file");
+    pages->setCurrentIndex(0);
+
+    BuildImagePage();
+    BuildRawFilePage();
+    WireEvents();
+}
+
+void MainWindow::BuildImagePage() {
+    QWidget* page = imagePage;
+    pictureView = new TImage(page, DefaultPicture());
+    pictureView->setObjectName("Image1");
+    pictureView->setGeometry(8, 8, 256, 256);
+    openPictureButton = MakeButton(page, "Button2", {8, 272, 75, 25}, "Open Picture");
+    colorEdit = MakeEdit(page, "Edit1", {304, 8, 121, 21}, "0");
+    xEdit = MakeEdit(page, "Edit2", {304, 40, 121, 21}, "0");
+    yEdit = MakeEdit(page, "Edit3", {304, 72, 121, 21}, "0");
+    waterLevelLabel = MakeLabel(page, "Label6", {288, 104}, "Waterlevel=");
+    yLabel = MakeLabel(page, "Label3", {288, 72}, "Y=");
+    xLabel = MakeLabel(page, "Label2", {288, 40}, "X=");
+    colorLabel = MakeLabel(page, "Label1", {272, 8}, "Color");
+    firstByteLabel = MakeLabel(page, "Label4", {448, 8}, "First byte");
+    secondByteLabel = MakeLabel(page, "Label5", {432, 32}, "Second byte");
+    firstByteEdit = MakeEdit(page, "Edit4", {496, 8, 121, 21}, "22");
+    secondByteEdit = MakeEdit(page, "Edit5", {496, 32, 121, 21}, "23");
+    parseImageButton = MakeButton(page, "Button1", {496, 56, 121, 25}, "Parse image");
+    saveHeightmapButton = MakeButton(page, "Button3", {496, 88, 121, 25}, "Save heightmap to...");
+    saveConvFromPictureButton = MakeButton(page, "Button4", {496, 120, 121, 25}, "Save conv");
+    waterLevelSwatch = new TShape(page, MakeColor(0x40, 0x40, 0x40));
+    waterLevelSwatch->setObjectName("Shape1");
+    waterLevelSwatch->setGeometry(328, 120, 65, 65);
+    heightModifierBox = MakeSpinEdit(page, "SpinEdit1", {496, 152, 121, 22}, 1, 255, 18);
+    heightModifierLabel = MakeLabel(page, "Label7", {424, 160}, "height modifier");
+    waterLevelBox = MakeSpinEdit(page, "SpinEdit2", {352, 96, 73, 22}, 1, 256, 63);
+
+    ChainTabOrder({openPictureButton, colorEdit, xEdit, yEdit, firstByteEdit, secondByteEdit,
+                   parseImageButton, saveHeightmapButton, saveConvFromPictureButton,
+                   heightModifierBox, waterLevelBox});
+}
+
+void MainWindow::BuildRawFilePage() {
+    QWidget* page = rawFilePage;
+    loadRawFileButton = MakeButton(page, "Button5", {8, 56, 89, 25}, "Load Raw File");
+    saveConvFromRawFileButton = MakeButton(page, "Button6", {104, 56, 97, 25}, "Save conv");
+    rawBaseBox = MakeSpinEdit(page, "SpinEdit3", {208, 56, 121, 22}, 0, 0, -8192);
+    ChainTabOrder({loadRawFileButton, saveConvFromRawFileButton, rawBaseBox});
+}
+
+void MainWindow::WireEvents() {
+    const auto on_click = [this](QPushButton* button, void (MainWindow::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    };
+    on_click(parseImageButton, &MainWindow::ParseImage);
+    on_click(openPictureButton, &MainWindow::OpenPicture);
+    on_click(saveHeightmapButton, &MainWindow::SaveHeightmap);
+    on_click(saveConvFromPictureButton, &MainWindow::SaveConvFromPicture);
+    on_click(loadRawFileButton, &MainWindow::LoadRawFile);
+    on_click(saveConvFromRawFileButton, &MainWindow::SaveConvFromRawFile);
+    connect(pictureView, &TImage::MouseMoved, this,
+            [this](int x, int y) { RunCommand([this, x, y] { ShowPixelUnderPointer(x, y); }); });
+    connect(waterLevelBox, &TSpinEdit::OnChange, this,
+            [this] { RunCommand([this] { UpdateWaterLevelSwatch(); }); });
+}
+
+void MainWindow::RebuildHeader(HeightStore& store) {
+    store.HeaderWords =
+        BuildHeader(firstByteEdit->text().toStdString(), secondByteEdit->text().toStdString());
+}
+
+void MainWindow::ShowPixelUnderPointer(int x, int y) {
+    const Rgb color = PixelColor(pictureView->picture(), x, y);
+    colorEdit->setText(QString::number(color.r) + QString::number(color.g) +
+                       QString::number(color.b));
+    xEdit->setText(QString::number(x));
+    yEdit->setText(QString::number(y));
+}
+
+void MainWindow::ParseImage() {
+    SampleHeightmap(pictureView->picture(), TheHeightStore().Heightmap);
+}
+
+void MainWindow::OpenPicture() {
+    const auto path = dialogs_.RunOpenPictureDialog(this);
+    if (!path)
+        return;
+    pictureView->SetPicture(LoadPicture(*path));
+}
+
+void MainWindow::SaveHeightmap() {
+    const auto path = dialogs_.RunSaveDialog(this);
+    if (!path)
+        return;
+    WriteHeightListing(TheHeightStore(), FilePath(*path));
+}
+
+void MainWindow::SaveConvFromPicture() {
+    HeightStore& store = TheHeightStore();
+    RebuildHeader(store);
+    ConvertHeightmap(store, heightModifierBox->Value());
+    const auto path = dialogs_.RunSaveDialog(this);
+    if (!path)
+        return;
+    WriteConversionFile(store, FilePath(*path));
+}
+
+void MainWindow::UpdateWaterLevelSwatch() {
+    const std::int32_t level = waterLevelBox->Value();
+    if (level <= 0)
+        return;
+    waterLevelSwatch->SetBrushColor(MakeColor(level, level, level));
+}
+
+void MainWindow::LoadRawFile() {
+    HeightStore& store = TheHeightStore();
+    RebuildHeader(store);
+    // The planes change only once a whole raw file has been read: a cancelled or failed load
+    // keeps the heights of the last conversion.
+    const auto path = dialogs_.RunOpenDialog(this);
+    if (!path)
+        return;
+    ReadRawHeightFile(store.RawSamples, FilePath(*path));
+    ConvertRawSamples(store, rawBaseBox->Value());
+}
+
+void MainWindow::SaveConvFromRawFile() {
+    HeightStore& store = TheHeightStore();
+    RebuildHeader(store);
+    const auto path = dialogs_.RunSaveDialog(this);
+    if (!path)
+        return;
+    WriteConversionFile(store, FilePath(*path));
+}
+
+}  // namespace heightconv
