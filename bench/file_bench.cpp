@@ -18,7 +18,7 @@
 #include "core/height_listing.h"
 #include "core/height_store.h"
 #include "mixed_store.h"
-#include "sources/raw_height_file.h"
+#include "core/raw_height_file.h"
 
 namespace heightconv {
 namespace {

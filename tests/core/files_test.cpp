@@ -30,151 +30,14 @@
 #include "core/file_io.h"
 #include "core/height_listing.h"
 #include "core/height_store.h"
+#include "tests/support/scratch.h"
 
 namespace heightconv {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-constexpr std::string_view kSkip = "skip: ";
-
-// A fresh folder per test, readable by every user so that a child without root can reach it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "heightconv-test-XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = name;
-        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteWholeFile(const std::string& path, std::string_view content, fs::perms mode) {
-    std::ofstream(path, std::ios::binary).write(content.data(), std::ssize(content));
-    fs::permissions(path, mode);
-}
-
-int CountOpenFds() {
-    return static_cast<int>(
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
-// The message of the Error that `command` throws, or "no error".
-std::string MessageOf(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
-// Like MessageOf, and flags any file left open, whichever way the command ended.
-std::string LeakFreeMessageOf(const std::function<void()>& command) {
-    const int before = CountOpenFds();
-    std::string message = MessageOf(command);
-    const int leaked = CountOpenFds() - before;
-    if (leaked != 0)
-        message += " (" + std::to_string(leaked) + " files left open)";
-    return message;
-}
-
-// Runs `action` in a forked child, for limits and identities the test process must keep, and
-// returns the text it reports.
-std::string InChild(const std::function<std::string()>& action) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0)
-        return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return "fork failed";
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
-        std::string report;
-        try {
-            report = action();
-        } catch (const std::exception& e) {
-            report = std::string("unexpected exception: ") + e.what();
-        }
-        for (std::size_t done = 0; done < report.size();) {
-            const ssize_t n = ::write(pipe_fds[1], report.data() + done, report.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);  // never back into the test runner
-    }
-    ::close(pipe_fds[1]);
-    std::string report;
-    std::array<char, 256> buffer;
-    for (;;) {
-        const ssize_t n = ::read(pipe_fds[0], buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        report.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(pipe_fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        report += " (child ended abnormally)";
-    return report;
-}
-
-// Root passes every permission check, so the child gives up root before a permission test.
-bool DropRoot() {
-    if (::geteuid() != 0)
-        return true;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
-           ::geteuid() != 0;
-}
-
-// For a child only: the descriptor limit drops to the lowest free descriptor, so that nothing
-// more can be opened.
-bool UseUpFileDescriptors() {
-    // The sanitizer checks an exception's type through a pipe of its own the first time it meets
-    // it; let it do so while descriptors are still free.
-    MessageOf([] { throw Error("warm-up"); });
-    const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (lowest_free < 0)
-        return false;
-    ::close(lowest_free);
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return false;
-    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
-    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-}
-
-// Why the child could not run the test here, when its report says so.
-std::optional<std::string_view> SkipReason(std::string_view report) {
-    if (!report.starts_with(kSkip))
-        return std::nullopt;
-    return report.substr(kSkip.size());
-}
+using namespace heightconv::testing;
 
 std::string AsString(const std::vector<std::byte>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -199,20 +62,23 @@ struct Writer {
     const char* name;
     void (*write)(const HeightStore&, const std::string&);
     std::string (*expected)(const HeightStore&);
+    // What stays of the file when the system takes 1001 bytes of it: whole 2-byte words of a
+    // conversion file, every byte of text.
+    std::size_t kept_of_1001;
 };
 
 void PrintTo(const Writer& w, std::ostream* os) {
     *os << w.name;
 }
 
-const Writer kConversionFileWriter{"ConversionFile", WriteConversionFile, [](const HeightStore& s) {
-                                       return AsString(ConversionFileBytes(s));
-                                   }};
-const Writer kHeightListingWriter{"HeightListing", WriteHeightListing, [](const HeightStore& s) {
-                                      return HeightListingText(s.Heightmap);
-                                  }};
+const Writer kConversionFileWriter{
+    "ConversionFile", WriteConversionFile,
+    [](const HeightStore& s) { return AsString(ConversionFileBytes(s)); }, 1000};
+const Writer kHeightListingWriter{
+    "HeightListing", WriteHeightListing,
+    [](const HeightStore& s) { return HeightListingText(s.Heightmap); }, 1001};
 
-class WriterTest : public testing::TestWithParam<Writer> {
+class WriterTest : public ::testing::TestWithParam<Writer> {
   protected:
     std::string WriteTo(const std::string& path) {
         return LeakFreeMessageOf([&] { GetParam().write(*store_, path); });
@@ -313,14 +179,11 @@ TEST_P(WriterTest, ReportsAShortWriteAndKeepsOnlyWhatWasWritten) {
     if (const auto reason = SkipReason(report))
         GTEST_SKIP() << *reason;
     EXPECT_EQ(report, "I/O error " + std::to_string(EFBIG));
-    const std::string written = ReadWholeFile(path);
-    EXPECT_GE(written.size(), 1000u);
-    EXPECT_LE(written.size(), 1001u);
-    EXPECT_TRUE(GetParam().expected(*store_).starts_with(written));
+    EXPECT_EQ(ReadWholeFile(path), GetParam().expected(*store_).substr(0, GetParam().kept_of_1001));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterTest,
-                         testing::Values(kConversionFileWriter, kHeightListingWriter),
+                         ::testing::Values(kConversionFileWriter, kHeightListingWriter),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SizeLimitCase {
@@ -439,9 +302,16 @@ TEST(FileErrorMessageTest, MapsEachConditionToItsMessage) {
         {EACCES, false, dir / "f", "File access denied"},
         {EACCES, true, dir / "f", "File access denied"},
         {EISDIR, false, dir / "f", "File access denied"},
+        {EPERM, false, dir / "f", "File access denied"},
+        {EROFS, false, dir / "f", "File access denied"},
+        {ETXTBSY, false, dir / "f", "File access denied"},
+        {ENOTDIR, true, dir / "f/g", "Invalid filename"},
+        {ENAMETOOLONG, false, dir / "f", "Invalid filename"},
+        {ENAMETOOLONG, true, dir / "f", "Invalid filename"},
         {EMFILE, true, dir / "f", "Too many open files"},
         {ENFILE, false, dir / "f", "Too many open files"},
         {ENOSPC, false, dir / "f", "Disk full"},
+        {EDQUOT, false, dir / "f", "Disk full"},
         {EIO, true, dir / "f", "I/O error " + std::to_string(EIO)},
         {EFBIG, false, dir / "f", "I/O error " + std::to_string(EFBIG)},
         {EINVAL, false, dir / "f", "I/O error " + std::to_string(EINVAL)},

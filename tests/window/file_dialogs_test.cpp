@@ -64,6 +64,8 @@ class FileDialogsTest : public QObject {
     QTemporaryDir dir_;
 
   private slots:
+    void cleanup() { VerifyNoUnexpectedModals(); }
+
     void saveDialogStartsWithTheLastConfirmedPath() {
         QtFileDialogs dialogs;
         const QString first = dir_.filePath("first.conv");

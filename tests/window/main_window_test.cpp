@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "core/height_store.h"
 #include "window/error_display.h"
@@ -76,6 +78,7 @@ class MainWindowTest : public FormTest {
         QCOMPARE(form_->rawBaseBox->Text(), QString("-8192"));
         QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x404040u);
         QCOMPARE(form_->size(), QSize(689, 329));
+        QCOMPARE(form_->windowTitle(), QString("Heightmap converter"));
     }
 
     void resizingMovesAndStretchesNothing() {
@@ -315,12 +318,39 @@ class MainWindowTest : public FormTest {
         QCOMPARE(ErrorDisplayText(message), shown);
     }
 
+    // Failures that are not the program's own still end in the error display, never in the
+    // toolkit's event handling.
+    void errorDisplayShowsAnyStandardException_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("out of memory") << 0 << "Out of memory.";
+        QTest::newRow("library error") << 1 << "vector::at.";
+        QTest::newRow("empty message") << 2 << "";
+    }
+
+    void errorDisplayShowsAnyStandardException() {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        const auto error = CaptureErrorBox([kind] {
+            RunCommand([kind] {
+                if (kind == 0)
+                    throw std::bad_alloc();
+                if (kind == 1)
+                    throw std::out_of_range("vector::at");
+                throw std::runtime_error("");
+            });
+        });
+        QVERIFY(error);
+        QCOMPARE(error->text, shown);
+    }
+
     void errorBoxHasTitleIconAndOneButton() {
         dialogs_->answers = {PathIn("missing-folder/conv.bin")};
         const auto shown = CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); });
         QVERIFY(shown);
         QCOMPARE(shown->text, QString("Invalid filename."));
-        QCOMPARE(shown->title, QApplication::applicationName());
+        // The application's title is the program file's name.
+        QCOMPARE(shown->title, QString("main_window_test"));
         QCOMPARE(shown->icon, QMessageBox::Critical);
         QCOMPARE(shown->buttonCount, 1);
         // The event loop goes on: the window still works afterwards.

@@ -80,6 +80,34 @@ class PictureCommandsTest : public FormTest {
         QCOMPARE(levels[0][50], 0);
     }
 
+    // The view draws the picture at its own size from its top-left corner: no scaling, no
+    // centring, nothing drawn beyond it.
+    void openedPictureIsDrawnAtNaturalSizeFromTheTopLeft() {
+        QImage picture(100, 50, QImage::Format_RGB888);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, QColor(2 * x, 4 * y, 200));
+        }
+        QVERIFY(!Open(Save("pattern.bmp", picture)));
+        const QImage shown = form_->pictureView->grab().toImage();
+        QCOMPARE(shown.size(), QSize(256, 256));
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                QCOMPARE(shown.pixel(x, y), picture.pixel(x, y));
+        }
+        const QRgb background = shown.pixel(255, 255);
+        QCOMPARE(shown.pixel(100, 0), background);
+        QCOMPARE(shown.pixel(0, 50), background);
+        QVERIFY(qBlue(background) != 200);
+    }
+
+    void cancelledOpenKeepsThePicture() {
+        const qint64 shownBefore = form_->pictureView->picture().image().cacheKey();
+        QVERIFY(!Open(kCancel));
+        QCOMPARE(dialogs_->runs, QStringList{"picture"});
+        QCOMPARE(form_->pictureView->picture().image().cacheKey(), shownBefore);
+    }
+
     void failedOpenKeepsThePicture_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");

@@ -1,8 +1,12 @@
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 
 #include "core/height_store.h"
@@ -114,16 +118,19 @@ class RawFileCommandsTest : public FormTest {
         QTest::newRow("cancelled") << true << QByteArray() << QString();
         QTest::newRow("empty file") << false << QByteArray() << "Read beyond end of file.";
         QTest::newRow("one byte short")
-            << false << RawFile(131071, '\xFF') << "Read beyond end of file.";
+            << false << RawFile(131071, '\x01') << "Read beyond end of file.";
     }
 
-    // A second load that does not finish must not replace the heights of the first one.
+    // A second load that does not finish must not replace the heights of the first one. Its
+    // samples and the raw base differ from the first load's, so that converting anything again,
+    // the old samples included, would change the saved file.
     void failedOrCancelledLoadKeepsTheLoadedHeights() {
         QFETCH(bool, cancel);
         QFETCH(QByteArray, secondFile);
         QFETCH(QString, message);
         QVERIFY(!Load(Write("first.raw", RawFile(131072, '\xFF'))));
         const QByteArray before = Save();
+        SetRawBase("0");
 
         const auto error = Load(cancel ? kCancel : Write("second.raw", secondFile));
         QCOMPARE(error ? error->text : QString(), message);
@@ -158,6 +165,23 @@ class RawFileCommandsTest : public FormTest {
         QVERIFY(error);
         QCOMPARE(error->text, message);
         QCOMPARE(TheHeightStore().RawSamples[0][0], std::uint16_t{77});
+    }
+
+    // A FIFO with no peer neither hangs the window nor passes for a file: loading finds it
+    // empty, saving finds nobody to take the bytes (ENXIO).
+    void fifoWithoutPeerIsReported() {
+        const QString fifo = dir_->filePath("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        TheHeightStore().RawSamples[0][0] = 77;
+        const auto loadError = Load(fifo);
+        QVERIFY(loadError);
+        QCOMPARE(loadError->text, QString("Read beyond end of file."));
+        QCOMPARE(TheHeightStore().RawSamples[0][0], std::uint16_t{77});
+
+        dialogs_->answers = {fifo};
+        const auto saveError = CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); });
+        QVERIFY(saveError);
+        QCOMPARE(saveError->text, QString("I/O error %1.").arg(ENXIO));
     }
 
     void loadBuildsTheHeaderFirst() {

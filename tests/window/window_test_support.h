@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/height_store.h"
 #include "window/file_dialogs.h"
@@ -47,29 +48,67 @@ class ScriptedDialogs : public FileDialogs {
     }
 };
 
-// Waits through the event loop for the next modal widget and hands it to `answer`, which must
-// close it. Keep the object alive until the modal widget has been answered.
+// Every modal widget that opened when no test expected it, gathered by the answerers below and
+// checked after each test.
+inline QStringList& UnexpectedModals() {
+    static QStringList modals;
+    return modals;
+}
+
+// Answers the next modal widget through the event loop: `answer` gets it and must close it.
+// Every later modal is closed and recorded as unexpected, and so is the answered one when it
+// is still open after kPatienceMs, so that a wrong box fails its test instead of hanging it.
+// Keep the object alive until the modal widget has been answered.
 class ModalAnswerer {
   public:
+    static constexpr int kPollMs = 10;
+    static constexpr int kPatienceMs = 5000;
+
     explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            timer_.stop();
-            answered_ = true;
-            answer_(modal);
-        });
+        timer_.setInterval(kPollMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
         timer_.start();
     }
     bool answered() const { return answered_; }
 
   private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (!answered_) {
+            answered_ = true;
+            answeredModal_ = modal;
+            answer_(modal);
+            return;
+        }
+        if (modal == answeredModal_ && (waitedMs_ += kPollMs) < kPatienceMs)
+            return;
+        UnexpectedModals() << Describe(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    static QString Describe(QWidget* modal) {
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        return QString::fromLatin1(modal->metaObject()->className()) + ": " +
+               (box ? box->text() : modal->windowTitle());
+    }
+
     std::function<void(QWidget*)> answer_;
     QTimer timer_;
     bool answered_ = false;
+    QPointer<QWidget> answeredModal_;
+    int waitedMs_ = 0;
 };
+
+// Fails the running test when a modal widget opened that nobody expected.
+inline void VerifyNoUnexpectedModals() {
+    const QStringList unexpected = std::exchange(UnexpectedModals(), {});
+    QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected: " + unexpected.join("; ")));
+}
 
 struct ShownError {
     QString text;
@@ -145,7 +184,10 @@ class FormTest : public QObject {
         QVERIFY(fixture_->Ready());
     }
 
-    void cleanup() { fixture_.reset(); }
+    void cleanup() {
+        fixture_.reset();
+        VerifyNoUnexpectedModals();
+    }
 };
 
 }  // namespace heightconv::testing

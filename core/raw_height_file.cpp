@@ -1,4 +1,4 @@
-#include "raw_height_file.h"
+#include "core/raw_height_file.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "sources/raw_height_file.h"
+#include "core/raw_height_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,11 +25,13 @@
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/height_store.h"
+#include "tests/support/scratch.h"
 
 namespace heightconv {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace heightconv::testing;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -45,28 +49,15 @@ Bytes PatternFile(std::size_t size) {
     return bytes;
 }
 
-int CountOpenFds() {
-    return static_cast<int>(
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
-class RawHeightFileTest : public testing::Test {
+class RawHeightFileTest : public ::testing::Test {
   protected:
     RawHeightFileTest() {
-        std::string name = (fs::temp_directory_path() / "heightconv-raw-XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        dir_ = name;
         // Every sample starts as the complement of the pattern, so each one read shows.
         for (int k = 0; k < kCellCount; ++k)
             Sample(k) = static_cast<std::uint16_t>(~Pattern(k));
     }
-    ~RawHeightFileTest() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
 
-    std::string PathOf(std::string_view name) const { return (dir_ / name).string(); }
+    std::string PathOf(std::string_view name) const { return dir_ / name; }
 
     std::string WriteFile(std::string_view name, const Bytes& bytes) const {
         const std::string path = PathOf(name);
@@ -100,7 +91,7 @@ class RawHeightFileTest : public testing::Test {
         return -1;
     }
 
-    fs::path dir_;
+    TempDir dir_;
     std::unique_ptr<SampleGrid> samples_ = std::make_unique<SampleGrid>();
 };
 
@@ -141,7 +132,7 @@ TEST_F(RawHeightFileTest, AShortFileStoresItsCompleteSamplesThenFails) {
 }
 
 TEST_F(RawHeightFileTest, ReportsThePathErrorsAndChangesNothing) {
-    fs::create_directory(dir_ / "folder");
+    fs::create_directory(dir_.path() / "folder");
     const struct {
         const char* what;
         std::string path;
@@ -159,26 +150,30 @@ TEST_F(RawHeightFileTest, ReportsThePathErrorsAndChangesNothing) {
     EXPECT_FALSE(fs::exists(PathOf("missing")));
 }
 
-// A running program refuses writers, root included, so the test program itself only opens
-// read-only.
+// The file is opened for reading only: a child that may read but not write the file still
+// reads it whole.
 TEST_F(RawHeightFileTest, OpensTheFileReadOnly) {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    ASSERT_GE(fs::file_size(self), 131'072u);
-    const int writable = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
-    if (writable >= 0) {
-        ::close(writable);
-        GTEST_SKIP() << "the running test program can be opened for writing here";
-    }
-    EXPECT_EQ(Read(self), "no error");
-
-    std::ifstream in(self, std::ios::binary);
-    Bytes head(131'072);
-    in.read(reinterpret_cast<char*>(head.data()), std::ssize(head));
-    EXPECT_EQ(
-        FirstMismatch(
-            0, kCellCount,
-            [&](int k) { return static_cast<std::uint16_t>(head[2 * k] | head[2 * k + 1] << 8); }),
-        -1);
+    const std::string path = WriteFile("read-only.raw", PatternFile(kRawHeightFileSize));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string report = InChild([&] {
+        if (!DropRoot())
+            return std::string(kSkip) + "cannot give up root in a child process";
+        const int writable = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (writable >= 0) {
+            ::close(writable);
+            return std::string(kSkip) + "the file can still be opened for writing";
+        }
+        if (errno != EACCES)
+            return std::string(kSkip) + "the temp folder is out of reach (" + strerror(errno) + ")";
+        const std::string message = Read(path);
+        if (message != "no error")
+            return message;
+        return FirstMismatch(0, kCellCount, Pattern) == -1 ? std::string("read whole")
+                                                           : std::string("read wrong samples");
+    });
+    if (const auto reason = SkipReason(report))
+        GTEST_SKIP() << *reason;
+    EXPECT_EQ(report, "read whole");
 }
 
 // --- from the raw file to the conversion file ---------------------------------------------------

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Helpers shared by the tests that work with real files and processes: scratch folders, whole
+// files, open-descriptor counts, error messages, and children that change their identity or
+// limits without touching the test process.
+namespace heightconv::testing {
+
+// A fresh folder per test, readable by every user so that a child without root can reach it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, std::string_view content,
+                    std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_write |
+                                                  std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+
+// Descriptors this process holds open right now.
+int CountOpenFds();
+
+// The message of the heightconv::Error that `command` throws, or "no error".
+std::string MessageOf(const std::function<void()>& command);
+
+// Like MessageOf, and notes any file left open, whichever way the command ended.
+std::string LeakFreeMessageOf(const std::function<void()>& command);
+
+// A child's report that starts with this means it could not run its test here.
+inline constexpr std::string_view kSkip = "skip: ";
+std::optional<std::string_view> SkipReason(std::string_view report);
+
+// Runs `action` in a forked child, for limits and identities the test process must keep, and
+// returns the text it reports.
+std::string InChild(const std::function<std::string()>& action);
+
+// For a child only: root passes every permission check, so it becomes "nobody". False when it
+// cannot.
+bool DropRoot();
+
+// For a child only: the descriptor limit drops to the lowest free descriptor, so that nothing
+// more can be opened.
+bool UseUpFileDescriptors();
+
+}  // namespace heightconv::testing
