@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "sources/metafile_bounds.h"
 #include "sources/metafile_canvas.h"
@@ -14,6 +15,10 @@ namespace {
 // Drawing a shape of this many pixels or fewer still costs as much, so that a record of many
 // tiny meshes runs out of work like one of a few large ones.
 constexpr std::int64_t kMinMeshWork = 16;
+// Shading a pixel costs several times what filling it flat does: Qt interpolates a rectangle's
+// ramp, and we work out a triangle's colours ourselves and then lay them over the picture.
+constexpr std::int64_t kRectWorkPerPixel = 4;
+constexpr std::int64_t kTriangleWorkPerPixel = 8;
 
 // Twice the signed area of the triangle a, b, c; its sign tells the side c lies on.
 double Cross(QPointF a, QPointF b, QPointF c) {
@@ -42,7 +47,7 @@ void Canvas::ShadeRect(const GradientVertex& from, const GradientVertex& to, boo
     const QRectF bounds = mapped.controlPointRect();
     if (!Drawable(bounds))
         return;
-    Charge(Area(bounds & QRectF(image_.rect())));
+    Charge(kRectWorkPerPixel * Area(bounds & QRectF(image_.rect())));
     ApplyClip();
     painter_.fillPath(mapped, brush);
 }
@@ -62,35 +67,57 @@ void Canvas::ShadeTriangle(const GradientVertex& a, const GradientVertex& b,
     const QRect pixels = bounds.toAlignedRect() & image_.rect();
     if (pixels.isEmpty())
         return;
-    Charge(Area(pixels));
+    Charge(kTriangleWorkPerPixel * Area(pixels));
 
-    // Each pixel whose centre lies in the triangle gets the corners' colours weighted by how
-    // near it is to each.
+    // A pixel whose centre lies in the triangle mixes the corners' colours by its barycentric
+    // weights. Those change linearly along a row, so each row's run inside the triangle and
+    // its colours follow from where the row starts.
     QImage shade(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     if (shade.isNull())
         return;
     shade.fill(Qt::transparent);
+    const std::array<std::pair<QPointF, QPointF>, 3> opposite = {
+        std::pair{at[1], at[2]}, std::pair{at[2], at[0]}, std::pair{at[0], at[1]}};
+    std::array<double, 3> step;  // change of each weight from one pixel to the next
+    for (int i = 0; i < 3; ++i)
+        step[i] = -(opposite[i].second.y() - opposite[i].first.y()) / area;
+    const auto mix = [&](const std::array<double, 3>& weight, auto channel) {
+        double sum = 0;
+        for (int i = 0; i < 3; ++i)
+            sum += weight[i] * (colors[i]->*channel)();
+        return sum;
+    };
+    const double last = shade.width() - 1;
     for (int y = 0; y < shade.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(shade.scanLine(y));
-        for (int x = 0; x < shade.width(); ++x) {
-            const QPointF p(pixels.left() + x + 0.5, pixels.top() + y + 0.5);
-            const std::array<double, 3> weight = {Cross(at[1], at[2], p) / area,
-                                                  Cross(at[2], at[0], p) / area,
-                                                  Cross(at[0], at[1], p) / area};
-            if (*std::min_element(weight.begin(), weight.end()) < 0)
-                continue;
-            double red = 0;
-            double green = 0;
-            double blue = 0;
-            for (int i = 0; i < 3; ++i) {
-                red += weight[i] * colors[i]->red();
-                green += weight[i] * colors[i]->green();
-                blue += weight[i] * colors[i]->blue();
+        const QPointF row_start(pixels.left() + 0.5, pixels.top() + y + 0.5);
+        std::array<double, 3> weight;
+        double from = 0;
+        double to = last;
+        for (int i = 0; i < 3; ++i) {
+            weight[i] = Cross(opposite[i].first, opposite[i].second, row_start) / area;
+            if (step[i] > 0) {
+                from = std::max(from, std::ceil(-weight[i] / step[i]));
+            } else if (step[i] < 0) {
+                to = std::min(to, std::floor(weight[i] / -step[i]));
+            } else if (weight[i] < 0) {
+                to = -1;
             }
-            const auto channel = [](double v) {
-                return static_cast<int>(std::clamp(std::lround(v), 0L, 255L));
-            };
-            line[x] = qRgb(channel(red), channel(green), channel(blue));
+        }
+        if (!(from <= to))
+            continue;
+        const double red = mix(weight, &QColor::red);
+        const double green = mix(weight, &QColor::green);
+        const double blue = mix(weight, &QColor::blue);
+        const double red_step = mix(step, &QColor::red);
+        const double green_step = mix(step, &QColor::green);
+        const double blue_step = mix(step, &QColor::blue);
+        const auto channel = [](double value) {
+            return static_cast<int>(std::clamp(value + 0.5, 0.0, 255.0));
+        };
+        auto* line = reinterpret_cast<QRgb*>(shade.scanLine(y));
+        for (int x = static_cast<int>(from); x <= static_cast<int>(to); ++x) {
+            line[x] = qRgb(channel(red + red_step * x), channel(green + green_step * x),
+                           channel(blue + blue_step * x));
         }
     }
     ApplyClip();
