@@ -19,6 +19,9 @@ constexpr std::int64_t kMinMeshWork = 16;
 // ramp, and we work out a triangle's colours ourselves and then lay them over the picture.
 constexpr std::int64_t kRectWorkPerPixel = 4;
 constexpr std::int64_t kTriangleWorkPerPixel = 8;
+// A triangle smaller than this (twice its area, in square pixels) covers no pixel centre that
+// matters, and dividing by its area would overflow.
+constexpr double kMinTriangleArea = 1e-6;
 
 // Twice the signed area of the triangle a, b, c; its sign tells the side c lies on.
 double Cross(QPointF a, QPointF b, QPointF c) {
@@ -60,9 +63,9 @@ void Canvas::ShadeTriangle(const GradientVertex& a, const GradientVertex& b,
     const std::array<QPointF, 3> at = {Map(a.point), Map(b.point), Map(c.point)};
     const std::array<const QColor*, 3> colors = {&a.color, &b.color, &c.color};
     const double area = Cross(at[0], at[1], at[2]);
-    QPolygonF outline(at.begin(), at.end());
+    const QPolygonF outline(at.begin(), at.end());
     const QRectF bounds = outline.boundingRect();
-    if (!Drawable(bounds) || !(std::abs(area) > 0))
+    if (!Drawable(bounds) || !(std::abs(area) >= kMinTriangleArea))
         return;
     const QRect pixels = bounds.toAlignedRect() & image_.rect();
     if (pixels.isEmpty())
