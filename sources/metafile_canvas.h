@@ -186,6 +186,7 @@ class Canvas {
     // the second's, left to right or top to bottom; a triangle blends its corners' colours.
     void ShadeRect(const GradientVertex& from, const GradientVertex& to, bool vertical);
     void ShadeTriangle(const GradientVertex& a, const GradientVertex& b, const GradientVertex& c);
+
     // A block transfer without a source: PATCOPY, BLACKNESS and WHITENESS draw; other
     // operations are skipped.
     void PatternBlt(const QRectF& target, std::uint32_t raster_op);
@@ -236,8 +237,9 @@ class Canvas {
     void Draw(const QPainterPath& logical, bool fill, bool stroke);
     void PaintImagePath(QPainterPath path, bool fill, bool stroke);
     void PaintPath(bool fill, bool stroke);
-    // A line drawn on from the current position: it joins the open path's figure when a path is
-    // being recorded, else it is stroked at once. `work` is charged to the drawing budget.
+    // A line drawn on from the current position: while a path is recorded it continues the
+    // current figure, or starts a new one after a move; otherwise it is stroked at once. `work`
+    // is charged to the drawing budget.
     void LineOn(const QPainterPath& piece, std::int64_t work);
     void ApplyClip();
     void CombineClip(const QRegion& region, unsigned mode);
