@@ -11,14 +11,13 @@
 #include <utility>
 
 #include "core/error.h"
+#include "sources/metafile_bounds.h"
+#include "sources/metafile_dashes.h"
 #include "sources/picture_decode.h"
 
 namespace heightconv::metafile {
 namespace {
 
-// Shapes reaching further than this from the picture are skipped: nothing of them would show
-// that matters, and Qt's rasterizer is not meant for coordinates in the millions.
-constexpr double kMaxCoordinate = 1 << 20;
 constexpr double kMaxPenWidth = 2.0 * kMaxMetafileSide;
 constexpr double kMaxFontPixels = 2048;
 constexpr double kDefaultFontPixels = 16;
@@ -28,48 +27,6 @@ constexpr std::size_t kMaxRegionRects = 16384;
 constexpr std::uint32_t kPatCopy = 0x00F00021;
 constexpr std::uint32_t kBlackness = 0x00000042;
 constexpr std::uint32_t kWhiteness = 0x00FF0062;
-
-bool Finite(const QRectF& rect) {
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-           std::isfinite(rect.height());
-}
-
-bool Finite(const QTransform& t) {
-    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
-           std::isfinite(t.m22()) && std::isfinite(t.dx()) && std::isfinite(t.dy());
-}
-
-bool Drawable(const QRectF& bounds) {
-    return Finite(bounds) && bounds.left() > -kMaxCoordinate && bounds.top() > -kMaxCoordinate &&
-           bounds.right() < kMaxCoordinate && bounds.bottom() < kMaxCoordinate;
-}
-
-// Work units from a floating count, saturated so that any value converts safely.
-std::int64_t Units(double count) {
-    if (!(count > 0))
-        return 0;
-    return count < 1e15 ? static_cast<std::int64_t>(count) : std::int64_t{1'000'000'000'000'000};
-}
-
-std::int64_t Area(const QRectF& rect) {
-    if (!Finite(rect) || rect.isEmpty())
-        return 0;
-    return Units(std::ceil(rect.width()) * std::ceil(rect.height()));
-}
-
-// The pixels a rectangle in picture coordinates covers, kept within reach of the picture.
-QRect PixelRect(const QRectF& rect, const QRect& picture) {
-    if (!Finite(rect))
-        return {};
-    const QRectF bounds = QRectF(picture).adjusted(-1, -1, 1, 1);
-    const QRectF inside = rect.normalized() & bounds;
-    if (inside.isEmpty())
-        return {};
-    return QRect(QPoint(static_cast<int>(std::lround(inside.left())),
-                        static_cast<int>(std::lround(inside.top()))),
-                 QPoint(static_cast<int>(std::lround(inside.right())) - 1,
-                        static_cast<int>(std::lround(inside.bottom())) - 1));
-}
 
 // Unites in halves so that many rectangles cost n log n, not n squared.
 QRegion Unite(std::span<const QRect> rects) {
@@ -104,7 +61,7 @@ std::pair<double, double> ArcAngles(const QRectF& box, QPointF start, QPointF en
 
 std::optional<GdiObject> StockObject(std::uint32_t index) {
     const auto solid = [](QColor color) { return Brush{kBsSolid, color, 0, {}}; };
-    const auto pen = [](QColor color) { return Pen{0, 0, true, color}; };
+    const auto pen = [](QColor color) { return Pen{0, 0, true, color, {}}; };
     Font fixed;
     fixed.face = QStringLiteral("Courier New");
     switch (index & 0x7fffffff) {
@@ -127,7 +84,7 @@ std::optional<GdiObject> StockObject(std::uint32_t index) {
         case 19:
             return pen(Qt::black);
         case 8:
-            return Pen{kPsNull, 0, true, Qt::black};
+            return Pen{kPsNull, 0, true, Qt::black, {}};
         case 10:
         case 11:
         case 16:
@@ -448,6 +405,10 @@ QPen Canvas::MakePen() {
         case 4:
             result.setStyle(Qt::DashDotDotLine);
             break;
+        case kPsUserStyle:
+            if (const auto pattern = UserDashPattern(pen.dashes, pen.cosmetic ? 1 : Scale(), width))
+                result.setDashPattern(*pattern);
+            break;
         default:
             break;
     }
@@ -536,9 +497,7 @@ void Canvas::PaintImagePath(QPainterPath path, bool fill, bool stroke) {
         }
         const std::int64_t covered = std::min(
             Units(length * width), Area(bounds.adjusted(-width, -width, width, width) & picture));
-        // Dashes cost per dash even where nothing shows.
-        const double dashes = pen.style() == Qt::SolidLine ? 0 : 4 * length / width;
-        Charge(covered + Units(dashes) + path.elementCount());
+        Charge(covered + Units(DashCount(pen, length)) + path.elementCount());
         if (pen.style() != Qt::SolidLine && dc_.opaque_bk) {
             QPen gaps = pen;
             gaps.setStyle(Qt::SolidLine);
@@ -552,13 +511,6 @@ void Canvas::PaintImagePath(QPainterPath path, bool fill, bool stroke) {
 void Canvas::MoveTo(QPointF point) {
     dc_.position = point;
     figure_open_ = false;
-}
-
-void Canvas::ContinueFigure() {
-    if (!figure_open_) {
-        path_.moveTo(Map(dc_.position));
-        figure_open_ = true;
-    }
 }
 
 void Canvas::LineTo(QPointF point) {
@@ -579,8 +531,15 @@ void Canvas::LineOn(const QPainterPath& piece, std::int64_t work) {
         return;
     }
     Charge(work);
-    ContinueFigure();
-    path_.connectPath(ToImage().map(piece));
+    const QPainterPath mapped = ToImage().map(piece);
+    if (figure_open_) {
+        path_.connectPath(mapped);
+    } else {
+        // After a move the piece starts a figure of its own; connecting it would draw a line
+        // from the end of the previous figure.
+        path_.addPath(mapped);
+        figure_open_ = true;
+    }
 }
 
 void Canvas::PolylineTo(const QPolygonF& points) {
@@ -874,7 +833,8 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
         dc_.position.rx() += width / x_scale;
 }
 
-void Canvas::DrawBitmap(const QImage& source, const QRectF& source_rect, const QRectF& target) {
+void Canvas::DrawBitmap(const QImage& source, const QRectF& source_rect, const QRectF& target,
+                        double opacity) {
     if (source.isNull() || in_path_)
         return;
     Charge(static_cast<std::int64_t>(source.width()) * source.height());
@@ -895,6 +855,7 @@ void Canvas::DrawBitmap(const QImage& source, const QRectF& source_rect, const Q
     ApplyClip();
     painter_.save();
     painter_.setTransform(place);
+    painter_.setOpacity(std::clamp(opacity, 0.0, 1.0));
     painter_.drawImage(part, source, part);
     painter_.restore();
 }

@@ -44,6 +44,8 @@ struct Pen {
     double width = 0;    // logical units; 0 is one pixel
     bool cosmetic = true;
     QColor color = Qt::black;
+    // PS_USERSTYLE: lengths of dash, gap, dash, ... in logical units (pixels for a cosmetic pen).
+    std::vector<double> dashes;
 };
 
 struct Brush {
@@ -74,6 +76,7 @@ enum : int { kMmText = 1, kMmIsotropic = 7, kMmAnisotropic = 8 };
 // Windows constants the records use.
 enum : unsigned {
     kPsNull = 5,
+    kPsUserStyle = 7,
     kBsSolid = 0,
     kBsNull = 1,
     kBsHatched = 2,
@@ -89,6 +92,12 @@ enum : unsigned {
     kRgnXor = 3,
     kRgnDiff = 4,
     kRgnCopy = 5,
+};
+
+// A corner of a shaded rectangle or triangle, in logical units.
+struct GradientVertex {
+    QPointF point;
+    QColor color;
 };
 
 // The state records change and the shapes they draw. Coordinates are logical unless a name says
@@ -168,8 +177,16 @@ class Canvas {
     void Text(QPointF reference, const QString& text, unsigned options,
               const std::optional<QRectF>& rect, std::span<const double> advances);
 
-    // Draws `source_rect` of `source` (pixels, top-down) into `target` (logical).
-    void DrawBitmap(const QImage& source, const QRectF& source_rect, const QRectF& target);
+    // Draws `source_rect` of `source` (pixels, top-down) into `target` (logical), blended over
+    // what is there by the source's own alpha and then by `opacity`.
+    void DrawBitmap(const QImage& source, const QRectF& source_rect, const QRectF& target,
+                    double opacity = 1);
+
+    // Gradient fills. A rectangle between two corners shades from the first corner's colour to
+    // the second's, left to right or top to bottom; a triangle blends its corners' colours.
+    void ShadeRect(const GradientVertex& from, const GradientVertex& to, bool vertical);
+    void ShadeTriangle(const GradientVertex& a, const GradientVertex& b, const GradientVertex& c);
+
     // A block transfer without a source: PATCOPY, BLACKNESS and WHITENESS draw; other
     // operations are skipped.
     void PatternBlt(const QRectF& target, std::uint32_t raster_op);
@@ -220,9 +237,9 @@ class Canvas {
     void Draw(const QPainterPath& logical, bool fill, bool stroke);
     void PaintImagePath(QPainterPath path, bool fill, bool stroke);
     void PaintPath(bool fill, bool stroke);
-    void ContinueFigure();
-    // A line drawn on from the current position: it joins the open path's figure when a path is
-    // being recorded, else it is stroked at once. `work` is charged to the drawing budget.
+    // A line drawn on from the current position: while a path is recorded it continues the
+    // current figure, or starts a new one after a move; otherwise it is stroked at once. `work`
+    // is charged to the drawing budget.
     void LineOn(const QPainterPath& piece, std::int64_t work);
     void ApplyClip();
     void CombineClip(const QRegion& region, unsigned mode);

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "sources/bmp_reader.h"
 #include "sources/metafile_canvas.h"
+#include "sources/metafile_emf_blend.h"
 #include "sources/picture_bytes.h"
 
 namespace heightconv::metafile {
@@ -18,6 +19,8 @@ constexpr std::uint32_t kDibRgbColors = 0;
 constexpr std::uint32_t kEtoNoRect = 0x100;
 constexpr std::uint32_t kEtoPdy = 0x2000;
 constexpr std::uint32_t kPsGeometric = 0x10000;
+constexpr std::uint32_t kPsStyleMask = 0xf;
+constexpr qint64 kMaxStyleEntries = 16;
 
 enum Record : std::uint32_t {
     kPolyBezier = 2,
@@ -92,6 +95,8 @@ enum Record : std::uint32_t {
     kCreateMonoBrush = 93,
     kCreateDibPatternBrushPt = 94,
     kExtCreatePen = 95,
+    kAlphaBlend = 114,
+    kGradientFill = 118,
 };
 
 QPointF PointL(const LittleEndian& r, qint64 at) {
@@ -313,6 +318,12 @@ void EmfPlayer::Play(std::uint32_t type, const LittleEndian& r) {
         case kExtCreatePen:
             CreatePen(r);
             break;
+        case kGradientFill:
+            PlayGradientFill(c, r);
+            break;
+        case kAlphaBlend:
+            PlayAlphaBlend(c, r);
+            break;
         case kCreateBrushIndirect: {
             const std::uint32_t style = r.U32(12);
             // Pattern styles without their bitmap paint in the brush colour.
@@ -410,15 +421,29 @@ void EmfPlayer::CreatePen(const LittleEndian& r) {
     const std::uint32_t index = r.U32(8);
     if (r.U32(0) == kCreatePen) {
         const std::int32_t width = r.I32(16);
-        canvas_.StoreObject(index, Pen{r.U32(12), double(width), width == 0, ColorRef(r.U32(24))});
+        canvas_.StoreObject(index,
+                            Pen{r.U32(12), double(width), width == 0, ColorRef(r.U32(24)), {}});
         return;
     }
+    // LOGPENEX from offset 28: style, width, brush style, colour, hatch, then the user style.
     std::uint32_t style = r.U32(28);
     const std::uint32_t width = r.U32(32);
     if (r.U32(36) == kBsNull)
         style = kPsNull;
-    canvas_.StoreObject(index, Pen{style & 0xffff, double(width),
-                                   !(style & kPsGeometric) || width == 0, ColorRef(r.U32(40))});
+    Pen pen{style & 0xffff,
+            double(width),
+            !(style & kPsGeometric) || width == 0,
+            ColorRef(r.U32(40)),
+            {}};
+    if ((style & kPsStyleMask) == kPsUserStyle) {
+        const qint64 entries = r.U32(48);
+        // Windows refuses longer styles; such a pen draws solid here.
+        if (entries <= kMaxStyleEntries && r.Has(52, entries * 4)) {
+            for (qint64 i = 0; i < entries; ++i)
+                pen.dashes.push_back(r.U32(52 + 4 * i));
+        }
+    }
+    canvas_.StoreObject(index, std::move(pen));
 }
 
 void EmfPlayer::CreateFont(const LittleEndian& r) {

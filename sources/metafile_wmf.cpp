@@ -178,7 +178,7 @@ void WmfPlayer::Play(std::uint16_t function, const Params& p) {
             break;
         case kCreatePenIndirect: {
             const double width = p[1];
-            c.StoreObjectInFreeSlot(Pen{p.U16(0), width, width == 0, p.Color(3)});
+            c.StoreObjectInFreeSlot(Pen{p.U16(0), width, width == 0, p.Color(3), {}});
             break;
         }
         case kCreateBrushIndirect: {
