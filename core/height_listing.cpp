@@ -63,8 +63,8 @@ std::string HeightListingText(const LevelGrid& heightmap) {
     return text;
 }
 
-void WriteHeightListing(const HeightStore& store, const std::string& path) {
-    OutputFile file(path);
+void WriteHeightListing(const HeightStore& store, const std::string& path, WriteMode mode) {
+    OutputFile file(path, mode);
     const std::string text = HeightListingText(store.Heightmap);
     file.Write(std::as_bytes(std::span(text)), 1);
     file.Close();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "file_io.h"
 #include "height_store.h"
 
 namespace heightconv {
@@ -9,7 +10,8 @@ namespace heightconv {
 // One line "x=<x> y=<y> height=<level>\r\n" per cell, x outer and y inner.
 std::string HeightListingText(const LevelGrid& heightmap);
 
-// Creates or empties the file at `path` and writes the height listing into it.
-void WriteHeightListing(const HeightStore& store, const std::string& path);
+// Writes the height listing to `path`: in place (creating or emptying the file) by default.
+void WriteHeightListing(const HeightStore& store, const std::string& path,
+                        WriteMode mode = WriteMode::kInPlace);
 
 }  // namespace heightconv
