@@ -53,6 +53,10 @@ std::vector<std::byte> ConversionFileBytes(const HeightStore& store) {
     return bytes;
 }
 
+void WriteConversionFile(const HeightStore& store, const std::string& path) {
+    WriteConversionFile(store, path, WriteMode::kInPlace);
+}
+
 void WriteConversionFile(const HeightStore& store, const std::string& path, WriteMode mode) {
     OutputFile file(path, mode);
     std::array<std::byte, 18 + 6 * kCellsPerChunk> buffer;

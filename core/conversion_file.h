@@ -14,9 +14,10 @@ inline constexpr std::size_t kConversionFileSize = 18 + kCellCount * 6;  // 393,
 // The conversion file's bytes: the 9 header words, then per cell 0, upper, lower; little-endian.
 std::vector<std::byte> ConversionFileBytes(const HeightStore& store);
 
-// Writes the conversion file to `path`: in place (creating or emptying the file) by default.
-void WriteConversionFile(const HeightStore& store, const std::string& path,
-                         WriteMode mode = WriteMode::kInPlace);
+// Creates or empties the file at `path` and writes the conversion file into it.
+void WriteConversionFile(const HeightStore& store, const std::string& path);
+// The same, written the way `mode` says.
+void WriteConversionFile(const HeightStore& store, const std::string& path, WriteMode mode);
 
 // Reads a conversion file back into the store's header and planes, leaving the rest alone.
 // Throws Error, before changing the store, when the file's size is not kConversionFileSize or a

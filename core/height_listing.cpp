@@ -63,6 +63,10 @@ std::string HeightListingText(const LevelGrid& heightmap) {
     return text;
 }
 
+void WriteHeightListing(const HeightStore& store, const std::string& path) {
+    WriteHeightListing(store, path, WriteMode::kInPlace);
+}
+
 void WriteHeightListing(const HeightStore& store, const std::string& path, WriteMode mode) {
     OutputFile file(path, mode);
     const std::string text = HeightListingText(store.Heightmap);
