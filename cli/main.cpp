@@ -1,3 +1,4 @@
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
         std::cerr << kProgramName << ": " << error.what() << "\n";
     } catch (const std::bad_alloc&) {
         std::cerr << kProgramName << ": Out of memory\n";
+    } catch (const std::exception& error) {
+        std::cerr << kProgramName << ": " << error.what() << "\n";
     }
     return kCommandFailed;
 }
