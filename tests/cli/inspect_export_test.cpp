@@ -162,6 +162,12 @@ TEST(ExportTest, RefusesHeightsTheBaseCannotGiveAndWritesNothing) {
     scratch.Write("in.bmp", PictureBytes(RgbPicture(256, 256, grey), "BMP"));
     ASSERT_EQ(RunCli({"convert", "in.bmp", "picture.conv"}, scratch.folder()).exit_code, 0);
     Convert(scratch, EdgySample, {"--raw-base", "0"}, "raw.conv");
+    std::string odd = scratch.Read("raw.conv");
+    odd[2] = 'x';  // header word 1
+    scratch.Write("odd-header.conv", odd);
+    odd = scratch.Read("raw.conv");
+    odd[18 + 6 * (2 * 256 + 3) + 4] ^= 1;  // the lower height of cell (3, 2)
+    scratch.Write("odd-lower.conv", odd);
     const RefusalCase cases[] = {
         {"picture rule",
          {"export", "picture.conv", "out.png"},
@@ -177,6 +183,15 @@ TEST(ExportTest, RefusesHeightsTheBaseCannotGiveAndWritesNothing) {
         {"bad base",
          {"export", "raw.conv", "out.png", "--raw-base", "zero"},
          "'zero' is not a valid integer value"},
+        {"header of no conversion",
+         {"export", "odd-header.conv", "out.png", "--raw-base", "0"},
+         "The header's words 1..8 are not those a conversion writes"},
+        {"lower height of no conversion",
+         {"export", "odd-lower.conv", "out.png", "--raw-base", "0"},
+         "Cell (3, 2) has lower height " +
+             std::to_string(
+                 static_cast<std::int16_t>((EdgySample(3 * 256 + 2) + 32) / 64 * 8 - 32) ^ 1) +
+             ", not its upper height less 32, which no conversion makes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +200,8 @@ TEST(ExportTest, RefusesHeightsTheBaseCannotGiveAndWritesNothing) {
         EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n");
     }
     EXPECT_EQ(scratch.Names(),
-              (std::vector<std::string>{"in.bmp", "picture.conv", "raw.conv", "source.raw"}));
+              (std::vector<std::string>{"in.bmp", "odd-header.conv", "odd-lower.conv",
+                                        "picture.conv", "raw.conv", "source.raw"}));
 }
 
 }  // namespace
