@@ -34,6 +34,13 @@ int OpenFile(const std::string& path, int flags) {
     return fd;
 }
 
+// A device or pipe holds no file to keep, and renaming over it would remove it: it is written
+// in place.
+bool IsDeviceOrPipe(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path) {
@@ -62,7 +69,7 @@ std::string FileErrorMessage(int error_number, bool opening_for_read, const std:
 }
 
 OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
-    if (mode == WriteMode::kReplaceWhenComplete) {
+    if (mode == WriteMode::kReplaceWhenComplete && !IsDeviceOrPipe(path)) {
         fd_ = CreateTemporaryFileBeside(path, temporary_path_);
     } else {
         fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);

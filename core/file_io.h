@@ -18,7 +18,8 @@ enum class WriteMode {
     // Creates or empties the file and writes into it, as the window saves.
     kInPlace,
     // Writes a new file beside it under a temporary name and renames that over the path only on
-    // Close(), so a failed or interrupted write leaves the old file untouched.
+    // Close(), so a failed or interrupted write leaves the old file untouched. A device or pipe
+    // is written in place.
     kReplaceWhenComplete,
 };
 

@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/conversion_file.h"
@@ -103,6 +107,32 @@ TEST_F(ReplacingWriteTest, AnInterruptingSignalRemovesTheTemporaryFile) {
     EXPECT_EQ(report, " (child ended abnormally)");
     EXPECT_EQ(ReadWholeFile(old_file), "keep");
     EXPECT_EQ(NamesIn(FolderOf(dir_)), std::vector<std::string>{"old.conv"});
+}
+
+// Renaming over a pipe (or a device such as /dev/null) would remove it; it is written into.
+TEST_F(ReplacingWriteTest, APipeIsWrittenInPlaceAndStays) {
+    const std::string path = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string received;
+    std::thread drain([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::array<char, 65536> buffer;
+        while (received.size() < expected_.size() && std::chrono::steady_clock::now() < deadline) {
+            const ssize_t n = ::read(reader, buffer.data(), buffer.size());
+            if (n > 0)
+                received.append(buffer.data(), static_cast<std::size_t>(n));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const std::string message = Write(path);
+    drain.join();
+    ::close(reader);
+    EXPECT_EQ(message, "no error");
+    EXPECT_TRUE(fs::is_fifo(path));
+    EXPECT_TRUE(received == expected_) << received.size() << " bytes received";
 }
 
 TEST_F(ReplacingWriteTest, TheListingIsWrittenTheSameWay) {
