@@ -25,6 +25,7 @@ constexpr int kGreyBytes = 2;
 
 constexpr char kNotValid[] = "PNG image is not valid";
 constexpr char kTooLarge[] = "PNG image is too large";
+constexpr char kOutOfMemory[] = "Out of memory";
 constexpr char kSixteenBitColour[] =
     "A 16-bit colour PNG cannot be converted: save it as 16-bit grey for raw samples or as "
     "8-bit for picture levels";
@@ -189,7 +190,7 @@ PngContent ReadPngFile(const std::string& path) {
     if (structs.png != nullptr)
         structs.info = png_create_info_struct(structs.png);
     if (structs.info == nullptr)
-        throw Error(kTooLarge);
+        throw Error(kOutOfMemory);
     png_set_read_fn(structs.png, &state, ReadBytes);
 
     RowLayout layout;
@@ -234,7 +235,7 @@ void WritePngSamples(const SampleGrid& samples, const std::string& path) {
     if (structs.png != nullptr)
         structs.info = png_create_info_struct(structs.png);
     if (structs.info == nullptr)
-        throw Error("Out of memory");
+        throw Error(kOutOfMemory);
     png_set_write_fn(structs.png, &state, WriteBytes, Flush);
     std::vector<png_byte> row(kGreyBytes * kBlockSize);
     if (!EncodeSamples(structs.png, structs.info, samples, row.data()))
