@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
         }
         RunCommand(line);
         std::cout.flush();
-        return std::cout ? kSuccess : kCommandFailed;
+        if (std::cout)
+            return kSuccess;
+        std::cerr << kProgramName << ": Cannot write the report to standard output\n";
     } catch (const UsageError& error) {
         return ReportUsageError(error);
     } catch (const Error& error) {
