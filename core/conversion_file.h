@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "height_store.h"
 
 namespace heightconv {
@@ -15,5 +16,12 @@ std::vector<std::byte> ConversionFileBytes(const HeightStore& store);
 
 // Creates or empties the file at `path` and writes the conversion file into it.
 void WriteConversionFile(const HeightStore& store, const std::string& path);
+// The same, written the way `mode` says.
+void WriteConversionFile(const HeightStore& store, const std::string& path, WriteMode mode);
+
+// Reads a conversion file back into the store's header and planes, leaving the rest alone.
+// Throws Error, before changing the store, when the file's size is not kConversionFileSize or a
+// record's first word is not 0.
+void ReadConversionFile(const std::string& path, HeightStore& store);
 
 }  // namespace heightconv

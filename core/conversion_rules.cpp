@@ -10,7 +10,8 @@ constexpr std::int16_t Wrap16(std::uint32_t bits) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
 }
 
-constexpr std::uint32_t kLowerOffset = 32;
+constexpr std::uint32_t kLowerOffset = kLowerHeightOffset;
+constexpr unsigned kRawSampleDivisor = 64;
 constexpr int kTile = 32;
 
 // Raw sample / 64 rounded to nearest, ties to even: the remainder rounds up past 32, and at
@@ -67,6 +68,14 @@ void ConvertRawSamples(HeightStore& store, std::int32_t rawBase) {
     const auto base = static_cast<std::uint16_t>(rawBase);
     FillPlanes(store,
                [&](int x, int y) { return base + 8u * RoundedQuotient(store.RawSamples[x][y]); });
+}
+
+std::uint16_t RawSampleForQuotient(int quotient) {
+    // 1024 * 64 needs 17 bits; 65,504 is the least sample that rounds (half to even) to 1024.
+    constexpr std::uint16_t kLeastSampleOfLargest = 65504;
+    if (quotient >= kLargestRawQuotient)
+        return kLeastSampleOfLargest;
+    return static_cast<std::uint16_t>(quotient * kRawSampleDivisor);
 }
 
 }  // namespace heightconv

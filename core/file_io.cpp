@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "error.h"
+#include "temporary_file.h"
 
 namespace heightconv {
 namespace {
@@ -31,6 +32,13 @@ int OpenFile(const std::string& path, int flags) {
             ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
     return fd;
+}
+
+// A device or pipe holds no file to keep, and renaming over it would remove it: it is written
+// in place.
+bool IsDeviceOrPipe(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -60,8 +68,12 @@ std::string FileErrorMessage(int error_number, bool opening_for_read, const std:
     }
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-    fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
+    if (mode == WriteMode::kReplaceWhenComplete && !IsDeviceOrPipe(path)) {
+        fd_ = CreateTemporaryFileBeside(path, temporary_path_);
+    } else {
+        fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    }
     if (fd_ < 0)
         throw Error(FileErrorMessage(errno, false, path_));
 }
@@ -69,11 +81,17 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 OutputFile::~OutputFile() {
     if (fd_ >= 0)
         ::close(fd_);
+    if (!temporary_path_.empty())
+        RemoveTemporaryFile(temporary_path_);
 }
 
 void OutputFile::Fail(int error_number) {
     ::close(fd_);
     fd_ = -1;
+    if (!temporary_path_.empty()) {
+        RemoveTemporaryFile(temporary_path_);
+        temporary_path_.clear();
+    }
     throw Error(FileErrorMessage(error_number, false, path_));
 }
 
@@ -101,7 +119,12 @@ void OutputFile::Close() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
-        throw Error(FileErrorMessage(errno, false, path_));
+        Fail(errno);
+    if (temporary_path_.empty())
+        return;
+    if (const int error_number = MoveTemporaryFileOver(temporary_path_, path_))
+        Fail(error_number);
+    temporary_path_.clear();
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {

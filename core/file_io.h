@@ -13,11 +13,21 @@ std::string FileErrorMessage(int error_number, bool opening_for_read, const std:
 inline constexpr const char* kReadBeyondEnd = "Read beyond end of file";
 inline constexpr const char* kDiskFull = "Disk full";
 
+// How a written file reaches its path.
+enum class WriteMode {
+    // Creates or empties the file and writes into it, as the window saves.
+    kInPlace,
+    // Writes a new file beside it under a temporary name and renames that over the path only on
+    // Close(), so a failed or interrupted write leaves the old file untouched. A device or pipe
+    // is written in place.
+    kReplaceWhenComplete,
+};
+
 // A file created (or emptied) for writing. Every failure throws Error with the mapped message;
-// the file is closed on every path.
+// the file is closed on every path, and a temporary file is removed unless Close() completed.
 class OutputFile {
   public:
-    explicit OutputFile(const std::string& path);
+    explicit OutputFile(const std::string& path, WriteMode mode = WriteMode::kInPlace);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -31,6 +41,7 @@ class OutputFile {
     [[noreturn]] void Fail(int error_number);
     int fd_ = -1;
     std::string path_;
+    std::string temporary_path_;  // empty when writing in place
     long long written_ = 0;
 };
 

@@ -64,7 +64,11 @@ std::string HeightListingText(const LevelGrid& heightmap) {
 }
 
 void WriteHeightListing(const HeightStore& store, const std::string& path) {
-    OutputFile file(path);
+    WriteHeightListing(store, path, WriteMode::kInPlace);
+}
+
+void WriteHeightListing(const HeightStore& store, const std::string& path, WriteMode mode) {
+    OutputFile file(path, mode);
     const std::string text = HeightListingText(store.Heightmap);
     file.Write(std::as_bytes(std::span(text)), 1);
     file.Close();

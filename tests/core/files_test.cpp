@@ -30,6 +30,7 @@
 #include "core/file_io.h"
 #include "core/height_listing.h"
 #include "core/height_store.h"
+#include "tests/support/mixed_store.h"
 #include "tests/support/scratch.h"
 
 namespace heightconv {
@@ -38,23 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using namespace heightconv::testing;
-
-std::string AsString(const std::vector<std::byte>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// Levels and heights that differ from cell to cell, so misplaced data shows.
-std::unique_ptr<HeightStore> MixedStore() {
-    auto store = std::make_unique<HeightStore>();
-    for (int x = 0; x < kBlockSize; ++x) {
-        for (int y = 0; y < kBlockSize; ++y) {
-            store->Heightmap[x][y] = static_cast<std::uint8_t>(x * 7 + y * 13);
-        }
-    }
-    ConvertHeightmap(*store, 18);
-    store->HeaderWords = BuildHeader("22", "23");
-    return store;
-}
 
 // --- the two writers ----------------------------------------------------------------------------
 
