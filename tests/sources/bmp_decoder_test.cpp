@@ -170,6 +170,16 @@ TEST(LargeBitmaps, TheWidestBitmapKeepsItsDepth) {
     }
 }
 
+// The sanitizer's own memory map does not fit under an address space limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEIGHTCONV_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEIGHTCONV_ADDRESS_SANITIZER
+#endif
+#endif
+
+#if !defined(HEIGHTCONV_ADDRESS_SANITIZER)
 // Room to decode a small bitmap, but not to take the memory a large header claims.
 constexpr rlim_t kHeadroomBytes = rlim_t{64} << 20;
 
@@ -181,6 +191,7 @@ void LimitAddressSpaceToHeadroom() {
     const rlimit address_space = {limit, limit};
     ::setrlimit(RLIMIT_AS, &address_space);
 }
+#endif
 
 TEST(LargeBitmaps, AHeaderClaimingMoreThanItsFileTakesNoMemory) {
     const auto header = [](int bits, std::int32_t width, std::int32_t height,
@@ -216,8 +227,7 @@ TEST(LargeBitmaps, AHeaderClaimingMoreThanItsFileTakesNoMemory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-#if defined(__SANITIZE_ADDRESS__)
-        // The sanitizer's own memory map does not fit under an address space limit.
+#if defined(HEIGHTCONV_ADDRESS_SANITIZER)
         EXPECT_EQ(ErrorOfDecoding(c.bytes), c.message);
 #else
         EXPECT_EXIT(
