@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/error.h"
+#include "sources/bmp_reader.h"
+#include "sources/byte_source.h"
 #include "sources/picture_decode.h"
 
 namespace heightconv {
@@ -106,61 +108,74 @@ std::string SystemText(int error_number) {
     return text;
 }
 
-// Closes the descriptor on every path out of ReadPictureFile.
-class FileDescriptor {
+// An open picture file, closed on every path out of LoadPicture.
+class PictureFile {
   public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
+    // Refuses what is not a regular file, or is larger than `cap`.
+    PictureFile(const QString& path, qint64 cap)
+        : full_path_(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString()) {
+        // Non-blocking, so that a FIFO without a writer is refused below instead of waiting
+        // forever.
+        fd_ = ::open(QFile::encodeName(path).constData(),
+                     O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0)
+            throw CannotOpen(SystemText(errno));
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0)
+            Fail(SystemText(errno));
+        if (S_ISDIR(status.st_mode))
+            Fail(SystemText(EISDIR));
+        if (!S_ISREG(status.st_mode))
+            Fail("Not a regular file");
+        if (status.st_size > cap)
+            Fail(SystemText(EFBIG));
+        size_ = status.st_size;
+    }
+    ~PictureFile() {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    int fd() const { return fd_; }
+    qint64 size() const { return size_; }
+    Error CannotOpen(const std::string& reason) const {
+        return Error("Cannot open file \"" + full_path_ + "\". " + reason);
+    }
+
+    // The whole content. The size may change while we read; the cap holds whatever it says.
+    QByteArray ReadAll(qint64 cap) const {
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>(size_));
+        std::array<char, 65536> chunk;
+        for (;;) {
+            const ssize_t got = ::read(fd_, chunk.data(), chunk.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw CannotOpen(SystemText(errno));
+            if (got == 0)
+                break;
+            if (bytes.size() + got > cap)
+                throw CannotOpen(SystemText(EFBIG));
+            bytes.append(chunk.data(), got);
+        }
+        return bytes;
+    }
 
   private:
-    int fd_;
-};
-
-QByteArray ReadPictureFile(const QString& path) {
-    const std::string full_path = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString();
-    const auto cannot_open = [&full_path](const std::string& reason) {
-        return Error("Cannot open file \"" + full_path + "\". " + reason);
-    };
-
-    // Non-blocking, so that a FIFO without a writer is refused below instead of waiting forever.
-    const FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0)
-        throw cannot_open(SystemText(errno));
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        throw cannot_open(SystemText(errno));
-    if (S_ISDIR(status.st_mode))
-        throw cannot_open(SystemText(EISDIR));
-    if (!S_ISREG(status.st_mode))
-        throw cannot_open("Not a regular file");
-    if (status.st_size > kMaxPictureFileBytes)
-        throw cannot_open(SystemText(EFBIG));
-
-    // The size may change while we read; the cap holds whatever it says.
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(status.st_size));
-    std::array<char, 65536> chunk;
-    for (;;) {
-        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw cannot_open(SystemText(errno));
-        if (got == 0)
-            break;
-        if (bytes.size() + got > kMaxPictureFileBytes)
-            throw cannot_open(SystemText(EFBIG));
-        bytes.append(chunk.data(), got);
+    [[noreturn]] void Fail(const std::string& reason) {
+        const Error error = CannotOpen(reason);
+        ::close(fd_);
+        fd_ = -1;
+        throw error;
     }
-    return bytes;
-}
+
+    std::string full_path_;
+    int fd_ = -1;
+    qint64 size_ = 0;
+};
 
 }  // namespace
 
@@ -216,7 +231,19 @@ Picture LoadPicture(const QString& path) {
     const std::optional<PictureFormat> format = PictureFormatForExtension(extension);
     if (!format)
         throw Error("Unknown picture file extension (." + extension.toStdString() + ")");
-    return DecodePicture(ReadPictureFile(path), *format);
+    // Bitmaps are decoded from the file as it is read, so a large one is never held twice;
+    // icons and metafiles are small enough to read whole.
+    const bool bitmap = *format == PictureFormat::Bitmap;
+    const qint64 cap = bitmap ? kMaxPictureFileBytes : kMaxDrawingFileBytes;
+    const PictureFile file(path, cap);
+    try {
+        if (!bitmap)
+            return DecodePicture(file.ReadAll(cap), *format);
+        ByteSource source(file.fd(), file.size());
+        return Picture(Picture::Kind::Bitmap, DecodeBitmapFile(source));
+    } catch (const FileReadFailure& failure) {
+        throw file.CannotOpen(SystemText(failure.error_number));
+    }
 }
 
 Rgb PixelColor(const Picture& picture, int x, int y) {
