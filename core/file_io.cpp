@@ -24,7 +24,7 @@ bool ParentFolderExists(const std::string& path) {
 int OpenFile(const std::string& path, int flags) {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
         const int status = ::fcntl(fd, F_GETFL);
@@ -74,8 +74,10 @@ OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
     } else {
         fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     }
-    if (fd_ < 0)
-        throw Error(FileErrorMessage(errno, false, path_));
+    if (fd_ < 0) {
+        const int error_number = errno;
+        throw FileError(error_number, FileErrorMessage(error_number, false, path_));
+    }
 }
 
 OutputFile::~OutputFile() {
@@ -92,7 +94,7 @@ void OutputFile::Fail(int error_number) {
         RemoveTemporaryFile(temporary_path_);
         temporary_path_.clear();
     }
-    throw Error(FileErrorMessage(error_number, false, path_));
+    throw FileError(error_number, FileErrorMessage(error_number, false, path_));
 }
 
 void OutputFile::Write(std::span<const std::byte> bytes, std::size_t record_size) {
@@ -129,13 +131,17 @@ void OutputFile::Close() {
 
 InputFile::InputFile(const std::string& path) : path_(path) {
     fd_ = OpenFile(path, O_RDONLY);
-    if (fd_ < 0)
-        throw Error(FileErrorMessage(errno, true, path_));
+    if (fd_ < 0) {
+        const int error_number = errno;
+        throw FileError(error_number, FileErrorMessage(error_number, true, path_));
+    }
     struct stat info {};
     if (::fstat(fd_, &info) != 0)
         Fail(errno);
     if (S_ISDIR(info.st_mode))
         Fail(EISDIR);
+    regular_ = S_ISREG(info.st_mode);
+    size_ = info.st_size;
 }
 
 InputFile::~InputFile() {
@@ -146,7 +152,7 @@ InputFile::~InputFile() {
 void InputFile::Fail(int error_number) {
     ::close(fd_);
     fd_ = -1;
-    throw Error(FileErrorMessage(error_number, true, path_));
+    throw FileError(error_number, FileErrorMessage(error_number, true, path_));
 }
 
 std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
@@ -164,11 +170,29 @@ std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
     return total;
 }
 
+std::size_t InputFile::ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset) {
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+        const ssize_t n = ::pread(fd_, buffer.data() + total, buffer.size() - total,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail(errno);
+        if (n == 0)
+            break;
+        total += static_cast<std::size_t>(n);
+    }
+    return total;
+}
+
 void InputFile::Close() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR)
-        throw Error(FileErrorMessage(errno, true, path_));
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int error_number = errno;
+        throw FileError(error_number, FileErrorMessage(error_number, true, path_));
+    }
 }
 
 }  // namespace heightconv

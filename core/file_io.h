@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -45,7 +46,7 @@ class OutputFile {
     long long written_ = 0;
 };
 
-// An existing file opened for reading only.
+// An existing file opened for reading only; a folder is refused. Failures throw FileError.
 class InputFile {
   public:
     explicit InputFile(const std::string& path);
@@ -53,14 +54,22 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
+    // What the file was when it was opened: a regular file (not a FIFO or a device), and its size.
+    bool IsRegular() const { return regular_; }
+    std::int64_t Size() const { return size_; }
+
     // Reads up to `buffer.size()` bytes, fewer only at the end of the file.
     std::size_t ReadUpTo(std::span<std::byte> buffer);
+    // Reads up to `buffer.size()` bytes from `offset` on, without moving the file position.
+    std::size_t ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset);
     void Close();
 
   private:
     [[noreturn]] void Fail(int error_number);
     int fd_ = -1;
     std::string path_;
+    bool regular_ = false;
+    std::int64_t size_ = 0;
 };
 
 }  // namespace heightconv

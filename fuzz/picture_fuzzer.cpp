@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/file_io.h"
 #include "sources/bmp_reader.h"
 #include "sources/byte_source.h"
 #include "sources/picture.h"
@@ -39,8 +40,12 @@ void CheckFileAgrees(const QByteArray& bytes, const Outcome& from_memory) {
     const int fd = ::memfd_create("bitmap", MFD_CLOEXEC);
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != bytes.size())
         __builtin_trap();
-    heightconv::ByteSource file(fd, bytes.size());
-    const Outcome from_file = OutcomeOf([&] { return heightconv::DecodeBitmapFile(file); });
+    const Outcome from_file = OutcomeOf([&] {
+        // Reopened by its name, as the loader opens a picture.
+        heightconv::InputFile input("/proc/self/fd/" + std::to_string(fd));
+        heightconv::ByteSource file(input);
+        return heightconv::DecodeBitmapFile(file);
+    });
     ::close(fd);
     if (!(from_file == from_memory))
         __builtin_trap();

@@ -1,10 +1,8 @@
 #include "sources/byte_source.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <span>
 
 namespace heightconv {
 namespace {
@@ -13,20 +11,9 @@ namespace {
 constexpr qint64 kChunkBytes = qint64{1} << 16;
 
 // Reads exactly `count` bytes at `at`; false when the file ends first.
-bool ReadAt(int fd, std::uint8_t* out, qint64 count, qint64 at) {
-    while (count > 0) {
-        const ssize_t got = ::pread(fd, out, static_cast<std::size_t>(count), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw FileReadFailure{errno};
-        if (got == 0)
-            return false;
-        out += got;
-        at += got;
-        count -= got;
-    }
-    return true;
+bool ReadAt(InputFile& file, std::uint8_t* out, qint64 count, qint64 at) {
+    const auto bytes = std::as_writable_bytes(std::span(out, static_cast<std::size_t>(count)));
+    return file.ReadUpToAt(bytes, at) == bytes.size();
 }
 
 }  // namespace
@@ -36,7 +23,7 @@ ByteSource::ByteSource(QByteArrayView bytes)
       window_(reinterpret_cast<const std::uint8_t*>(bytes.data())),
       window_size_(bytes.size()) {}
 
-ByteSource::ByteSource(int fd, qint64 size) : fd_(fd), size_(size), chunk_(kChunkBytes) {
+ByteSource::ByteSource(InputFile& file) : file_(&file), size_(file.Size()), chunk_(kChunkBytes) {
     window_ = chunk_.data();
 }
 
@@ -54,14 +41,14 @@ void ByteSource::Seek(qint64 at) {
 }
 
 bool ByteSource::Refill() {
-    if (fd_ < 0)
+    if (file_ == nullptr)
         return false;
     const qint64 at = window_at_ + window_size_;
     const qint64 count = std::min(kChunkBytes, size_ - at);
     if (count <= 0)
         return false;
     // The file may have shrunk since its size was taken; what is missing is missing.
-    if (!ReadAt(fd_, chunk_.data(), count, at))
+    if (!ReadAt(*file_, chunk_.data(), count, at))
         throw ReadPastEnd{};
     window_at_ = at;
     window_size_ = count;
@@ -82,7 +69,7 @@ void ByteSource::Read(std::uint8_t* out, qint64 count) {
     if (count >= kChunkBytes) {
         // Straight into place: a whole row of a wide picture needs no second copy.
         const qint64 at = position();
-        if (!ReadAt(fd_, out, count, at))
+        if (!ReadAt(*file_, out, count, at))
             throw ReadPastEnd{};
         Seek(at + count);
         return;

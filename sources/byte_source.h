@@ -4,22 +4,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/file_io.h"
 #include "sources/picture_bytes.h"
 
 namespace heightconv {
-
-// Thrown when the operating system fails a read; the loader names the file and the reason.
-struct FileReadFailure {
-    int error_number = 0;
-};
 
 // Bytes read front to back, from memory or from an open file in chunks, so that a large
 // picture never sits in memory beside its decoded pixels. Reads past the end throw ReadPastEnd.
 class ByteSource {
   public:
     explicit ByteSource(QByteArrayView bytes);
-    // `size` bytes of the file behind `fd`, which the caller keeps open.
-    ByteSource(int fd, qint64 size);
+    // The file as it was when opened; the caller keeps it open. A failed read throws FileError.
+    explicit ByteSource(InputFile& file);
 
     qint64 size() const { return size_; }
     qint64 position() const { return window_at_ + next_; }
@@ -38,7 +34,7 @@ class ByteSource {
   private:
     bool Refill();
 
-    int fd_ = -1;
+    InputFile* file_ = nullptr;
     qint64 size_ = 0;
     const std::uint8_t* window_ = nullptr;  // the bytes from window_at_ on
     qint64 window_at_ = 0;

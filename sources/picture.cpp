@@ -1,9 +1,5 @@
 #include "sources/picture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +7,13 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/error.h"
+#include "core/file_io.h"
 #include "sources/bmp_reader.h"
 #include "sources/byte_source.h"
 #include "sources/picture_decode.h"
@@ -108,73 +106,45 @@ std::string SystemText(int error_number) {
     return text;
 }
 
-// An open picture file, closed on every path out of LoadPicture.
+// An open picture file, closed on every path out of LoadPicture. The core opens and reads it;
+// a picture reports a failure in words of its own: "Cannot open file "<path>". <reason>".
 class PictureFile {
   public:
     // Refuses what is not a regular file, or is larger than `cap`.
     PictureFile(const QString& path, qint64 cap)
-        : full_path_(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString()) {
-        // Non-blocking, so that a FIFO without a writer is refused below instead of waiting
-        // forever.
-        fd_ = ::open(QFile::encodeName(path).constData(),
-                     O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0)
-            throw CannotOpen(SystemText(errno));
-        struct stat status {};
-        if (::fstat(fd_, &status) != 0)
-            Fail(SystemText(errno));
-        if (S_ISDIR(status.st_mode))
-            Fail(SystemText(EISDIR));
-        if (!S_ISREG(status.st_mode))
-            Fail("Not a regular file");
-        if (status.st_size > cap)
-            Fail(SystemText(EFBIG));
-        size_ = status.st_size;
+        : fullPath_(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString()) {
+        try {
+            file_.emplace(QFile::encodeName(path).toStdString());
+        } catch (const FileError& error) {
+            throw CannotOpen(SystemText(error.ErrorNumber()));
+        }
+        if (!file_->IsRegular())
+            throw CannotOpen("Not a regular file");
+        if (file_->Size() > cap)
+            throw CannotOpen(SystemText(EFBIG));
     }
-    ~PictureFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    PictureFile(const PictureFile&) = delete;
-    PictureFile& operator=(const PictureFile&) = delete;
 
-    int fd() const { return fd_; }
-    qint64 size() const { return size_; }
+    InputFile& file() { return *file_; }
     Error CannotOpen(const std::string& reason) const {
-        return Error("Cannot open file \"" + full_path_ + "\". " + reason);
+        return Error("Cannot open file \"" + fullPath_ + "\". " + reason);
     }
 
     // The whole content. The size may change while we read; the cap holds whatever it says.
-    QByteArray ReadAll(qint64 cap) const {
+    QByteArray ReadAll(qint64 cap) {
         QByteArray bytes;
-        bytes.reserve(static_cast<qsizetype>(size_));
-        std::array<char, 65536> chunk;
-        for (;;) {
-            const ssize_t got = ::read(fd_, chunk.data(), chunk.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw CannotOpen(SystemText(errno));
-            if (got == 0)
-                break;
-            if (bytes.size() + got > cap)
+        bytes.reserve(static_cast<qsizetype>(file_->Size()));
+        std::array<std::byte, 65536> chunk;
+        while (const std::size_t got = file_->ReadUpTo(chunk)) {
+            if (bytes.size() + static_cast<qint64>(got) > cap)
                 throw CannotOpen(SystemText(EFBIG));
-            bytes.append(chunk.data(), got);
+            bytes.append(reinterpret_cast<const char*>(chunk.data()), static_cast<qsizetype>(got));
         }
         return bytes;
     }
 
   private:
-    [[noreturn]] void Fail(const std::string& reason) {
-        const Error error = CannotOpen(reason);
-        ::close(fd_);
-        fd_ = -1;
-        throw error;
-    }
-
-    std::string full_path_;
-    int fd_ = -1;
-    qint64 size_ = 0;
+    std::string fullPath_;
+    std::optional<InputFile> file_;
 };
 
 }  // namespace
@@ -235,14 +205,14 @@ Picture LoadPicture(const QString& path) {
     // icons and metafiles are small enough to read whole.
     const bool bitmap = *format == PictureFormat::Bitmap;
     const qint64 cap = bitmap ? kMaxPictureFileBytes : kMaxDrawingFileBytes;
-    const PictureFile file(path, cap);
+    PictureFile file(path, cap);
     try {
         if (!bitmap)
             return DecodePicture(file.ReadAll(cap), *format);
-        ByteSource source(file.fd(), file.size());
+        ByteSource source(file.file());
         return Picture(Picture::Kind::Bitmap, DecodeBitmapFile(source));
-    } catch (const FileReadFailure& failure) {
-        throw file.CannotOpen(SystemText(failure.error_number));
+    } catch (const FileError& failure) {
+        throw file.CannotOpen(SystemText(failure.ErrorNumber()));
     }
 }
 

@@ -232,6 +232,50 @@ TEST(InputFileTest, ReadsUpToTheBufferAndFewerAtTheEnd) {
     file.Close();
 }
 
+// A caller with words of its own for file failures gets the system's error number as well.
+TEST(InputFileTest, FailuresCarryTheSystemErrorNumber) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "folder");
+    const struct {
+        std::string path;
+        int error_number;
+        std::string message;
+    } cases[] = {
+        {dir / "missing", ENOENT, "File not found"},
+        {dir / "no-folder/missing", ENOENT, "Invalid filename"},
+        {dir / "folder", EISDIR, "File access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            InputFile file(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.ErrorNumber(), c.error_number);
+            EXPECT_STREQ(error.what(), c.message.c_str());
+        }
+    }
+}
+
+TEST(InputFileTest, TellsItsKindAndSizeAndReadsAtAnOffset) {
+    TempDir dir;
+    WriteWholeFile(dir / "f", "0123456789");
+    InputFile file(dir / "f");
+    EXPECT_TRUE(file.IsRegular());
+    EXPECT_EQ(file.Size(), 10);
+    std::array<std::byte, 4> buffer{};
+    EXPECT_EQ(file.ReadUpToAt(buffer, 7), 3u);
+    EXPECT_EQ(static_cast<char>(buffer[0]), '7');
+    EXPECT_EQ(static_cast<char>(buffer[2]), '9');
+    // Reading at an offset leaves the file position alone.
+    EXPECT_EQ(file.ReadUpTo(buffer), 4u);
+    EXPECT_EQ(static_cast<char>(buffer[0]), '0');
+
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(InputFile(fifo).IsRegular());
+}
+
 TEST(InputFileTest, ReportsAnUnreadableFile) {
     TempDir dir;
     const std::string control = dir / "readable";
