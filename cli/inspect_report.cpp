@@ -63,8 +63,7 @@ HeaderBytes HeaderBytesOf(std::uint16_t first_word) {
 }
 
 bool HasUsualHeaderTail(const HeaderBlock& header) {
-    const HeaderBlock usual = UsualHeader();
-    return std::equal(header.begin() + 1, header.end(), usual.begin() + 1);
+    return std::equal(header.begin() + 1, header.end(), kFixedHeaderWords.begin());
 }
 
 std::string InspectReport(const std::string& path, const HeightStore& store,

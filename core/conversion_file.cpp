@@ -16,7 +16,7 @@ std::byte* PutWord(std::byte* out, std::uint16_t word) {
         word = static_cast<std::uint16_t>(word << 8 | word >> 8);
     }
     std::memcpy(out, &word, sizeof word);
-    return out + 2;
+    return out + kWordBytes;
 }
 
 std::byte* PutHeader(const HeightStore& store, std::byte* out) {
@@ -39,9 +39,6 @@ std::uint16_t GetWord(const std::byte* in) {
                                       std::to_integer<unsigned>(in[1]) << 8);
 }
 
-constexpr std::size_t kHeaderBytes = 2 * kHeaderWordCount;
-constexpr std::size_t kRecordBytes = 6;
-
 // Records are encoded and written a chunk at a time, which stays in the cache.
 constexpr int kCellsPerChunk = 16384;
 
@@ -59,11 +56,11 @@ void WriteConversionFile(const HeightStore& store, const std::string& path) {
 
 void WriteConversionFile(const HeightStore& store, const std::string& path, WriteMode mode) {
     OutputFile file(path, mode);
-    std::array<std::byte, 18 + 6 * kCellsPerChunk> buffer;
+    std::array<std::byte, kHeaderBytes + kRecordBytes * kCellsPerChunk> buffer;
     std::byte* out = PutHeader(store, buffer.data());
     for (int first = 0; first < kCellCount; first += kCellsPerChunk) {
         out = PutCells(store, first, kCellsPerChunk, out);
-        file.Write(std::span(buffer.data(), out), 2);
+        file.Write(std::span(buffer.data(), out), kWordBytes);
         out = buffer.data();
     }
     file.Close();
@@ -91,7 +88,7 @@ void ReadConversionFile(const std::string& path, HeightStore& store) {
         }
     }
     for (int w = 0; w < kHeaderWordCount; ++w)
-        store.HeaderWords[w] = GetWord(bytes.data() + 2 * w);
+        store.HeaderWords[w] = GetWord(bytes.data() + kWordBytes * w);
     for (int i = 0; i < kCellCount; ++i) {
         const std::byte* record = records + i * kRecordBytes;
         store.UpperHeights[i] = static_cast<std::int16_t>(GetWord(record + 2));

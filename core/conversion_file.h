@@ -9,7 +9,12 @@
 
 namespace heightconv {
 
-inline constexpr std::size_t kConversionFileSize = 18 + kCellCount * 6;  // 393,234 bytes
+// The header's 9 words, then per cell a record of three words: 0, upper, lower.
+inline constexpr std::size_t kWordBytes = 2;
+inline constexpr std::size_t kHeaderBytes = kWordBytes * kHeaderWordCount;
+inline constexpr std::size_t kRecordBytes = 3 * kWordBytes;
+inline constexpr std::size_t kConversionFileSize = kHeaderBytes + kCellCount * kRecordBytes;
+static_assert(kConversionFileSize == 393'234);
 
 // The conversion file's bytes: the 9 header words, then per cell 0, upper, lower; little-endian.
 std::vector<std::byte> ConversionFileBytes(const HeightStore& store);

@@ -1,5 +1,7 @@
 #include "conversion_rules.h"
 
+#include <algorithm>
+
 #include "integer_text.h"
 
 namespace heightconv {
@@ -24,7 +26,8 @@ constexpr std::uint16_t RoundedQuotient(std::uint16_t sample) {
 
 // Sets both planes from the (unwrapped) upper height of every cell. The inputs are indexed
 // [x][y] and the planes by y * 256 + x, so each tile is computed along the inputs' rows and
-// then stored along the planes' rows; both passes run over contiguous memory.
+// then stored along the planes' rows; both passes run over contiguous memory. A plain loop
+// takes about four times as long (BM_ConvertHeightmapPlainLoop beside BM_ConvertHeightmap).
 template <class UpperHeightOf>
 void FillPlanes(HeightStore& store, UpperHeightOf upperHeightOf) {
     alignas(64) std::uint16_t tile[kTile][kTile];  // [x - x0][y - y0]
@@ -52,7 +55,9 @@ HeaderBlock BuildHeader(std::string_view firstByteText, std::string_view secondB
     const auto second = static_cast<std::uint32_t>(ReadIntegerField(secondByteText));
     const auto first = static_cast<std::uint32_t>(ReadIntegerField(firstByteText));
     const auto word0 = static_cast<std::uint16_t>(((second & 0xFFu) << 8) + first);
-    return {word0, 128, 16, 0, 0, 0, 1, 0, 1};
+    HeaderBlock header{word0};
+    std::copy(kFixedHeaderWords.begin(), kFixedHeaderWords.end(), header.begin() + 1);
+    return header;
 }
 
 void ConvertHeightmap(HeightStore& store, std::int32_t heightModifier) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "height_store.h"
 
 namespace heightconv {
+
+// Words 1 to 8 of every header; only word 0 depends on the byte fields.
+inline constexpr std::array<std::uint16_t, kHeaderWordCount - 1> kFixedHeaderWords{128, 16, 0, 0,
+                                                                                   0,   1,  0, 1};
 
 // The header of the conversion file from the texts of the "First byte" and "Second byte"
 // fields. The second byte is read first, so its text is the one named when both are bad.

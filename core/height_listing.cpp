@@ -9,6 +9,9 @@
 namespace heightconv {
 namespace {
 
+// Every number in the listing is 0..255, so each has its digits ready in a table: the whole
+// listing takes less than half the time it takes with std::to_chars (BM_HeightListingText
+// beside BM_HeightListingToChars).
 struct Decimal {
     char digits[3];
     std::uint8_t length;
