@@ -20,34 +20,34 @@ struct PictureFileType {
 };
 
 const std::array<PictureFileType, 5>& PictureTypes() {
-    static const std::array<PictureFileType, 5> types{{
+    static const std::array<PictureFileType, 5> kTypes{{
         {"All (*.bmp;*.ico;*.emf;*.wmf)", "All (*.bmp *.ico *.emf *.wmf)"},
         {"Bitmaps (*.bmp)", "Bitmaps (*.bmp)"},
         {"Icons (*.ico)", "Icons (*.ico)"},
         {"Enhanced Metafiles (*.emf)", "Enhanced Metafiles (*.emf)"},
         {"Metafiles (*.wmf)", "Metafiles (*.wmf)"},
     }};
-    return types;
+    return kTypes;
 }
 
-void Configure(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QString& lastPath) {
+void Configure(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QString& last_path) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);
     // Any file: a typed name that does not exist comes back to the command, which reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (lastPath.isEmpty())
+    if (last_path.isEmpty())
         return;
-    dialog.setDirectory(QFileInfo(lastPath).absolutePath());
+    dialog.setDirectory(QFileInfo(last_path).absolutePath());
     if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
-        name->setText(lastPath);
+        name->setText(last_path);
 }
 
-std::optional<QString> Run(QFileDialog& dialog, QString& lastPath) {
+std::optional<QString> Run(QFileDialog& dialog, QString& last_path) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    lastPath = dialog.selectedFiles().constFirst();
-    return lastPath;
+    last_path = dialog.selectedFiles().constFirst();
+    return last_path;
 }
 
 // Shows the picture selected in the file list beside it, shrunk to fit.

@@ -12,8 +12,8 @@
 #include "core/conversion_rules.h"
 #include "core/height_listing.h"
 #include "core/height_store.h"
-#include "sources/picture.h"
 #include "core/raw_height_file.h"
+#include "sources/picture.h"
 #include "window/button.h"
 #include "window/colors.h"
 #include "window/error_display.h"
@@ -169,7 +169,7 @@ void MainWindow::RebuildHeader(HeightStore& store) {
 }
 
 void MainWindow::ShowPixelUnderPointer(int x, int y) {
-    const Rgb color = PixelColor(pictureView->picture(), x, y);
+    const Rgb color = PixelColor(pictureView->ShownPicture(), x, y);
     colorEdit->setText(QString::number(color.r) + QString::number(color.g) +
                        QString::number(color.b));
     xEdit->setText(QString::number(x));
@@ -177,7 +177,7 @@ void MainWindow::ShowPixelUnderPointer(int x, int y) {
 }
 
 void MainWindow::ParseImage() {
-    SampleHeightmap(pictureView->picture(), TheHeightStore().Heightmap);
+    SampleHeightmap(pictureView->ShownPicture(), TheHeightStore().Heightmap);
 }
 
 void MainWindow::OpenPicture() {

@@ -13,7 +13,7 @@ class TImage : public QWidget {
   public:
     explicit TImage(QWidget* parent, Picture picture);
 
-    const Picture& picture() const { return picture_; }
+    const Picture& ShownPicture() const { return picture_; }
     void SetPicture(Picture picture);
 
   signals:

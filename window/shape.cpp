@@ -4,8 +4,8 @@
 
 namespace heightconv {
 
-TShape::TShape(QWidget* parent, std::uint32_t brushColor)
-    : QWidget(parent), brushColor_(brushColor) {}
+TShape::TShape(QWidget* parent, std::uint32_t brush_color)
+    : QWidget(parent), brushColor_(brush_color) {}
 
 void TShape::SetBrushColor(std::uint32_t color) {
     if (color == brushColor_)

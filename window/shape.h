@@ -9,7 +9,7 @@ namespace heightconv {
 class TShape : public QWidget {
     Q_OBJECT
   public:
-    explicit TShape(QWidget* parent, std::uint32_t brushColor);
+    explicit TShape(QWidget* parent, std::uint32_t brush_color);
 
     std::uint32_t BrushColor() const { return brushColor_; }
     void SetBrushColor(std::uint32_t color);

@@ -68,9 +68,9 @@ QToolButton* MakeArrow(QWidget* parent, Qt::ArrowType arrow) {
 
 }  // namespace
 
-class TSpinEdit::Editor : public QLineEdit {
+class TSpinEdit::FilteringEditor : public QLineEdit {
   public:
-    explicit Editor(TSpinEdit* owner) : QLineEdit(owner), owner_(owner) {}
+    explicit FilteringEditor(TSpinEdit* owner) : QLineEdit(owner), owner_(owner) {}
 
     // The key event this editor ignored last, which Qt now hands on to the box.
     const QKeyEvent* passedOn = nullptr;
@@ -117,14 +117,14 @@ class TSpinEdit::Editor : public QLineEdit {
     TSpinEdit* const owner_;
 };
 
-TSpinEdit::TSpinEdit(QWidget* parent, int minValue, int maxValue, int startValue)
+TSpinEdit::TSpinEdit(QWidget* parent, int min_value, int max_value, int start_value)
     : QWidget(parent),
-      minValue_(minValue),
-      maxValue_(maxValue),
-      editor_(new Editor(this)),
+      minValue_(min_value),
+      maxValue_(max_value),
+      editor_(new FilteringEditor(this)),
       upButton_(MakeArrow(this, Qt::UpArrow)),
       downButton_(MakeArrow(this, Qt::DownArrow)) {
-    editor_->setText(QString::number(startValue));
+    editor_->setText(QString::number(start_value));
     setFocusPolicy(editor_->focusPolicy());
     setFocusProxy(editor_);
     setSizePolicy(editor_->sizePolicy());
@@ -159,15 +159,15 @@ std::int32_t TSpinEdit::Value() const {
     return ReadSpinBoxValue(Text().toStdString(), minValue_);
 }
 
-QLineEdit* TSpinEdit::editor() const {
+QLineEdit* TSpinEdit::Editor() const {
     return editor_;
 }
 
-QAbstractButton* TSpinEdit::upButton() const {
+QAbstractButton* TSpinEdit::UpButton() const {
     return upButton_;
 }
 
-QAbstractButton* TSpinEdit::downButton() const {
+QAbstractButton* TSpinEdit::DownButton() const {
     return downButton_;
 }
 
@@ -219,11 +219,12 @@ void TSpinEdit::LayOut() {
     editor_->setGeometry(rect());
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, editor_);
     const QRect inside = rect().adjusted(frame, frame, -frame, -frame);
-    const int arrowWidth = std::min(editor_->textMargins().right(), inside.width() / 2);
-    const int upHeight = (inside.height() + 1) / 2;
-    const int left = inside.right() + 1 - arrowWidth;
-    upButton_->setGeometry(left, inside.top(), arrowWidth, upHeight);
-    downButton_->setGeometry(left, inside.top() + upHeight, arrowWidth, inside.height() - upHeight);
+    const int arrow_width = std::min(editor_->textMargins().right(), inside.width() / 2);
+    const int up_height = (inside.height() + 1) / 2;
+    const int left = inside.right() + 1 - arrow_width;
+    upButton_->setGeometry(left, inside.top(), arrow_width, up_height);
+    downButton_->setGeometry(left, inside.top() + up_height, arrow_width,
+                             inside.height() - up_height);
 }
 
 }  // namespace heightconv

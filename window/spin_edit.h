@@ -21,7 +21,7 @@ class TSpinEdit : public QWidget {
 
   public:
     // Equal bounds make an unbounded box. The start value raises no OnChange.
-    TSpinEdit(QWidget* parent, int minValue, int maxValue, int startValue);
+    TSpinEdit(QWidget* parent, int min_value, int max_value, int start_value);
 
     int MinValue() const { return minValue_; }
     int MaxValue() const { return maxValue_; }
@@ -33,9 +33,9 @@ class TSpinEdit : public QWidget {
     // The text as an integer, or MinValue() when it is not one; never brought into the range.
     std::int32_t Value() const;
 
-    QLineEdit* editor() const;
-    QAbstractButton* upButton() const;
-    QAbstractButton* downButton() const;
+    QLineEdit* Editor() const;
+    QAbstractButton* UpButton() const;
+    QAbstractButton* DownButton() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -50,7 +50,7 @@ class TSpinEdit : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    class Editor;
+    class FilteringEditor;
 
     void Step(int delta);
     void CorrectIntoRange();
@@ -58,7 +58,7 @@ class TSpinEdit : public QWidget {
 
     const int minValue_;
     const int maxValue_;
-    Editor* const editor_;
+    FilteringEditor* const editor_;
     QToolButton* const upButton_;
     QToolButton* const downButton_;
 };

@@ -53,14 +53,14 @@ class CliMatchesWindowTest : public FormTest {
     }
 
   private slots:
-    void pictureConversionAndListingMatch() {
+    void PictureConversionAndListingMatch() {
         const QString picture = dir_->filePath("relief.bmp");
         QVERIFY(Relief(300, 200).save(picture));
         Click(form_->openPictureButton, picture);
         Click(form_->parseImageButton, {});
         Type(form_->firstByteEdit, "$10");
         Type(form_->secondByteEdit, "7");
-        Type(form_->heightModifierBox->editor(), "25");
+        Type(form_->heightModifierBox->Editor(), "25");
         Click(form_->saveConvFromPictureButton, dir_->filePath("window.conv"));
         Click(form_->saveHeightmapButton, dir_->filePath("window.txt"));
 
@@ -74,13 +74,13 @@ class CliMatchesWindowTest : public FormTest {
                  FileBytes(dir_->filePath("window.txt")));
     }
 
-    void rawConversionMatches() {
+    void RawConversionMatches() {
         QByteArray raw(131072, '\0');
         for (int i = 0; i < raw.size(); ++i)
             raw[i] = static_cast<char>(i * 37 + i / 251);
         const QString path = fixture_->WriteFile("heights.raw", raw);
         form_->pages->setCurrentIndex(1);
-        Type(form_->rawBaseBox->editor(), "0x3E8");
+        Type(form_->rawBaseBox->Editor(), "0x3E8");
         Click(form_->loadRawFileButton, path);
         Click(form_->saveConvFromRawFileButton, dir_->filePath("window.conv"));
 

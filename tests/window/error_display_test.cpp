@@ -15,7 +15,7 @@ class ErrorDisplayTest : public FormTest {
     Q_OBJECT
 
   private slots:
-    void errorDisplayText_data() {
+    void FullStopRule_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         QTest::newRow("letter") << "File not found"
@@ -44,7 +44,7 @@ class ErrorDisplayTest : public FormTest {
                                << "";
     }
 
-    void errorDisplayText() {
+    void FullStopRule() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QCOMPARE(ErrorDisplayText(message), shown);
@@ -52,7 +52,7 @@ class ErrorDisplayTest : public FormTest {
 
     // Failures that are not the program's own still end in the error display, never in the
     // toolkit's event handling.
-    void errorDisplayShowsAnyStandardException_data() {
+    void ErrorDisplayShowsAnyStandardException_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("shown");
         QTest::newRow("out of memory") << 0 << "Out of memory.";
@@ -60,7 +60,7 @@ class ErrorDisplayTest : public FormTest {
         QTest::newRow("empty message") << 2 << "";
     }
 
-    void errorDisplayShowsAnyStandardException() {
+    void ErrorDisplayShowsAnyStandardException() {
         QFETCH(int, kind);
         QFETCH(QString, shown);
         const auto error = CaptureErrorBox([kind] {
@@ -76,7 +76,7 @@ class ErrorDisplayTest : public FormTest {
         QCOMPARE(error->text, shown);
     }
 
-    void errorBoxHasTitleIconAndOneButton() {
+    void ErrorBoxHasTitleIconAndOneButton() {
         dialogs_->answers = {PathIn("missing-folder/conv.bin")};
         const auto shown = CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); });
         QVERIFY(shown);

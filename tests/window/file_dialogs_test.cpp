@@ -24,7 +24,7 @@ struct DialogSeen {
 // cancels when `answer` is empty. Optionally picks a file type first.
 DialogSeen AnswerFileDialog(const std::function<std::optional<QString>()>& run,
                             const QString& answer, std::optional<QString>& result,
-                            int fileTypeIndex = -1) {
+                            int file_type_index = -1) {
     DialogSeen seen;
     ModalAnswerer answerer([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -41,8 +41,8 @@ DialogSeen AnswerFileDialog(const std::function<std::optional<QString>()>& run,
             for (int i = 0; i < types->count(); ++i)
                 seen.fileTypes << types->itemText(i);
             seen.fileType = types->currentText();
-            if (fileTypeIndex >= 0)
-                types->setCurrentIndex(fileTypeIndex);
+            if (file_type_index >= 0)
+                types->setCurrentIndex(file_type_index);
         }
         if (answer.isEmpty()) {
             dialog->reject();
@@ -66,7 +66,7 @@ class FileDialogsTest : public QObject {
   private slots:
     void cleanup() { VerifyNoUnexpectedModals(); }
 
-    void saveDialogStartsWithTheLastConfirmedPath() {
+    void SaveDialogStartsWithTheLastConfirmedPath() {
         QtFileDialogs dialogs;
         const QString first = dir_.filePath("first.conv");
         std::optional<QString> result;
@@ -88,7 +88,7 @@ class FileDialogsTest : public QObject {
         QCOMPARE(third.fileName, first);
     }
 
-    void existingFileIsTakenWithoutQuestion() {
+    void ExistingFileIsTakenWithoutQuestion() {
         QtFileDialogs dialogs;
         const QString path = dir_.filePath("exists.conv");
         QFile file(path);
@@ -99,13 +99,13 @@ class FileDialogsTest : public QObject {
         QCOMPARE(result, std::optional<QString>(path));
     }
 
-    void openDialogAcceptsNamesThatDoNotExist_data() {
+    void OpenDialogAcceptsNamesThatDoNotExist_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("missing file") << "missing.raw";
         QTest::newRow("missing folder") << "no-such-folder/missing.raw";
     }
 
-    void openDialogAcceptsNamesThatDoNotExist() {
+    void OpenDialogAcceptsNamesThatDoNotExist() {
         QFETCH(QString, name);
         QtFileDialogs dialogs;
         const QString path = dir_.filePath(name);
@@ -116,7 +116,7 @@ class FileDialogsTest : public QObject {
         QCOMPARE(seen.fileTypes, QStringList());
     }
 
-    void pictureDialogOffersFiveTypesAndRemembersTheConfirmedOne() {
+    void PictureDialogOffersFiveTypesAndRemembersTheConfirmedOne() {
         QtFileDialogs dialogs;
         const QString path = dir_.filePath("picture.ico");
         std::optional<QString> result;
@@ -140,7 +140,7 @@ class FileDialogsTest : public QObject {
         QCOMPARE(third.fileType, expected[2]);
     }
 
-    void dialogsHaveTheStandardTitles() {
+    void DialogsHaveTheStandardTitles() {
         QtFileDialogs dialogs;
         std::optional<QString> result;
         QCOMPARE(AnswerFileDialog([&] { return dialogs.RunSaveDialog(nullptr); }, {}, result).title,

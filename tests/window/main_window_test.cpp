@@ -18,7 +18,7 @@ class MainWindowTest : public FormTest {
     Q_OBJECT
 
   private slots:
-    void startState() {
+    void StartState() {
         QCOMPARE(form_->pages->currentIndex(), 0);
         QCOMPARE(form_->pages->tabText(0), QString("From Image"));
         QCOMPARE(form_->pages->tabText(1), QString("From raw file"));
@@ -35,7 +35,7 @@ class MainWindowTest : public FormTest {
         QCOMPARE(form_->windowTitle(), QString("Heightmap converter"));
     }
 
-    void resizingMovesAndStretchesNothing() {
+    void ResizingMovesAndStretchesNothing() {
         const QRect pages = form_->pages->geometry();
         const QRect button = form_->saveConvFromPictureButton->geometry();
         form_->resize(1000, 600);
@@ -43,7 +43,7 @@ class MainWindowTest : public FormTest {
         QCOMPARE(form_->saveConvFromPictureButton->geometry(), button);
     }
 
-    void controlGeometry_data() {
+    void ControlGeometry_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QRect>("geometry");
         QTest::newRow("Image1") << "Image1" << QRect(8, 8, 256, 256);
@@ -64,7 +64,7 @@ class MainWindowTest : public FormTest {
         QTest::newRow("SpinEdit3") << "SpinEdit3" << QRect(208, 56, 121, 22);
     }
 
-    void controlGeometry() {
+    void ControlGeometry() {
         QFETCH(QString, control);
         QFETCH(QRect, geometry);
         QWidget* widget = form_->findChild<QWidget*>(control);
@@ -72,7 +72,7 @@ class MainWindowTest : public FormTest {
         QCOMPARE(widget->geometry(), geometry);
     }
 
-    void captionsFitTheirControls() {
+    void CaptionsFitTheirControls() {
         for (QPushButton* button : form_->findChildren<QPushButton*>()) {
             const int needed = button->fontMetrics().horizontalAdvance(button->text());
             QVERIFY2(needed + 8 <= button->width(), qPrintable(button->text()));
@@ -91,7 +91,7 @@ class MainWindowTest : public FormTest {
         }
     }
 
-    void tabOrder() {
+    void TabOrder() {
         const QList<QWidget*> expected{form_->openPictureButton,
                                        form_->colorEdit,
                                        form_->xEdit,
@@ -101,8 +101,8 @@ class MainWindowTest : public FormTest {
                                        form_->parseImageButton,
                                        form_->saveHeightmapButton,
                                        form_->saveConvFromPictureButton,
-                                       form_->heightModifierBox->editor(),
-                                       form_->waterLevelBox->editor()};
+                                       form_->heightModifierBox->Editor(),
+                                       form_->waterLevelBox->Editor()};
         form_->openPictureButton->setFocus();
         for (qsizetype i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -112,7 +112,7 @@ class MainWindowTest : public FormTest {
 
     // A focused button runs its command on Space, Return and keypad Enter; with no default
     // button, Return in any other control runs nothing.
-    void keyboardRunsOnlyTheFocusedButton_data() {
+    void KeyboardRunsOnlyTheFocusedButton_data() {
         QTest::addColumn<QString>("focused");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
@@ -132,7 +132,7 @@ class MainWindowTest : public FormTest {
             << "SpinEdit1" << int(Qt::Key_Return) << 0 << QStringList{};
     }
 
-    void keyboardRunsOnlyTheFocusedButton() {
+    void KeyboardRunsOnlyTheFocusedButton() {
         QFETCH(QString, focused);
         QFETCH(int, key);
         QFETCH(int, modifiers);
@@ -147,7 +147,7 @@ class MainWindowTest : public FormTest {
         QCOMPARE(dialogs_->runs, runs);
     }
 
-    void swatchFollowsTyping_data() {
+    void SwatchFollowsTyping_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QList<uint>>("coloursWhileTyping");
         QTest::addColumn<QString>("textAfterFocusLoss");
@@ -161,13 +161,13 @@ class MainWindowTest : public FormTest {
                              << 0xFFFFFFu;
     }
 
-    void swatchFollowsTyping() {
+    void SwatchFollowsTyping() {
         QFETCH(QString, typed);
         QFETCH(QList<uint>, coloursWhileTyping);
         QFETCH(QString, textAfterFocusLoss);
         QFETCH(uint, colourAfterFocusLoss);
 
-        QWidget* editor = form_->waterLevelBox->editor();
+        QWidget* editor = form_->waterLevelBox->Editor();
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         for (qsizetype i = 0; i < typed.size(); ++i) {
@@ -179,15 +179,15 @@ class MainWindowTest : public FormTest {
         QCOMPARE(form_->waterLevelSwatch->BrushColor(), colourAfterFocusLoss);
     }
 
-    void emptiedWaterLevelReadsOneAndStaysEmpty() {
-        TypeInto(form_->waterLevelBox->editor(), "");
+    void EmptiedWaterLevelReadsOneAndStaysEmpty() {
+        TypeInto(form_->waterLevelBox->Editor(), "");
         QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x010101u);
         form_->colorEdit->setFocus();
         QCOMPARE(form_->waterLevelBox->Text(), QString(""));
         QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x010101u);
     }
 
-    void arrowsStopAtTheWaterLevelBounds_data() {
+    void ArrowsStopAtTheWaterLevelBounds_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("key");
         QTest::addColumn<uint>("colour");
@@ -195,28 +195,28 @@ class MainWindowTest : public FormTest {
         QTest::newRow("down at 1") << "1" << int(Qt::Key_Down) << 0x010101u;
     }
 
-    void arrowsStopAtTheWaterLevelBounds() {
+    void ArrowsStopAtTheWaterLevelBounds() {
         QFETCH(QString, start);
         QFETCH(int, key);
         QFETCH(uint, colour);
-        TypeInto(form_->waterLevelBox->editor(), start);
+        TypeInto(form_->waterLevelBox->Editor(), start);
         QCOMPARE(form_->waterLevelSwatch->BrushColor(), colour);
         form_->waterLevelSwatch->SetBrushColor(0x123456);  // any change would now show
-        QTest::keyClick(form_->waterLevelBox->editor(), Qt::Key(key));
+        QTest::keyClick(form_->waterLevelBox->Editor(), Qt::Key(key));
         QCOMPARE(form_->waterLevelBox->Text(), start);
         QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x123456u);
     }
 
-    void rawBaseKeepsWhatItHolds_data() {
+    void RawBaseKeepsWhatItHolds_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("beyond any range") << "99999";
         QTest::newRow("letters") << "letters";
     }
 
-    void rawBaseKeepsWhatItHolds() {
+    void RawBaseKeepsWhatItHolds() {
         QFETCH(QString, text);
         form_->pages->setCurrentIndex(1);
-        QLineEdit* editor = form_->rawBaseBox->editor();
+        QLineEdit* editor = form_->rawBaseBox->Editor();
         editor->setFocus();
         editor->selectAll();
         editor->insert(text);  // a paste takes any text
@@ -224,10 +224,10 @@ class MainWindowTest : public FormTest {
         QCOMPARE(form_->rawBaseBox->Text(), text);
     }
 
-    void heightModifierIsCorrectedBeforeSaveReadsIt() {
+    void HeightModifierIsCorrectedBeforeSaveReadsIt() {
         const QString path = PathIn("conv.bin");
         dialogs_->answers = {path};
-        TypeInto(form_->heightModifierBox->editor(), "0");
+        TypeInto(form_->heightModifierBox->Editor(), "0");
         QTest::mouseClick(form_->saveConvFromPictureButton, Qt::LeftButton);
         QCOMPARE(form_->heightModifierBox->Text(), QString("1"));
         const QByteArray bytes = FileBytes(path);

@@ -52,9 +52,9 @@ class PictureCommandsTest : public FormTest {
     }
 
   private slots:
-    void parsingTheDefaultPictureGivesItsGreys() {
+    void ParsingTheDefaultPictureGivesItsGreys() {
         QVERIFY(!Parse());
-        const QImage& shown = form_->pictureView->picture().image();
+        const QImage& shown = form_->pictureView->ShownPicture().image();
         const LevelGrid& levels = TheHeightStore().Heightmap;
         for (int x = 0; x < 256; ++x) {
             for (int y = 0; y < 256; ++y) {
@@ -64,11 +64,11 @@ class PictureCommandsTest : public FormTest {
         }
     }
 
-    void openedPictureIsShownAndSampledOnlyOnParse() {
+    void OpenedPictureIsShownAndSampledOnlyOnParse() {
         QImage picture = Filled(100, 50, Qt::white);
         picture.setPixelColor(12, 5, QColor(12, 5, 200));
         QVERIFY(!Open(Save("small.bmp", picture)));
-        QCOMPARE(form_->pictureView->picture().image().size(), QSize(100, 50));
+        QCOMPARE(form_->pictureView->ShownPicture().image().size(), QSize(100, 50));
         QCOMPARE(TheHeightStore().Heightmap[0][0], 0);  // opening does not sample
 
         QVERIFY(!Parse());
@@ -82,7 +82,7 @@ class PictureCommandsTest : public FormTest {
 
     // The view draws the picture at its own size from its top-left corner: no scaling, no
     // centring, nothing drawn beyond it.
-    void openedPictureIsDrawnAtNaturalSizeFromTheTopLeft() {
+    void OpenedPictureIsDrawnAtNaturalSizeFromTheTopLeft() {
         QImage picture(100, 50, QImage::Format_RGB888);
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x)
@@ -101,14 +101,14 @@ class PictureCommandsTest : public FormTest {
         QVERIFY(qBlue(background) != 200);
     }
 
-    void cancelledOpenKeepsThePicture() {
-        const qint64 shownBefore = form_->pictureView->picture().image().cacheKey();
+    void CancelledOpenKeepsThePicture() {
+        const qint64 shown_before = form_->pictureView->ShownPicture().image().cacheKey();
         QVERIFY(!Open(kCancel));
         QCOMPARE(dialogs_->runs, QStringList{"picture"});
-        QCOMPARE(form_->pictureView->picture().image().cacheKey(), shownBefore);
+        QCOMPARE(form_->pictureView->ShownPicture().image().cacheKey(), shown_before);
     }
 
-    void failedOpenKeepsThePicture_data() {
+    void FailedOpenKeepsThePicture_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
@@ -122,42 +122,42 @@ class PictureCommandsTest : public FormTest {
                                       << "Cannot open file \"%1\". No such file or directory.";
     }
 
-    void failedOpenKeepsThePicture() {
+    void FailedOpenKeepsThePicture() {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         const QString path =
             content.isEmpty() ? dir_->filePath(name) : fixture_->WriteFile(name, content);
-        const qint64 shownBefore = form_->pictureView->picture().image().cacheKey();
+        const qint64 shown_before = form_->pictureView->ShownPicture().image().cacheKey();
         const auto error = Open(path);
         QVERIFY(error);
         QCOMPARE(error->text, message.contains("%1") ? message.arg(path) : message);
-        QCOMPARE(form_->pictureView->picture().image().cacheKey(), shownBefore);
+        QCOMPARE(form_->pictureView->ShownPicture().image().cacheKey(), shown_before);
     }
 
-    void iconIsShownButCannotBeSampledOrRead() {
+    void IconIsShownButCannotBeSampledOrRead() {
         QVERIFY(!Parse());
         const LevelGrid before = TheHeightStore().Heightmap;
         QVERIFY(!Open(Save("icon.ico", Filled(32, 32, Qt::red))));
-        QVERIFY(!form_->pictureView->picture().isBitmap());
+        QVERIFY(!form_->pictureView->ShownPicture().isBitmap());
 
-        const auto parseError = Parse();
-        QVERIFY(parseError);
-        QCOMPARE(parseError->text, QString("Can only modify an image if it contains a bitmap."));
+        const auto parse_error = Parse();
+        QVERIFY(parse_error);
+        QCOMPARE(parse_error->text, QString("Can only modify an image if it contains a bitmap."));
         QVERIFY(TheHeightStore().Heightmap == before);
 
         form_->colorEdit->setText("keep");
         for (int i = 0; i < 2; ++i) {
-            const auto moveError = CaptureErrorBox([&] {
+            const auto move_error = CaptureErrorBox([&] {
                 MoveOverView(form_->pictureView, {3, 3});
             });
-            QVERIFY(moveError);
-            QCOMPARE(moveError->text, parseError->text);
+            QVERIFY(move_error);
+            QCOMPARE(move_error->text, parse_error->text);
         }
         QCOMPARE(form_->colorEdit->text(), QString("keep"));
     }
 
-    void pointerReadout_data() {
+    void PointerReadout_data() {
         QTest::addColumn<QPoint>("position");
         QTest::addColumn<Qt::MouseButtons>("buttons");
         QTest::addColumn<QStringList>("readout");
@@ -173,7 +173,7 @@ class PictureCommandsTest : public FormTest {
             << QPoint(-7, 3) << Qt::MouseButtons(Qt::RightButton) << QStringList{"0", "0", "0"};
     }
 
-    void pointerReadout() {
+    void PointerReadout() {
         QFETCH(QPoint, position);
         QFETCH(Qt::MouseButtons, buttons);
         QFETCH(QStringList, readout);
@@ -184,7 +184,7 @@ class PictureCommandsTest : public FormTest {
         QCOMPARE(Readout(), readout);
     }
 
-    void openingWithoutParsingKeepsTheOldLevels() {
+    void OpeningWithoutParsingKeepsTheOldLevels() {
         QVERIFY(!Parse());
         const LevelGrid sampled = TheHeightStore().Heightmap;
         QVERIFY(!Open(Save("white.bmp", Filled(256, 256, Qt::white))));

@@ -57,7 +57,7 @@ class RawFileCommandsTest : public FormTest {
     }
 
     void SetRawBase(const QString& text) {
-        QLineEdit* editor = form_->rawBaseBox->editor();
+        QLineEdit* editor = form_->rawBaseBox->Editor();
         editor->selectAll();
         editor->insert(text);
     }
@@ -68,7 +68,7 @@ class RawFileCommandsTest : public FormTest {
         form_->pages->setCurrentIndex(1);
     }
 
-    void loadedFileIsSavedByteExact_data() {
+    void LoadedFileIsSavedByteExact_data() {
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<QByteArray>("record");
         QTest::newRow("all zero") << RawFile(131072) << QByteArray::fromHex("000000E0E0DF");
@@ -78,7 +78,7 @@ class RawFileCommandsTest : public FormTest {
             << RawFile(131072) + QByteArray(99, '\xFF') << QByteArray::fromHex("000000E0E0DF");
     }
 
-    void loadedFileIsSavedByteExact() {
+    void LoadedFileIsSavedByteExact() {
         QFETCH(QByteArray, raw);
         QFETCH(QByteArray, record);
         QVERIFY(!Load(Write("height.raw", raw)));
@@ -88,14 +88,14 @@ class RawFileCommandsTest : public FormTest {
         QCOMPARE(saved.mid(18), record.repeated(65536));
     }
 
-    void sampleOneLandsInCell256() {
+    void SampleOneLandsInCell256() {
         QVERIFY(!Load(Write("one.raw", RawFileWithSample(1, 64))));
         const QByteArray saved = Save();
         QCOMPARE(saved.mid(1554, 6), QByteArray::fromHex("000008E0E8DF"));  // -8184, -8216
         QCOMPARE(saved.count(QByteArray::fromHex("000000E0E0DF")), 65535);
     }
 
-    void rawBaseIsReadAtLoadNotAtSave() {
+    void RawBaseIsReadAtLoadNotAtSave() {
         SetRawBase("0");
         QVERIFY(!Load(Write("ties.raw", RawFileWithSample(0, 96))));  // a tie: 96 / 64 -> 2
         SetRawBase("-8192");
@@ -104,14 +104,14 @@ class RawFileCommandsTest : public FormTest {
         QCOMPARE(saved.mid(24, 6), QByteArray::fromHex("00000000E0FF"));  // 0, -32
     }
 
-    void rawBaseOfLettersReadsZero() {
+    void RawBaseOfLettersReadsZero() {
         SetRawBase("letters");
         QVERIFY(!Load(Write("zero.raw", RawFile(131072))));
         QCOMPARE(Save().mid(18, 6), QByteArray::fromHex("00000000E0FF"));
         QCOMPARE(form_->rawBaseBox->Text(), QString("letters"));
     }
 
-    void failedOrCancelledLoadKeepsTheLoadedHeights_data() {
+    void FailedOrCancelledLoadKeepsTheLoadedHeights_data() {
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QByteArray>("secondFile");
         QTest::addColumn<QString>("message");
@@ -124,7 +124,7 @@ class RawFileCommandsTest : public FormTest {
     // A second load that does not finish must not replace the heights of the first one. Its
     // samples and the raw base differ from the first load's, so that converting anything again,
     // the old samples included, would change the saved file.
-    void failedOrCancelledLoadKeepsTheLoadedHeights() {
+    void FailedOrCancelledLoadKeepsTheLoadedHeights() {
         QFETCH(bool, cancel);
         QFETCH(QByteArray, secondFile);
         QFETCH(QString, message);
@@ -137,7 +137,7 @@ class RawFileCommandsTest : public FormTest {
         QCOMPARE(Save(), before);
     }
 
-    void shortFileStoresWholeSamplesOnly() {
+    void ShortFileStoresWholeSamplesOnly() {
         TheHeightStore().RawSamples[255][255] = 4321;
         TheHeightStore().RawSamples[255][254] = 4321;
         const auto error = Load(Write("short.raw", RawFile(131071, '\x01')));
@@ -146,7 +146,7 @@ class RawFileCommandsTest : public FormTest {
         QCOMPARE(TheHeightStore().RawSamples[255][255], std::uint16_t{4321});
     }
 
-    void openFailuresAreReported_data() {
+    void OpenFailuresAreReported_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file") << "missing.raw"
@@ -157,7 +157,7 @@ class RawFileCommandsTest : public FormTest {
                                   << "File access denied.";
     }
 
-    void openFailuresAreReported() {
+    void OpenFailuresAreReported() {
         QFETCH(QString, name);
         QFETCH(QString, message);
         TheHeightStore().RawSamples[0][0] = 77;
@@ -169,22 +169,22 @@ class RawFileCommandsTest : public FormTest {
 
     // A FIFO with no peer neither hangs the window nor passes for a file: loading finds it
     // empty, saving finds nobody to take the bytes (ENXIO).
-    void fifoWithoutPeerIsReported() {
+    void FifoWithoutPeerIsReported() {
         const QString fifo = dir_->filePath("fifo");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         TheHeightStore().RawSamples[0][0] = 77;
-        const auto loadError = Load(fifo);
-        QVERIFY(loadError);
-        QCOMPARE(loadError->text, QString("Read beyond end of file."));
+        const auto load_error = Load(fifo);
+        QVERIFY(load_error);
+        QCOMPARE(load_error->text, QString("Read beyond end of file."));
         QCOMPARE(TheHeightStore().RawSamples[0][0], std::uint16_t{77});
 
         dialogs_->answers = {fifo};
-        const auto saveError = CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); });
-        QVERIFY(saveError);
-        QCOMPARE(saveError->text, QString("I/O error %1.").arg(ENXIO));
+        const auto save_error = CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); });
+        QVERIFY(save_error);
+        QCOMPARE(save_error->text, QString("I/O error %1.").arg(ENXIO));
     }
 
-    void loadBuildsTheHeaderFirst() {
+    void LoadBuildsTheHeaderFirst() {
         form_->firstByteEdit->setText("255");
         form_->secondByteEdit->setText("0");
         QVERIFY(!Load(kCancel));

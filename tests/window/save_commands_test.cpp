@@ -16,7 +16,7 @@ class SaveCommandsTest : public FormTest {
     Q_OBJECT
 
   private slots:
-    void saveConvFromImageWritesDefaultFile() {
+    void SaveConvFromImageWritesDefaultFile() {
         const QString path = PathIn("image.conv");
         dialogs_->answers = {path};
         QVERIFY(!CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); }));
@@ -28,7 +28,7 @@ class SaveCommandsTest : public FormTest {
         QCOMPARE(dialogs_->runs, QStringList{"save"});
     }
 
-    void saveConvFromRawFileWritesPlanesAsTheyStand() {
+    void SaveConvFromRawFileWritesPlanesAsTheyStand() {
         const QString path = PathIn("raw.conv");
         dialogs_->answers = {path};
         QVERIFY(!CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); }));
@@ -38,7 +38,7 @@ class SaveCommandsTest : public FormTest {
         QCOMPARE(bytes.mid(18), QByteArray(393216, '\0'));
     }
 
-    void saveHeightmapWritesListing() {
+    void SaveHeightmapWritesListing() {
         const QString path = PathIn("listing.txt");
         dialogs_->answers = {path};
         QVERIFY(!CaptureErrorBox([&] { form_->saveHeightmapButton->click(); }));
@@ -48,7 +48,7 @@ class SaveCommandsTest : public FormTest {
         QVERIFY(bytes.endsWith("\r\nx=255 y=255 height=0\r\n"));
     }
 
-    void cancelledSaveWritesNothingButRebuilds_data() {
+    void CancelledSaveWritesNothingButRebuilds_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("convertsPlanes");
         QTest::newRow("Save conv, image") << "Button4" << true;
@@ -56,7 +56,7 @@ class SaveCommandsTest : public FormTest {
         QTest::newRow("Save heightmap") << "Button3" << false;
     }
 
-    void cancelledSaveWritesNothingButRebuilds() {
+    void CancelledSaveWritesNothingButRebuilds() {
         QFETCH(QString, button);
         QFETCH(bool, convertsPlanes);
         const std::map<QString, QPushButton*> buttons{
@@ -68,12 +68,12 @@ class SaveCommandsTest : public FormTest {
         QCOMPARE(dialogs_->runs.size(), 1);
         QVERIFY(QDir(dir_->path()).isEmpty());
         const HeightStore& store = TheHeightStore();
-        const bool headerBuilt = store.HeaderWords[0] == 5910 && store.HeaderWords[1] == 128;
-        QCOMPARE(headerBuilt, button != "Button3");
+        const bool header_built = store.HeaderWords[0] == 5910 && store.HeaderWords[1] == 128;
+        QCOMPARE(header_built, button != "Button3");
         QCOMPARE(store.UpperHeights[0] == -4608, convertsPlanes);
     }
 
-    void badByteFieldStopsBeforeTheDialog_data() {
+    void BadByteFieldStopsBeforeTheDialog_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("firstByte");
         QTest::addColumn<QString>("secondByte");
@@ -96,7 +96,7 @@ class SaveCommandsTest : public FormTest {
                                               << "'abc' is not a valid integer value.";
     }
 
-    void badByteFieldStopsBeforeTheDialog() {
+    void BadByteFieldStopsBeforeTheDialog() {
         QFETCH(QString, button);
         QFETCH(QString, firstByte);
         QFETCH(QString, secondByte);
@@ -117,7 +117,7 @@ class SaveCommandsTest : public FormTest {
         QCOMPARE(TheHeightStore().UpperHeights[7], std::int16_t{1234});
     }
 
-    void saveOverLongerFileReplacesIt() {
+    void SaveOverLongerFileReplacesIt() {
         const QString path = fixture_->WriteFile("long.bin", QByteArray(500000, 'z'));
         dialogs_->answers = {path};
         form_->saveConvFromPictureButton->click();
@@ -127,14 +127,14 @@ class SaveCommandsTest : public FormTest {
 
     // With the real dialogs: each save dialog starts with the path confirmed by the last save,
     // whichever of the three commands ran it.
-    void saveCommandsShareTheirDialogsMemory() {
+    void SaveCommandsShareTheirDialogsMemory() {
         QtFileDialogs dialogs;
         MainWindow form(dialogs);
         form.show();
         const QString listing = PathIn("listing.txt");
         const QString conversion = PathIn("picture.conv");
         QString shown;
-        const auto answerWith = [&shown](const QString& path) {
+        const auto answer_with = [&shown](const QString& path) {
             return [&shown, path](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
                 QVERIFY(dialog);
@@ -149,19 +149,19 @@ class SaveCommandsTest : public FormTest {
         };
 
         {
-            ModalAnswerer answerer(answerWith(listing));
+            ModalAnswerer answerer(answer_with(listing));
             form.saveHeightmapButton->click();
         }
         QCOMPARE(shown, QString());
         QCOMPARE(FileBytes(listing).size(), 1385472);
         {
-            ModalAnswerer answerer(answerWith(conversion));
+            ModalAnswerer answerer(answer_with(conversion));
             form.saveConvFromPictureButton->click();
         }
         QCOMPARE(shown, listing);
         QCOMPARE(FileBytes(conversion).left(18), kDefaultHeader);
         {
-            ModalAnswerer answerer(answerWith(conversion));
+            ModalAnswerer answerer(answer_with(conversion));
             form.saveConvFromRawFileButton->click();
         }
         QCOMPARE(shown, conversion);

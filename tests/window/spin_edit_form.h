@@ -17,8 +17,8 @@ struct SpinForm {
     TSpinEdit* spin;
     QPushButton* button;
 
-    SpinForm(int minValue, int maxValue, int startValue)
-        : spin(new TSpinEdit(&window, minValue, maxValue, startValue)),
+    SpinForm(int min_value, int max_value, int start_value)
+        : spin(new TSpinEdit(&window, min_value, max_value, start_value)),
           button(new QPushButton("Go", &window)) {
         spin->setGeometry(8, 8, 121, 22);
         button->setGeometry(140, 6, 75, 26);
@@ -39,7 +39,7 @@ struct SpinForm {
         spin->setFocus();
         spin->SetText(text);
         changes.clear();
-        return spin->editor()->hasFocus();
+        return spin->Editor()->hasFocus();
     }
 };
 

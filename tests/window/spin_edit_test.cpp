@@ -39,24 +39,24 @@ class SpinEditTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void startState_data();
-    void startState();
-    void readsValue_data();
-    void readsValue();
-    void focusOutCorrection_data();
-    void focusOutCorrection();
-    void popupOrOtherWindowIsNoFocusLoss_data();
-    void popupOrOtherWindowIsNoFocusLoss();
-    void buttonClickReadsCorrectedValue();
-    void stepping_data();
-    void stepping();
-    void heldArrowRepeats_data();
-    void heldArrowRepeats();
-    void layout_data();
-    void layout();
+    void StartState_data();
+    void StartState();
+    void ReadsValue_data();
+    void ReadsValue();
+    void FocusOutCorrection_data();
+    void FocusOutCorrection();
+    void PopupOrOtherWindowIsNoFocusLoss_data();
+    void PopupOrOtherWindowIsNoFocusLoss();
+    void ButtonClickReadsCorrectedValue();
+    void Stepping_data();
+    void Stepping();
+    void HeldArrowRepeats_data();
+    void HeldArrowRepeats();
+    void Layout_data();
+    void Layout();
 };
 
-void SpinEditTest::startState_data() {
+void SpinEditTest::StartState_data() {
     QTest::addColumn<int>("minValue");
     QTest::addColumn<int>("maxValue");
     QTest::addColumn<int>("startValue");
@@ -68,7 +68,7 @@ void SpinEditTest::startState_data() {
     QTest::newRow("start outside the range is kept") << 1 << 256 << 300 << "300";
 }
 
-void SpinEditTest::startState() {
+void SpinEditTest::StartState() {
     QFETCH(int, minValue);
     QFETCH(int, maxValue);
     QFETCH(int, startValue);
@@ -83,12 +83,12 @@ void SpinEditTest::startState() {
 
     // Focus on the box lands in its editor, and an untouched box raises nothing.
     form.spin->setFocus();
-    QCOMPARE(QApplication::focusWidget(), form.spin->editor());
+    QCOMPARE(QApplication::focusWidget(), form.spin->Editor());
     QCoreApplication::processEvents();
     QCOMPARE(form.changes, QStringList());
 }
 
-void SpinEditTest::readsValue_data() {
+void SpinEditTest::ReadsValue_data() {
     QTest::addColumn<int>("minValue");
     QTest::addColumn<int>("maxValue");
     QTest::addColumn<QString>("text");
@@ -124,7 +124,7 @@ void SpinEditTest::readsValue_data() {
     }
 }
 
-void SpinEditTest::readsValue() {
+void SpinEditTest::ReadsValue() {
     QFETCH(int, minValue);
     QFETCH(int, maxValue);
     QFETCH(QString, text);
@@ -136,7 +136,7 @@ void SpinEditTest::readsValue() {
     QCOMPARE(spin.Text(), text);
 }
 
-void SpinEditTest::focusOutCorrection_data() {
+void SpinEditTest::FocusOutCorrection_data() {
     QTest::addColumn<int>("minValue");
     QTest::addColumn<int>("maxValue");
     QTest::addColumn<QString>("text");
@@ -176,7 +176,7 @@ void SpinEditTest::focusOutCorrection_data() {
     }
 }
 
-void SpinEditTest::focusOutCorrection() {
+void SpinEditTest::FocusOutCorrection() {
     QFETCH(int, minValue);
     QFETCH(int, maxValue);
     QFETCH(QString, text);
@@ -184,13 +184,13 @@ void SpinEditTest::focusOutCorrection() {
 
     SpinForm form(minValue, maxValue, minValue);
     QVERIFY(form.Edit(text));
-    QTest::keyClick(form.spin->editor(), Qt::Key_Tab);
+    QTest::keyClick(form.spin->Editor(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form.button);
     QCOMPARE(form.spin->Text(), corrected);
     QCOMPARE(form.changes, corrected == text ? QStringList() : QStringList{corrected});
 }
 
-void SpinEditTest::popupOrOtherWindowIsNoFocusLoss_data() {
+void SpinEditTest::PopupOrOtherWindowIsNoFocusLoss_data() {
     QTest::addColumn<bool>("popup");
     QTest::addColumn<int>("reason");
 
@@ -200,14 +200,14 @@ void SpinEditTest::popupOrOtherWindowIsNoFocusLoss_data() {
 
 // The user has not left the box when a menu pops up over it or another window comes to the
 // front; the focus comes straight back.
-void SpinEditTest::popupOrOtherWindowIsNoFocusLoss() {
+void SpinEditTest::PopupOrOtherWindowIsNoFocusLoss() {
     QFETCH(bool, popup);
     QFETCH(int, reason);
 
     SpinForm form(1, 256, 1);
     QVERIFY(form.Edit("300"));
     FocusOutRecorder recorder;
-    form.spin->editor()->installEventFilter(&recorder);
+    form.spin->Editor()->installEventFilter(&recorder);
 
     QMenu menu;
     menu.addAction("Paste");
@@ -226,11 +226,11 @@ void SpinEditTest::popupOrOtherWindowIsNoFocusLoss() {
 
 // Qt moves the focus to a push button on mouse press, so its clicked handler reads the
 // corrected value.
-void SpinEditTest::buttonClickReadsCorrectedValue() {
+void SpinEditTest::ButtonClickReadsCorrectedValue() {
     SpinForm form(1, 255, 10);
     QVERIFY(form.Edit("10"));
-    form.spin->editor()->selectAll();
-    QTest::keyClicks(form.spin->editor(), "0");
+    form.spin->Editor()->selectAll();
+    QTest::keyClicks(form.spin->Editor(), "0");
     QCOMPARE(form.spin->Text(), "0");
 
     QList<int> read;
@@ -241,7 +241,7 @@ void SpinEditTest::buttonClickReadsCorrectedValue() {
     QCOMPARE(form.spin->Text(), "1");
 }
 
-void SpinEditTest::stepping_data() {
+void SpinEditTest::Stepping_data() {
     QTest::addColumn<int>("minValue");
     QTest::addColumn<int>("maxValue");
     QTest::addColumn<QString>("text");
@@ -286,7 +286,7 @@ void SpinEditTest::stepping_data() {
     }
 }
 
-void SpinEditTest::stepping() {
+void SpinEditTest::Stepping() {
     QFETCH(int, minValue);
     QFETCH(int, maxValue);
     QFETCH(QString, text);
@@ -298,29 +298,29 @@ void SpinEditTest::stepping() {
     QVERIFY(form.Edit(text));
     if (arrow) {
         // Clicked where the user sees it, so the arrow must lie on top of the editor.
-        const QAbstractButton* button = up ? form.spin->upButton() : form.spin->downButton();
+        const QAbstractButton* button = up ? form.spin->UpButton() : form.spin->DownButton();
         const QPoint centre = form.spin->mapTo(&form.window, button->geometry().center());
         QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, {}, centre);
     } else {
-        QTest::keyClick(form.spin->editor(), up ? Qt::Key_Up : Qt::Key_Down);
+        QTest::keyClick(form.spin->Editor(), up ? Qt::Key_Up : Qt::Key_Down);
     }
     QCOMPARE(form.spin->Text(), stepped);
     QCOMPARE(form.changes, stepped == text ? QStringList() : QStringList{stepped});
-    QCOMPARE(QApplication::focusWidget(), form.spin->editor());
+    QCOMPARE(QApplication::focusWidget(), form.spin->Editor());
 }
 
-void SpinEditTest::heldArrowRepeats_data() {
+void SpinEditTest::HeldArrowRepeats_data() {
     QTest::addColumn<bool>("up");
     QTest::newRow("up") << true;
     QTest::newRow("down") << false;
 }
 
-void SpinEditTest::heldArrowRepeats() {
+void SpinEditTest::HeldArrowRepeats() {
     QFETCH(bool, up);
 
     SpinForm form(1, 1000, 500);
     QVERIFY(form.Edit("500"));
-    QAbstractButton* button = up ? form.spin->upButton() : form.spin->downButton();
+    QAbstractButton* button = up ? form.spin->UpButton() : form.spin->DownButton();
     QTest::mousePress(button, Qt::LeftButton);
     QTRY_VERIFY(form.changes.size() > 1);
     QTest::mouseRelease(button, Qt::LeftButton);
@@ -330,23 +330,23 @@ void SpinEditTest::heldArrowRepeats() {
     QCOMPARE(form.spin->Value(), up ? 500 + steps : 500 - steps);
 }
 
-void SpinEditTest::layout_data() {
+void SpinEditTest::Layout_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("121 x 22") << 121;
     QTest::newRow("73 x 22") << 73;
 }
 
-void SpinEditTest::layout() {
+void SpinEditTest::Layout() {
     QFETCH(int, width);
 
     SpinForm form(0, 0, 0);
     form.spin->setGeometry(8, 8, width, 22);
     QVERIFY(form.Edit("12345678901234567890"));
     const QRect box = form.spin->rect();
-    const QRect up = form.spin->upButton()->geometry();
-    const QRect down = form.spin->downButton()->geometry();
+    const QRect up = form.spin->UpButton()->geometry();
+    const QRect down = form.spin->DownButton()->geometry();
 
-    QCOMPARE(form.spin->editor()->geometry(), box);
+    QCOMPARE(form.spin->Editor()->geometry(), box);
     QVERIFY(box.contains(up) && box.contains(down));
     QCOMPARE(up.left(), down.left());
     QCOMPARE(up.width(), down.width());
@@ -356,8 +356,8 @@ void SpinEditTest::layout() {
     QVERIFY(up.width() >= 10 && up.width() <= box.width() / 3);
     // The end of a long text stays clear of the arrows. QLineEdit scrolls its text when it
     // paints, and its cursor rectangle reaches 5 pixels either side of the cursor.
-    form.spin->editor()->repaint();
-    const QRect cursor = form.spin->editor()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    form.spin->Editor()->repaint();
+    const QRect cursor = form.spin->Editor()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     QVERIFY2(cursor.center().x() < up.left(), qPrintable(QString::number(cursor.center().x())));
 }
 

@@ -21,17 +21,17 @@ class SpinEditTypingTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void typingFilter_data();
-    void typingFilter();
-    void inputMethodCommitIsFiltered();
-    void editingKeysWork();
-    void pasteArrivesIntact_data();
-    void pasteArrivesIntact();
-    void changeCounts();
-    void ignoredKeysPassOnOnce();
+    void TypingFilter_data();
+    void TypingFilter();
+    void InputMethodCommitIsFiltered();
+    void EditingKeysWork();
+    void PasteArrivesIntact_data();
+    void PasteArrivesIntact();
+    void ChangeCounts();
+    void IgnoredKeysPassOnOnce();
 };
 
-void SpinEditTypingTest::typingFilter_data() {
+void SpinEditTypingTest::TypingFilter_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
@@ -60,7 +60,7 @@ void SpinEditTypingTest::typingFilter_data() {
     }
 }
 
-void SpinEditTypingTest::typingFilter() {
+void SpinEditTypingTest::TypingFilter() {
     QFETCH(QLocale, locale);
     QFETCH(QString, keys);
     QFETCH(QString, text);
@@ -71,25 +71,25 @@ void SpinEditTypingTest::typingFilter() {
 
     SpinForm form(1, 256, 1);
     QVERIFY(form.Edit(""));
-    QTest::keyClicks(form.spin->editor(), keys);
+    QTest::keyClicks(form.spin->Editor(), keys);
     QCOMPARE(form.spin->Text(), text);
     QCOMPARE(form.changes.size(), text.size());  // a swallowed key changes nothing
 }
 
-void SpinEditTypingTest::inputMethodCommitIsFiltered() {
+void SpinEditTypingTest::InputMethodCommitIsFiltered() {
     SpinForm form(1, 256, 1);
     QVERIFY(form.Edit(""));
     QInputMethodEvent commit;
     commit.setCommitString("1a-2");
-    QCoreApplication::sendEvent(form.spin->editor(), &commit);
+    QCoreApplication::sendEvent(form.spin->Editor(), &commit);
     QCOMPARE(form.spin->Text(), "1-2");
 }
 
 // QtTest sends Ctrl+A with the text "a": the filter must let commands through.
-void SpinEditTypingTest::editingKeysWork() {
+void SpinEditTypingTest::EditingKeysWork() {
     SpinForm form(1, 256, 1);
     QVERIFY(form.Edit(""));
-    QLineEdit* editor = form.spin->editor();
+    QLineEdit* editor = form.spin->Editor();
 
     QTest::keyClicks(editor, "123");
     QTest::keyClick(editor, Qt::Key_Backspace);
@@ -117,19 +117,19 @@ void SpinEditTypingTest::editingKeysWork() {
     QCOMPARE(editor->text(), "7");
 }
 
-void SpinEditTypingTest::pasteArrivesIntact_data() {
+void SpinEditTypingTest::PasteArrivesIntact_data() {
     QTest::addColumn<int>("how");
     QTest::newRow("ctrl+v") << 0;
     QTest::newRow("paste()") << 1;
     QTest::newRow("insert()") << 2;
 }
 
-void SpinEditTypingTest::pasteArrivesIntact() {
+void SpinEditTypingTest::PasteArrivesIntact() {
     QFETCH(int, how);
 
     SpinForm form(1, 256, 1);
     QVERIFY(form.Edit("5"));
-    QLineEdit* editor = form.spin->editor();
+    QLineEdit* editor = form.spin->Editor();
     editor->selectAll();
     QGuiApplication::clipboard()->setText("hello");
     switch (how) {
@@ -149,7 +149,7 @@ void SpinEditTypingTest::pasteArrivesIntact() {
 }
 
 // Keys go to the box itself here, as a window's tests would send them.
-void SpinEditTypingTest::changeCounts() {
+void SpinEditTypingTest::ChangeCounts() {
     SpinForm form(1, 256, 1);
     QVERIFY(form.Edit("1"));
     QTest::keyClick(form.spin, Qt::Key_A, Qt::ControlModifier);
@@ -159,10 +159,10 @@ void SpinEditTypingTest::changeCounts() {
     QCOMPARE(form.changes, (QStringList{"3", "30", "300", "256"}));
 
     form.changes.clear();
-    form.spin->editor()->setCursorPosition(1);
+    form.spin->Editor()->setCursorPosition(1);
     form.spin->SetText("256");
-    QCOMPARE(form.spin->editor()->cursorPosition(), 1);  // the text is not even set again
-    form.spin->editor()->setText("256");
+    QCOMPARE(form.spin->Editor()->cursorPosition(), 1);  // the text is not even set again
+    form.spin->Editor()->setText("256");
     QCOMPARE(form.changes, QStringList());
     form.spin->SetText("7");
     QCOMPARE(form.changes, QStringList{"7"});
@@ -172,11 +172,11 @@ void SpinEditTypingTest::changeCounts() {
 }
 
 // Return is one the editor acts on and still passes on to the window (for a default button).
-void SpinEditTypingTest::ignoredKeysPassOnOnce() {
+void SpinEditTypingTest::IgnoredKeysPassOnOnce() {
     SpinForm form(1, 256, 1);
     QVERIFY(form.Edit("5"));
-    QSignalSpy returns(form.spin->editor(), &QLineEdit::returnPressed);
-    QTest::keyClick(form.spin->editor(), Qt::Key_Return);
+    QSignalSpy returns(form.spin->Editor(), &QLineEdit::returnPressed);
+    QTest::keyClick(form.spin->Editor(), Qt::Key_Return);
     QCOMPARE(returns.count(), 1);
     QTest::keyClick(form.spin, Qt::Key_Return);
     QCOMPARE(returns.count(), 2);

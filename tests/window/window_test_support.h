@@ -69,7 +69,7 @@ class ModalAnswerer {
         QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
         timer_.start();
     }
-    bool answered() const { return answered_; }
+    bool Answered() const { return answered_; }
 
   private:
     void Poll() {
