@@ -10,8 +10,8 @@
 #include "core/error.h"
 #include "core/height_listing.h"
 #include "core/integer_text.h"
-#include "sources/picture.h"
 #include "core/raw_height_file.h"
+#include "sources/picture.h"
 
 namespace heightconv::cli {
 namespace {
