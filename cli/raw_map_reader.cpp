@@ -50,26 +50,26 @@ class RawBand : public MapBand {
         const int along = (rows ? bx : by) * kBlockSize;
         const int along_count = static_cast<int>(
             std::min<std::int64_t>(kBlockSize, std::max<std::int64_t>(0, LineLength() - along)));
-        const auto sample_at = [&](int line, int k) {
-            return LittleEndianSample(bytes_.data() +
-                                      (line * LineLength() + along + k) * kSampleBytes);
-        };
+        const std::byte* first = bytes_.data() + along * kSampleBytes;
+        const std::int64_t line_bytes = LineLength() * kSampleBytes;
         if (!rows) {
-            // Each line of the band is one column of the block, already in the grid's order.
+            // Each line of the band is one column of the block, in the grid's own order.
             for (int line = 0; line < lines_; ++line) {
+                const std::byte* in = first + line * line_bytes;
                 for (int k = 0; k < along_count; ++k)
-                    store.RawSamples[line][k] = sample_at(line, k);
+                    store.RawSamples[line][k] = LittleEndianSample(in + k * kSampleBytes);
             }
             return;
         }
-        // Rows turn into columns of the grid: tile by tile, so reads and writes both stay near.
+        // Rows become the grid's columns: a tile at a time, so that both sides stay in cache.
         for (int line0 = 0; line0 < lines_; line0 += kTransposeTile) {
             const int line_end = std::min(lines_, line0 + kTransposeTile);
             for (int k0 = 0; k0 < along_count; k0 += kTransposeTile) {
                 const int k_end = std::min(along_count, k0 + kTransposeTile);
                 for (int line = line0; line < line_end; ++line) {
+                    const std::byte* in = first + line * line_bytes;
                     for (int k = k0; k < k_end; ++k)
-                        store.RawSamples[k][line] = sample_at(line, k);
+                        store.RawSamples[k][line] = LittleEndianSample(in + k * kSampleBytes);
                 }
             }
         }

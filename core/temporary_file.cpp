@@ -83,8 +83,8 @@ std::string FolderOf(const std::string& path) {
 int CreateTemporaryFileBeside(const std::string& destination, std::string& temporary_path) {
     const std::string resolved = ResolvedDestination(destination);
     const std::string folder = FolderOf(resolved);
-    std::random_device seed;
-    std::mt19937 random(seed());
+    // Seeding costs far more than a name, and a tiles run makes thousands: once per thread.
+    thread_local std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name =
             folder + "/.heightconv-" + std::to_string(random() % 1000000000) + ".tmp";
