@@ -69,8 +69,8 @@ class BitmapMapReader : public MapReader {
 // Up to 256 decoded rows of a PNG.
 class PngBand : public MapBand {
   public:
-    PngBand(std::size_t row_bytes, bool holds_samples, int map_width)
-        : rows_(row_bytes * kBlockSize),
+    PngBand(std::size_t row_bytes, bool holds_samples, int map_width, int map_height)
+        : rows_(row_bytes * static_cast<std::size_t>(std::min(kBlockSize, map_height))),
           row_bytes_(row_bytes),
           holds_samples_(holds_samples),
           map_width_(map_width) {}
@@ -106,9 +106,11 @@ class PngMapReader : public MapReader {
     explicit PngMapReader(const std::string& path) : reader_(path, kMaxMapPixels) {
         if (reader_.interlaced()) {
             // Every pass visits every row: the picture is decoded whole before any band.
-            whole_.resize(reader_.row_bytes() * reader_.height());
+            // Left uninitialised: the passes together write every pixel of every row, and a
+            // damaged file fails before any row is used.
+            whole_.reset(new png_byte[reader_.row_bytes() * reader_.height()]);
             std::vector<png_byte> unused(reader_.row_bytes());
-            reader_.ReadAllRows(reader_.height(), whole_.data(), unused.data());
+            reader_.ReadAllRows(reader_.height(), whole_.get(), unused.data());
         }
     }
 
@@ -117,7 +119,8 @@ class PngMapReader : public MapReader {
     bool holds_samples() const override { return reader_.holds_samples(); }
     bool reads_in_order() const override { return true; }
     std::unique_ptr<MapBand> NewBand() const override {
-        return std::make_unique<PngBand>(reader_.row_bytes(), reader_.holds_samples(), width());
+        return std::make_unique<PngBand>(reader_.row_bytes(), reader_.holds_samples(), width(),
+                                         height());
     }
 
     void ReadBand(int index, MapBand& band) override {
@@ -125,8 +128,8 @@ class PngMapReader : public MapReader {
         const int row_count = std::clamp(height() - first_row, 0, kBlockSize);
         png_byte* rows = static_cast<PngBand&>(band).Take(row_count);
         const std::size_t row_bytes = reader_.row_bytes();
-        if (!whole_.empty()) {
-            std::memcpy(rows, whole_.data() + first_row * row_bytes, row_count * row_bytes);
+        if (whole_) {
+            std::memcpy(rows, whole_.get() + first_row * row_bytes, row_count * row_bytes);
             return;
         }
         // Bands come in order, so the file is always at this band's first row.
@@ -135,7 +138,7 @@ class PngMapReader : public MapReader {
 
   private:
     PngRowReader reader_;
-    std::vector<png_byte> whole_;
+    std::unique_ptr<png_byte[]> whole_;  // an interlaced picture's rows, or none
 };
 
 }  // namespace

@@ -29,7 +29,9 @@ class RawBand : public MapBand {
   public:
     RawBand(BandDirection layout, int width, int height)
         : layout_(layout), width_(width), height_(height) {
-        bytes_.resize(static_cast<std::size_t>(kBlockSize * LineLength() * kSampleBytes));
+        // No more lines than the map has, so a band is never larger than the file.
+        const int band_lines = std::min(kBlockSize, MapLines());
+        bytes_.resize(static_cast<std::size_t>(band_lines * LineLength() * kSampleBytes));
     }
 
     // Samples per line of the file.

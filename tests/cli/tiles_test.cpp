@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
 
 #include <QColor>
 #include <QImage>
@@ -260,6 +263,46 @@ TEST(TilesTest, ASixteenBitPngMapIsConvertOfEachBlockCutOut) {
                                                              {"--raw-base", "-5"}))
             << bx << ", " << by;
     }
+}
+
+// A 16-bit grey Adam7-interlaced PNG of MixedSample, which Qt cannot write; false on failure.
+bool WriteInterlacedGrey16(const std::string& path, int width, int height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(2 * width));
+    std::vector<png_bytep> row_pointers;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rows[y][2 * x] = static_cast<png_byte>(MixedSample(x, y) >> 8);
+            rows[y][2 * x + 1] = static_cast<png_byte>(MixedSample(x, y) & 0xFF);
+        }
+        row_pointers.push_back(rows[y].data());
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, row_pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// An interlaced PNG is decoded whole instead of band by band, to the same files.
+TEST(TilesTest, AnInterlacedPngMapGivesTheSameFiles) {
+    Scratch scratch;
+    ASSERT_TRUE(WriteInterlacedGrey16(scratch.Path("interlaced.png"), 512, 300));
+    scratch.Write("plain.png", PictureBytes(Grey16Picture(512, 300, MixedSample), "PNG"));
+    for (const char* name : {"interlaced", "plain"}) {
+        const CliRun run = RunTiles(
+            scratch, {std::string(name) + ".png", name, "--edge", "pad", "--jobs", "2", "--quiet"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+    const auto plain = FilesIn(scratch.Path("plain"));
+    EXPECT_EQ(plain.size(), 4u);
+    EXPECT_TRUE(FilesIn(scratch.Path("interlaced")) == plain);
 }
 
 // An 8-bit bitmap with a palette, 600 x 300, padded: the edge blocks are smaller pictures.
