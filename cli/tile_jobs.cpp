@@ -154,6 +154,8 @@ class TileRun {
             return "Out of memory";
         } catch (const std::exception& error) {
             return error.what();
+        } catch (...) {
+            return "Unknown failure";
         }
     }
 
@@ -197,7 +199,7 @@ TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
     try {
         for (int j = 0; j < settings.jobs; ++j)
             workers.emplace_back([&run] { run.Work(); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
         // Fewer threads than asked for still do every block.
         if (workers.empty())
             throw;
