@@ -1,97 +1,19 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
-
-#include <QColor>
-#include <QImage>
-#include <QList>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "cli_fixtures.h"
 #include "cli_runner.h"
 #include "core/conversion_file.h"
+#include "tiles_support.h"
 
 // The tiles command as a whole process, against convert of each block cut out by hand.
 namespace heightconv::cli_testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kMapWidth = 768;  // 3 x 2 blocks
-constexpr int kMapHeight = 512;
-
-// Little-endian samples of a width x height map, listed row by row or column by column;
-// `sample` is given map coordinates and reads 0 beyond the map.
-std::string RawMap(int width, int height, bool rows) {
-    std::string bytes;
-    const int lines = rows ? height : width;
-    const int along = rows ? width : height;
-    for (int line = 0; line < lines; ++line) {
-        for (int k = 0; k < along; ++k) {
-            const std::uint16_t sample = rows ? MixedSample(k, line) : MixedSample(line, k);
-            bytes.push_back(static_cast<char>(sample & 0xFF));
-            bytes.push_back(static_cast<char>(sample >> 8));
-        }
-    }
-    return bytes;
-}
-
-// Block (bx, by) of a RawMap as a 256 x 256 raw file in the same layout, 0 beyond the map.
-std::string RawBlock(int bx, int by, int width, int height, bool rows) {
-    return RawFileBytes([=](int k) -> std::uint16_t {
-        const int x = bx * 256 + (rows ? k % 256 : k / 256);
-        const int y = by * 256 + (rows ? k / 256 : k % 256);
-        return x < width && y < height ? MixedSample(x, y) : 0;
-    });
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every file of a folder by name (temporary files included).
-std::map<std::string, std::string> FilesIn(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        files[name] = entry.is_directory() ? "<folder>" : Slurp(entry.path().string());
-    }
-    return files;
-}
-
-std::vector<std::string> NamesOf(const std::map<std::string, std::string>& files) {
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : files)
-        names.push_back(name);
-    return names;
-}
-
-std::string BlockName(int bx, int by) {
-    return std::to_string(bx) + "_" + std::to_string(by) + ".conv";
-}
-
-// What convert makes of one cut-out block written to `name`.
-std::string Converted(const Scratch& scratch, const std::string& name, const std::string& bytes,
-                      std::vector<std::string> options) {
-    scratch.Write(name, bytes);
-    std::vector<std::string> arguments{"convert", name, "block.conv"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    const CliRun run = RunCli(arguments, scratch.folder());
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    return scratch.Read("block.conv");
-}
-
-CliRun RunTiles(const Scratch& scratch, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "tiles");
-    return RunCli(arguments, scratch.folder());
-}
 
 struct LayoutCase {
     const char* layout;
@@ -121,7 +43,8 @@ TEST_P(RawTilesTest, EveryBlockIsWhatConvertMakesOfItCutOut) {
         for (int bx = 0; bx < 3; ++bx) {
             const std::string expected = Converted(
                 scratch, "block.raw", RawBlock(bx, by, kMapWidth, kMapHeight, rows), options);
-            EXPECT_TRUE(files.at(BlockName(bx, by)) == expected) << "block " << bx << ", " << by;
+            EXPECT_TRUE(files.at(BlockFileName(bx, by)) == expected)
+                << "block " << bx << ", " << by;
         }
     }
 }
@@ -183,7 +106,7 @@ TEST_F(EdgeTest, PadFillsTheCellsBeyondTheMapWithZero) {
     const auto files = FilesIn(scratch_.Path("out"));
     EXPECT_EQ(files.size(), 6u);
     for (const auto& [bx, by] : {std::pair{2, 0}, {0, 1}, {2, 1}})
-        EXPECT_TRUE(files.at(BlockName(bx, by)) == Expected(bx, by)) << bx << ", " << by;
+        EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Expected(bx, by)) << bx << ", " << by;
 }
 
 TEST(TilesTest, CropOfAMapSmallerThanABlockHasNothingToDo) {
@@ -204,11 +127,6 @@ TEST(TilesTest, NamePatternNamesEveryFile) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(NamesOf(FilesIn(scratch.Path("out"))),
               (std::vector<std::string>{"t0-0.0.bin", "t0-1.1.bin", "t0-2.2.bin"}));
-}
-
-// 16-bit PNG map, so that the sequential reader is the one shared between the jobs.
-std::string Grey16Map() {
-    return PictureBytes(Grey16Picture(kMapWidth, kMapHeight, MixedSample), "PNG");
 }
 
 TEST(TilesTest, OneJobAndTwoJobsWriteTheSameFiles) {
@@ -246,90 +164,6 @@ TEST(TilesTest, TheShardsTogetherMakeExactlyTheFullRun) {
     // Block indices 1 and 4: (1, 0) and (1, 1).
     EXPECT_EQ(NamesOf(FilesIn(scratch.Path("alone"))),
               (std::vector<std::string>{"1_0.conv", "1_1.conv"}));
-}
-
-TEST(TilesTest, ASixteenBitPngMapIsConvertOfEachBlockCutOut) {
-    Scratch scratch;
-    const QImage map = Grey16Picture(kMapWidth, kMapHeight, MixedSample);
-    scratch.Write("map.png", PictureBytes(map, "PNG"));
-    const CliRun run = RunTiles(scratch, {"map.png", "out", "--raw-base", "-5", "--quiet"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    const auto files = FilesIn(scratch.Path("out"));
-    EXPECT_EQ(files.size(), 6u);
-    for (const auto& [bx, by] : {std::pair{0, 0}, {2, 1}}) {
-        const QImage block = map.copy(bx * 256, by * 256, 256, 256);
-        EXPECT_TRUE(files.at(BlockName(bx, by)) == Converted(scratch, "block.png",
-                                                             PictureBytes(block, "PNG"),
-                                                             {"--raw-base", "-5"}))
-            << bx << ", " << by;
-    }
-}
-
-// A 16-bit grey Adam7-interlaced PNG of MixedSample, which Qt cannot write; false on failure.
-bool WriteInterlacedGrey16(const std::string& path, int width, int height) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(2 * width));
-    std::vector<png_bytep> row_pointers;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            rows[y][2 * x] = static_cast<png_byte>(MixedSample(x, y) >> 8);
-            rows[y][2 * x + 1] = static_cast<png_byte>(MixedSample(x, y) & 0xFF);
-        }
-        row_pointers.push_back(rows[y].data());
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_rows(png, info, row_pointers.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
-// An interlaced PNG is decoded whole instead of band by band, to the same files.
-TEST(TilesTest, AnInterlacedPngMapGivesTheSameFiles) {
-    Scratch scratch;
-    ASSERT_TRUE(WriteInterlacedGrey16(scratch.Path("interlaced.png"), 512, 300));
-    scratch.Write("plain.png", PictureBytes(Grey16Picture(512, 300, MixedSample), "PNG"));
-    for (const char* name : {"interlaced", "plain"}) {
-        const CliRun run = RunTiles(
-            scratch, {std::string(name) + ".png", name, "--edge", "pad", "--jobs", "2", "--quiet"});
-        ASSERT_EQ(run.exit_code, 0) << run.err;
-    }
-    const auto plain = FilesIn(scratch.Path("plain"));
-    EXPECT_EQ(plain.size(), 4u);
-    EXPECT_TRUE(FilesIn(scratch.Path("interlaced")) == plain);
-}
-
-// An 8-bit bitmap with a palette, 600 x 300, padded: the edge blocks are smaller pictures.
-TEST(TilesTest, AnEightBitBitmapMapIsConvertOfEachBlockCutOut) {
-    QImage map(600, 300, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    for (int i = 0; i < 256; ++i)
-        table.append(qRgb(i, 255 - i, i * 7 % 256));
-    map.setColorTable(table);
-    for (int y = 0; y < map.height(); ++y) {
-        for (int x = 0; x < map.width(); ++x)
-            map.setPixel(x, y, MixedLevel(x, y));
-    }
-    Scratch scratch;
-    scratch.Write("map.bmp", PictureBytes(map, "BMP"));
-    const CliRun run = RunTiles(
-        scratch, {"map.bmp", "out", "--edge", "pad", "--modifier", "-3", "--jobs", "2", "--quiet"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    const auto files = FilesIn(scratch.Path("out"));
-    EXPECT_EQ(files.size(), 6u);
-    for (const auto& [bx, by] : {std::pair{1, 0}, {2, 1}}) {
-        const QImage block = map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
-        EXPECT_TRUE(files.at(BlockName(bx, by)) == Converted(scratch, "block.bmp",
-                                                             PictureBytes(block, "BMP"),
-                                                             {"--modifier", "-3"}))
-            << bx << ", " << by;
-    }
 }
 
 // A folder where block (2, 0) goes stops the run there: one job writes blocks in order.
@@ -413,16 +247,6 @@ TEST_P(TilesRefusalTest, SaysWhatIsWrongAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, TilesRefusalTest, testing::ValuesIn(kRefusals));
-
-TEST(TilesTest, APictureRefusesARawSizeAndLayout) {
-    Scratch scratch;
-    scratch.Write("map.png", Grey16Map());
-    const CliRun run = RunTiles(scratch, {"map.png", "out", "--size", "768x512"});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_TRUE(run.err.starts_with(
-        "heightconv-cli: --size and --layout are for raw files only: a picture has its own size"))
-        << run.err;
-}
 
 }  // namespace
 }  // namespace heightconv::cli_testing
