@@ -10,16 +10,23 @@ struct CommandForm {
     std::string_view name;
     std::vector<std::string_view> operands;
     std::vector<std::string_view> options;
+    std::vector<std::string_view> flags;  // options without a value
 };
 
-const std::array<CommandForm, 4>& CommandForms() {
-    static const std::array<CommandForm, 4> forms{{
+const std::array<CommandForm, 5>& CommandForms() {
+    static const std::array<CommandForm, 5> forms{{
         {"convert",
          {"INPUT", "OUTPUT"},
-         {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption}},
-        {"listing", {"PICTURE", "OUTPUT"}, {}},
-        {"inspect", {"CONVERSION_FILE"}, {}},
-        {"export", {"CONVERSION_FILE", "OUTPUT"}, {kRawBaseOption}},
+         {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption},
+         {}},
+        {"listing", {"PICTURE", "OUTPUT"}, {}, {}},
+        {"inspect", {"CONVERSION_FILE"}, {}, {}},
+        {"export", {"CONVERSION_FILE", "OUTPUT"}, {kRawBaseOption}, {}},
+        {"tiles",
+         {"INPUT", "OUTDIR"},
+         {kSizeOption, kLayoutOption, kNameOption, kEdgeOption, kJobsOption, kShardOption,
+          kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption},
+         {kQuietFlag}},
     }};
     return forms;
 }
@@ -66,6 +73,12 @@ void ParseCommandWords(const CommandForm& form, const std::vector<std::string>& 
             throw UsageError("unknown option '" + word + "'", command);
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
+        if (std::find(form.flags.begin(), form.flags.end(), name) != form.flags.end()) {
+            if (equals != std::string::npos)
+                throw UsageError("option '--" + name + "' takes no value", command);
+            line.options[name] = "";
+            continue;
+        }
         if (std::find(form.options.begin(), form.options.end(), name) == form.options.end())
             throw UsageError(command + " has no option '--" + name + "'", command);
         if (equals != std::string::npos) {

@@ -16,6 +16,12 @@ inline constexpr char kRawBaseOption[] = "raw-base";
 inline constexpr char kFirstByteOption[] = "first-byte";
 inline constexpr char kSecondByteOption[] = "second-byte";
 inline constexpr char kLayoutOption[] = "layout";
+inline constexpr char kSizeOption[] = "size";
+inline constexpr char kNameOption[] = "name";
+inline constexpr char kEdgeOption[] = "edge";
+inline constexpr char kJobsOption[] = "jobs";
+inline constexpr char kShardOption[] = "shard";
+inline constexpr char kQuietFlag[] = "quiet";
 inline constexpr char kDefaultModifier[] = "18";
 inline constexpr char kDefaultRawBase[] = "-8192";
 inline constexpr char kDefaultFirstByte[] = "22";
@@ -42,12 +48,16 @@ struct CommandLine {
     std::vector<std::string> operands;
     std::map<std::string, std::string, std::less<>> options;  // by name without "--"
 
+    // Whether the option or flag was given.
+    bool Has(std::string_view name) const { return options.find(name) != options.end(); }
+
     // The option's text as given, or `fallback` when it was not.
     std::string Option(std::string_view name, std::string_view fallback) const;
 };
 
 // Commands take their operands in a fixed order and options anywhere after the command, as
-// "--name value" or "--name=value"; "--" ends the options. Throws UsageError.
+// "--name value" or "--name=value", and flags as "--name" (stored with the value "");
+// "--" ends the options. Throws UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace heightconv::cli

@@ -13,5 +13,7 @@ void RunListing(const CommandLine& line);
 void RunInspect(const CommandLine& line, std::ostream& report);
 // A note on how to convert back goes to `notes` when the header needs options.
 void RunExport(const CommandLine& line, std::ostream& notes);
+// Progress (on a terminal only) and the closing summary go to `messages`, unless --quiet.
+void RunTiles(const CommandLine& line, std::ostream& messages, bool terminal);
 
 }  // namespace heightconv::cli

@@ -16,6 +16,7 @@ Commands:
   inspect CONVERSION_FILE    report the header, the heights and the rule that made them
   export CONVERSION_FILE OUTPUT
                              write the raw samples that convert back to the same file
+  tiles INPUT OUTDIR         make one conversion file per 256 x 256 block of a large map
 
   heightconv-cli COMMAND --help   describes one command and its options
   heightconv-cli --version        prints the version
@@ -98,6 +99,51 @@ Options:
 Example: heightconv-cli export terrain.conv terrain.png --raw-base -8192
 )";
 
+constexpr char kTilesHelp[] = R"(Usage: heightconv-cli tiles INPUT OUTDIR [OPTIONS]
+
+Cuts a map into 256 x 256 blocks and writes one conversion file per block into OUTDIR (made
+if missing). Block (bx, by) holds the map's cells (bx x 256 + x, by x 256 + y) as its cell
+(x, y), and goes through exactly the rule "convert" applies to one block, with the same
+settings for every block. INPUT by its extension (any case):
+  .raw .r16 .bin  WIDTH x HEIGHT little-endian 16-bit samples, raw rule; needs --size and
+                  --layout, since the file says neither
+  .png (16-bit grey)  raw rule;  .png (8-bit)  picture rule
+  .bmp            picture rule
+Raw files and non-interlaced PNGs are read 256 rows (or columns) at a time, so memory does not
+grow with the map; a bitmap or an interlaced PNG is decoded whole first. PNGs go up to
+16,384 x 16,384 pixels.
+
+Options:
+  --size WxH         a raw map's width and height in samples; must match the file's length
+  --layout rows|columns
+                     a raw map's order: rows - sample y x WIDTH + x (row y = 0 first);
+                     columns - sample x x HEIGHT + y (column x = 0 first, as the window reads
+                     a block). Both are refused for pictures, which have their own.
+  --name PATTERN     file name, {x} and {y} replaced by the block's column and row from 0
+                     (default "{x}_{y}.conv")
+  --edge error|crop|pad
+                     a size that is not a multiple of 256: error (the default) fails before
+                     writing anything; crop leaves the partial blocks out; pad fills the
+                     cells beyond the map with 0, as convert does beyond a small picture
+  --jobs N           blocks converted at once (default: the number of cores, at most 256);
+                     the files are the same whatever N is
+  --shard K/N        only the blocks whose index (by x columns + bx) modulo N is K, 0 <= K < N;
+                     shards 0..N-1 of one command, on any machines, together write exactly the
+                     files of one full run
+  --quiet            nothing on stderr but errors
+  --modifier N, --raw-base N, --first-byte TEXT, --second-byte TEXT
+                     as for convert (defaults 18, -8192, "22", "23")
+
+Every file is written under a temporary name and renamed once complete: a failed or interrupted
+run leaves only whole files, and running the same command again completes the map. On a
+terminal, stderr shows the blocks done, MB/s and time left; a summary line ends every run. A
+failure names the block, as in "block (2, 1): Disk full".
+
+Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
+          heightconv-cli tiles world.png blocks --edge pad --name 'terrain_{x}_{y}.conv'
+          heightconv-cli tiles world.r16 /shared/blocks --size 4096x4096 --layout rows --shard 3/8
+)";
+
 }  // namespace
 
 std::string HelpText(const std::string& command) {
@@ -109,6 +155,8 @@ std::string HelpText(const std::string& command) {
         return kInspectHelp;
     if (command == "export")
         return kExportHelp;
+    if (command == "tiles")
+        return kTilesHelp;
     return kProgramHelp;
 }
 

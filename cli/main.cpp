@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 #include <new>
@@ -35,6 +37,8 @@ void RunCommand(const CommandLine& line) {
         RunInspect(line, std::cout);
     else if (line.command == "export")
         RunExport(line, std::cerr);
+    else if (line.command == "tiles")
+        RunTiles(line, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }
 
 }  // namespace

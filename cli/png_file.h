@@ -1,5 +1,8 @@
 #pragma once
 
+#include <png.h>
+
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -21,6 +24,13 @@ struct PngContent {
 // Reads only what conversion needs. Throws Error for a missing, damaged, oversized or 16-bit
 // colour file.
 PngContent ReadPngFile(const std::string& path);
+
+// Pixels of rows as PngRowReader gives them (`row_bytes` apart), `columns` x `row_count` of them
+// from `first_column` on: samples [x][y] of 16-bit grey rows, 0 beyond; or RGB rows as a bitmap.
+void PlacePngSamples(const png_byte* rows, std::size_t row_bytes, int first_column, int columns,
+                     int row_count, SampleGrid& samples);
+Picture PngBlockPicture(const png_byte* rows, std::size_t row_bytes, int first_column, int columns,
+                        int row_count);
 
 // Writes samples [x][y] as a 256 x 256 16-bit grey PNG, pixel (x, y) = samples[x][y], renaming
 // it over `path` once complete.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -20,25 +21,45 @@ constexpr int kNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;  // before the umask, as for any new file
 constexpr std::array kInterruptingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// The one temporary file in progress, for the signal handler: it may only read plain memory.
-char pending_path[PATH_MAX];
-volatile std::sig_atomic_t pending_path_set = 0;
+// Temporary files in progress, for the signal handler, which may only read plain memory. Each
+// slot is claimed by one writer at a time, so several threads can write files at once.
+constexpr int kPendingSlots = 256;
+enum SlotState : int { kFree = 0, kClaimed = 1, kSet = 2 };
+struct PendingSlot {
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+PendingSlot pending_slots[kPendingSlots];
 
+// A path that finds no free slot is simply not removed on a signal.
 void RememberPending(const std::string& path) {
-    if (path.size() >= sizeof pending_path)
+    if (path.size() >= PATH_MAX)
         return;
-    pending_path_set = 0;
-    std::memcpy(pending_path, path.c_str(), path.size() + 1);
-    pending_path_set = 1;
+    for (PendingSlot& slot : pending_slots) {
+        int expected = kFree;
+        if (slot.state.compare_exchange_strong(expected, kClaimed)) {
+            std::memcpy(slot.path, path.c_str(), path.size() + 1);
+            slot.state.store(kSet);
+            return;
+        }
+    }
 }
 
-void ForgetPending() {
-    pending_path_set = 0;
+void ForgetPending(const std::string& path) {
+    for (PendingSlot& slot : pending_slots) {
+        if (slot.state.load() == kSet && path == slot.path) {
+            slot.state.store(kFree);
+            return;
+        }
+    }
 }
 
 void RemovePendingAndEnd(int signal_number) {
-    if (pending_path_set)
-        ::unlink(pending_path);
+    for (PendingSlot& slot : pending_slots) {
+        if (slot.state.load() == kSet)
+            ::unlink(slot.path);
+    }
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -62,21 +83,26 @@ std::string FolderOf(const std::string& path) {
 int CreateTemporaryFileBeside(const std::string& destination, std::string& temporary_path) {
     const std::string resolved = ResolvedDestination(destination);
     const std::string folder = FolderOf(resolved);
-    std::random_device seed;
-    std::mt19937 random(seed());
+    // Seeding costs far more than a name, and a tiles run makes thousands: once per thread.
+    thread_local std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name =
             folder + "/.heightconv-" + std::to_string(random() % 1000000000) + ".tmp";
+        // Known to the signal handler before it exists, so no interruption can leave it behind.
+        RememberPending(name);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
+        if (fd < 0) {
+            const int error_number = errno;
+            ForgetPending(name);
+            errno = error_number;
+            if (errno == EEXIST)
+                continue;
             return -1;
+        }
         struct stat existing {};
         if (::stat(resolved.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
             ::fchmod(fd, existing.st_mode & 07777);
         temporary_path = name;
-        RememberPending(name);
         return fd;
     }
     errno = EEXIST;
@@ -85,7 +111,7 @@ int CreateTemporaryFileBeside(const std::string& destination, std::string& tempo
 
 int MoveTemporaryFileOver(const std::string& temporary_path, const std::string& destination) {
     if (::rename(temporary_path.c_str(), ResolvedDestination(destination).c_str()) == 0) {
-        ForgetPending();
+        ForgetPending(temporary_path);
         return 0;
     }
     const int error_number = errno;
@@ -95,7 +121,7 @@ int MoveTemporaryFileOver(const std::string& temporary_path, const std::string& 
 
 void RemoveTemporaryFile(const std::string& temporary_path) {
     ::unlink(temporary_path.c_str());
-    ForgetPending();
+    ForgetPending(temporary_path);
 }
 
 void RemoveTemporaryFileOnSignals() {

@@ -15,8 +15,8 @@ int MoveTemporaryFileOver(const std::string& temporary_path, const std::string& 
 
 void RemoveTemporaryFile(const std::string& temporary_path);
 
-// Makes an interrupting signal remove the temporary file in progress before the process ends
-// as the signal would end it.
+// Makes an interrupting signal remove the temporary files in progress (in any thread) before the
+// process ends as the signal would end it.
 void RemoveTemporaryFileOnSignals();
 
 }  // namespace heightconv

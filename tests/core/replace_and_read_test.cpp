@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +110,31 @@ TEST_F(ReplacingWriteTest, AnInterruptingSignalRemovesTheTemporaryFile) {
     EXPECT_EQ(report, " (child ended abnormally)");
     EXPECT_EQ(ReadWholeFile(old_file), "keep");
     EXPECT_EQ(NamesIn(FolderOf(dir_)), std::vector<std::string>{"old.conv"});
+}
+
+// Writers on several threads each have a temporary file in flight; a signal removes them all.
+TEST_F(ReplacingWriteTest, AnInterruptingSignalRemovesEveryTemporaryFileInFlight) {
+    const std::string report = InChild([&] {
+        RemoveTemporaryFileOnSignals();
+        constexpr int kWriters = 3;
+        std::vector<std::unique_ptr<OutputFile>> files(kWriters);
+        std::vector<std::thread> writers;
+        for (int i = 0; i < kWriters; ++i) {
+            writers.emplace_back([&, i] {
+                files[i] = std::make_unique<OutputFile>(dir_ / ("out" + std::to_string(i)),
+                                                        WriteMode::kReplaceWhenComplete);
+                files[i]->Write(std::as_bytes(std::span("partial", 7)), 1);
+            });
+        }
+        for (auto& writer : writers)
+            writer.join();
+        if (NamesIn(FolderOf(dir_)).size() != kWriters)
+            return std::string("the temporary files are missing");
+        std::raise(SIGTERM);
+        return std::string("signal ignored");
+    });
+    EXPECT_EQ(report, " (child ended abnormally)");
+    EXPECT_EQ(NamesIn(FolderOf(dir_)), std::vector<std::string>{});
 }
 
 // Renaming over a pipe (or a device such as /dev/null) would remove it; it is written into.

@@ -1,0 +1,154 @@
+#include "cli/picture_map_reader.h"
+
+#include <QFile>
+#include <QRect>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "cli/png_file.h"
+#include "cli/png_row_reader.h"
+#include "core/error.h"
+#include "sources/picture.h"
+
+namespace heightconv::cli {
+namespace {
+
+// Up to 16,384 x 16,384 pixels: the largest map a PNG may hold.
+constexpr std::uint64_t kMaxMapPixels = std::uint64_t{1} << 28;
+
+// The part of block (bx, by) inside a map of that size, in map pixels.
+QRect BlockArea(int bx, int by, int map_width, int map_height) {
+    const QRect block(bx * kBlockSize, by * kBlockSize, kBlockSize, kBlockSize);
+    return block.intersected(QRect(0, 0, map_width, map_height));
+}
+
+// The bitmap's band needs nothing of its own: every block is cut from the shared picture.
+class BitmapBand : public MapBand {
+  public:
+    // A copy of its own per worker: the pixels stay shared, and only their reference count is
+    // touched across threads.
+    explicit BitmapBand(const Picture& picture) : picture_(picture) {}
+
+    void FillBlock(int bx, int by, HeightStore& store) const override {
+        const QRect area = BlockArea(bx, by, picture_.width(), picture_.height());
+        const Picture block(Picture::Kind::Bitmap, picture_.image().copy(area));
+        if (!area.isEmpty() && block.image().isNull())
+            throw Error("Out of memory");
+        SampleHeightmap(block, store.Heightmap);
+    }
+
+  private:
+    Picture picture_;
+};
+
+class BitmapMapReader : public MapReader {
+  public:
+    explicit BitmapMapReader(const std::string& path)
+        : picture_(LoadPicture(QFile::decodeName(path.c_str()))) {
+        if (!picture_.isBitmap()) {
+            LevelGrid unused;
+            SampleHeightmap(picture_, unused);  // fails with the window's message
+        }
+    }
+
+    int width() const override { return picture_.width(); }
+    int height() const override { return picture_.height(); }
+    bool holds_samples() const override { return false; }
+    bool reads_in_order() const override { return false; }
+    std::unique_ptr<MapBand> NewBand() const override {
+        return std::make_unique<BitmapBand>(picture_);
+    }
+    void ReadBand(int, MapBand&) override {}
+
+  private:
+    Picture picture_;
+};
+
+// Up to 256 decoded rows of a PNG.
+class PngBand : public MapBand {
+  public:
+    PngBand(std::size_t row_bytes, bool holds_samples, int map_width, int map_height)
+        : rows_(row_bytes * static_cast<std::size_t>(std::min(kBlockSize, map_height))),
+          row_bytes_(row_bytes),
+          holds_samples_(holds_samples),
+          map_width_(map_width) {}
+
+    png_byte* Take(int row_count) {
+        row_count_ = row_count;
+        return rows_.data();
+    }
+
+    void FillBlock(int bx, int, HeightStore& store) const override {
+        const int first_column = bx * kBlockSize;
+        const int columns = std::clamp(map_width_ - first_column, 0, kBlockSize);
+        if (holds_samples_) {
+            PlacePngSamples(rows_.data(), row_bytes_, first_column, columns, row_count_,
+                            store.RawSamples);
+        } else {
+            SampleHeightmap(
+                PngBlockPicture(rows_.data(), row_bytes_, first_column, columns, row_count_),
+                store.Heightmap);
+        }
+    }
+
+  private:
+    std::vector<png_byte> rows_;
+    std::size_t row_bytes_;
+    bool holds_samples_;
+    int map_width_;
+    int row_count_ = 0;
+};
+
+class PngMapReader : public MapReader {
+  public:
+    explicit PngMapReader(const std::string& path) : reader_(path, kMaxMapPixels) {
+        if (reader_.interlaced()) {
+            // Every pass visits every row: the picture is decoded whole before any band.
+            // Left uninitialised: the passes together write every pixel of every row, and a
+            // damaged file fails before any row is used.
+            whole_.reset(new png_byte[reader_.row_bytes() * reader_.height()]);
+            std::vector<png_byte> unused(reader_.row_bytes());
+            reader_.ReadAllRows(reader_.height(), whole_.get(), unused.data());
+        }
+    }
+
+    int width() const override { return static_cast<int>(reader_.width()); }
+    int height() const override { return static_cast<int>(reader_.height()); }
+    bool holds_samples() const override { return reader_.holds_samples(); }
+    bool reads_in_order() const override { return true; }
+    std::unique_ptr<MapBand> NewBand() const override {
+        return std::make_unique<PngBand>(reader_.row_bytes(), reader_.holds_samples(), width(),
+                                         height());
+    }
+
+    void ReadBand(int index, MapBand& band) override {
+        const int first_row = index * kBlockSize;
+        const int row_count = std::clamp(height() - first_row, 0, kBlockSize);
+        png_byte* rows = static_cast<PngBand&>(band).Take(row_count);
+        const std::size_t row_bytes = reader_.row_bytes();
+        if (whole_) {
+            std::memcpy(rows, whole_.get() + first_row * row_bytes, row_count * row_bytes);
+            return;
+        }
+        // Bands come in order, so the file is always at this band's first row.
+        reader_.ReadRows(static_cast<std::uint32_t>(row_count), rows);
+    }
+
+  private:
+    PngRowReader reader_;
+    std::unique_ptr<png_byte[]> whole_;  // an interlaced picture's rows, or none
+};
+
+}  // namespace
+
+std::unique_ptr<MapReader> OpenBitmapMap(const std::string& path) {
+    return std::make_unique<BitmapMapReader>(path);
+}
+
+std::unique_ptr<MapReader> OpenPngMap(const std::string& path) {
+    return std::make_unique<PngMapReader>(path);
+}
+
+}  // namespace heightconv::cli

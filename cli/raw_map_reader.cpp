@@ -1,0 +1,164 @@
+#include "cli/raw_map_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/error.h"
+#include "core/file_io.h"
+
+namespace heightconv::cli {
+namespace {
+
+constexpr std::int64_t kSampleBytes = 2;
+constexpr int kTransposeTile = 16;
+
+std::uint16_t LittleEndianSample(const std::byte* at) {
+    return static_cast<std::uint16_t>(std::to_integer<unsigned>(at[0]) |
+                                      std::to_integer<unsigned>(at[1]) << 8);
+}
+
+// A run of whole lines of the file: rows for kRows, columns for kColumns.
+class RawBand : public MapBand {
+  public:
+    RawBand(BandDirection layout, int width, int height)
+        : layout_(layout), width_(width), height_(height) {
+        // No more lines than the map has, so a band is never larger than the file.
+        const int band_lines = std::min(kBlockSize, MapLines());
+        bytes_.resize(static_cast<std::size_t>(band_lines * LineLength() * kSampleBytes));
+    }
+
+    // Samples per line of the file.
+    std::int64_t LineLength() const { return layout_ == BandDirection::kRows ? width_ : height_; }
+    int MapLines() const { return layout_ == BandDirection::kRows ? height_ : width_; }
+
+    // The buffer for a band of `lines` lines.
+    std::byte* Take(int lines) {
+        lines_ = lines;
+        return bytes_.data();
+    }
+
+    void FillBlock(int bx, int by, HeightStore& store) const override {
+        for (auto& column : store.RawSamples)
+            column.fill(0);
+        const bool rows = layout_ == BandDirection::kRows;
+        // Along a line the block starts here, and it spans this many cells of the band across.
+        const int along = (rows ? bx : by) * kBlockSize;
+        const int along_count = static_cast<int>(
+            std::min<std::int64_t>(kBlockSize, std::max<std::int64_t>(0, LineLength() - along)));
+        const std::byte* first = bytes_.data() + along * kSampleBytes;
+        const std::int64_t line_bytes = LineLength() * kSampleBytes;
+        if (!rows) {
+            // Each line of the band is one column of the block, in the grid's own order.
+            for (int line = 0; line < lines_; ++line) {
+                const std::byte* in = first + line * line_bytes;
+                for (int k = 0; k < along_count; ++k)
+                    store.RawSamples[line][k] = LittleEndianSample(in + k * kSampleBytes);
+            }
+            return;
+        }
+        // Rows become the grid's columns: a tile at a time, so that both sides stay in cache.
+        for (int line0 = 0; line0 < lines_; line0 += kTransposeTile) {
+            const int line_end = std::min(lines_, line0 + kTransposeTile);
+            for (int k0 = 0; k0 < along_count; k0 += kTransposeTile) {
+                const int k_end = std::min(along_count, k0 + kTransposeTile);
+                for (int line = line0; line < line_end; ++line) {
+                    const std::byte* in = first + line * line_bytes;
+                    for (int k = k0; k < k_end; ++k)
+                        store.RawSamples[k][line] = LittleEndianSample(in + k * kSampleBytes);
+                }
+            }
+        }
+    }
+
+  private:
+    BandDirection layout_;
+    int width_;
+    int height_;
+    std::vector<std::byte> bytes_;
+    int lines_ = 0;
+};
+
+class RawMapReader : public MapReader {
+  public:
+    RawMapReader(const std::string& path, int width, int height, BandDirection layout)
+        : path_(path), width_(width), height_(height), layout_(layout) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            throw Error(FileErrorMessage(errno, true, path));
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0)
+            Fail(errno);
+        if (S_ISDIR(info.st_mode))
+            Fail(EISDIR);
+        const std::int64_t expected = std::int64_t{width} * height * kSampleBytes;
+        if (info.st_size != expected) {
+            ::close(fd_);
+            throw Error("\"" + path + "\" holds " + std::to_string(info.st_size) +
+                        " bytes, but --size " + std::to_string(width) + "x" +
+                        std::to_string(height) + " needs " + std::to_string(expected) + " (" +
+                        std::to_string(width) + " x " + std::to_string(height) +
+                        " samples of 2 bytes)");
+        }
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    ~RawMapReader() override { ::close(fd_); }
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    bool holds_samples() const override { return true; }
+    BandDirection direction() const override { return layout_; }
+    bool reads_in_order() const override { return false; }
+    std::unique_ptr<MapBand> NewBand() const override {
+        return std::make_unique<RawBand>(layout_, width_, height_);
+    }
+
+    void ReadBand(int index, MapBand& band) override {
+        auto& raw = static_cast<RawBand&>(band);
+        const int first_line = index * kBlockSize;
+        const int lines = std::min(kBlockSize, raw.MapLines() - first_line);
+        const std::int64_t line_bytes = raw.LineLength() * kSampleBytes;
+        std::byte* out = raw.Take(lines);
+        auto offset = static_cast<off_t>(first_line * line_bytes);
+        auto left = static_cast<std::size_t>(lines * line_bytes);
+        while (left > 0) {
+            const ssize_t n = ::pread(fd_, out, left, offset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw Error(FileErrorMessage(errno, true, path_));
+            if (n == 0)
+                throw Error(kReadBeyondEnd);  // the file shrank while being read
+            out += n;
+            offset += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+
+  private:
+    [[noreturn]] void Fail(int error_number) {
+        ::close(fd_);
+        throw Error(FileErrorMessage(error_number, true, path_));
+    }
+
+    std::string path_;
+    int width_;
+    int height_;
+    BandDirection layout_;
+    int fd_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<MapReader> OpenRawMap(const std::string& path, int width, int height,
+                                      BandDirection layout) {
+    return std::make_unique<RawMapReader>(path, width, height, layout);
+}
+
+}  // namespace heightconv::cli

@@ -1,0 +1,70 @@
+#include "cli/tile_grid.h"
+
+#include "core/error.h"
+#include "core/height_store.h"
+
+namespace heightconv::cli {
+namespace {
+
+constexpr char kColumnField[] = "{x}";
+constexpr char kRowField[] = "{y}";
+
+// "its width is 188 over 2 whole blocks (68 short of 3)", or "" when the side fits.
+std::string Overshoot(const char* side, int length) {
+    const int over = length % kBlockSize;
+    if (over == 0)
+        return "";
+    const int whole = length / kBlockSize;
+    return std::string("its ") + side + " is " + std::to_string(over) + " over " +
+           std::to_string(whole) + " whole block" + (whole == 1 ? "" : "s") + " (" +
+           std::to_string(kBlockSize - over) + " short of " + std::to_string(whole + 1) + ")";
+}
+
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+void ReplaceAll(std::string& text, const std::string& field, const std::string& value) {
+    for (std::size_t at = text.find(field); at != std::string::npos;
+         at = text.find(field, at + value.size())) {
+        text.replace(at, field.size(), value);
+    }
+}
+
+}  // namespace
+
+TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
+    TileGrid grid{map_width, map_height, map_width / kBlockSize, map_height / kBlockSize};
+    const std::string width_over = Overshoot("width", map_width);
+    const std::string height_over = Overshoot("height", map_height);
+    if (edge == EdgePolicy::kError && !(width_over.empty() && height_over.empty())) {
+        const std::string both = !width_over.empty() && !height_over.empty() ? " and " : "";
+        throw Error("The map is " + SizeText(map_width, map_height) +
+                    ", which is not a whole number of 256 x 256 blocks: " + width_over + both +
+                    height_over +
+                    "; --edge crop leaves the partial blocks out, --edge pad fills "
+                    "them with 0");
+    }
+    if (edge == EdgePolicy::kPad) {
+        grid.columns = (map_width + kBlockSize - 1) / kBlockSize;
+        grid.rows = (map_height + kBlockSize - 1) / kBlockSize;
+    }
+    if (grid.BlockCount() == 0) {
+        throw Error("The map is " + SizeText(map_width, map_height) +
+                    ", which holds no whole 256 x 256 block");
+    }
+    return grid;
+}
+
+std::string BlockFileName(const std::string& pattern, int bx, int by) {
+    std::string name = pattern;
+    ReplaceAll(name, kColumnField, std::to_string(bx));
+    ReplaceAll(name, kRowField, std::to_string(by));
+    return name;
+}
+
+std::string BlockName(int bx, int by) {
+    return "block (" + std::to_string(bx) + ", " + std::to_string(by) + ")";
+}
+
+}  // namespace heightconv::cli

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace heightconv::cli {
+
+// What happens to the blocks a map only partly covers.
+enum class EdgePolicy {
+    kError,  // refuse the map before writing anything
+    kCrop,   // leave the partial blocks out
+    kPad,    // convert them, the cells beyond the map reading as 0
+};
+
+// The blocks of one map: block (bx, by) holds the map's cells (bx * 256 + x, by * 256 + y).
+struct TileGrid {
+    int map_width = 0;
+    int map_height = 0;
+    int columns = 0;  // blocks across
+    int rows = 0;     // blocks down
+
+    std::int64_t BlockCount() const { return std::int64_t{columns} * rows; }
+    std::int64_t BlockIndex(int bx, int by) const { return std::int64_t{by} * columns + bx; }
+};
+
+// Throws Error when the edge policy refuses the map's size, saying by how much it misses, and
+// when no whole block is left to convert.
+TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge);
+
+// Shard `index` of `count` does the blocks whose index modulo `count` is `index`.
+struct Shard {
+    std::int64_t index = 0;
+    std::int64_t count = 1;
+
+    bool Holds(std::int64_t block_index) const { return block_index % count == index; }
+};
+
+// `pattern` with every "{x}" and "{y}" replaced by the block's column and row.
+std::string BlockFileName(const std::string& pattern, int bx, int by);
+
+// "block (2, 1)", as failures name a block.
+std::string BlockName(int bx, int by);
+
+}  // namespace heightconv::cli

@@ -1,0 +1,217 @@
+#include "cli/tile_jobs.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/conversion_file.h"
+#include "core/conversion_rules.h"
+#include "core/error.h"
+
+namespace heightconv::cli {
+namespace {
+
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+using Clock = std::chrono::steady_clock;
+
+// The state the workers share.
+class TileRun {
+  public:
+    TileRun(MapReader& map, const TileJobSettings& settings)
+        : map_(map),
+          settings_(settings),
+          rows_(map.direction() == BandDirection::kRows),
+          band_count_(rows_ ? settings.grid.rows : settings.grid.columns),
+          blocks_per_band_(rows_ ? settings.grid.columns : settings.grid.rows) {}
+
+    void Work() {
+        try {
+            auto band = map_.NewBand();
+            auto store = std::make_unique<HeightStore>();
+            while (const std::optional<int> index = NextBand(*band))
+                ConvertBand(*index, *band, *store);
+        } catch (...) {
+            // Only failures before any block (a band that cannot be made) end up here.
+            Fail(Describe(std::current_exception()));
+        }
+        std::lock_guard lock(mutex_);
+        ++workers_done_;
+        changed_.notify_all();
+    }
+
+    // Waits for `jobs` workers, reporting progress meanwhile.
+    void Wait(int jobs, const TileProgress& progress, TileJobCounts& counts) {
+        const auto start = Clock::now();
+        std::unique_lock lock(mutex_);
+        while (workers_done_ < jobs) {
+            changed_.wait_for(lock, kProgressInterval);
+            if (progress) {
+                counts.blocks_done = blocks_done_;
+                counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                lock.unlock();
+                progress(counts);
+                lock.lock();
+            }
+        }
+        counts.blocks_done = blocks_done_;
+        counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    const std::string& failure() const { return failure_; }
+
+  private:
+    std::pair<int, int> BlockOf(int band, int along) const {
+        return rows_ ? std::pair{along, band} : std::pair{band, along};
+    }
+
+    bool BandHasShardBlock(int band) const {
+        for (int along = 0; along < blocks_per_band_; ++along) {
+            const auto [bx, by] = BlockOf(band, along);
+            if (settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
+                return true;
+        }
+        return false;
+    }
+
+    // The next band with work in it, read into `band`; nothing once all are taken or a
+    // worker has failed.
+    std::optional<int> NextBand(MapBand& band) {
+        if (map_.reads_in_order()) {
+            // The file is decoded from its start: bands are read in turn, each by one worker.
+            std::lock_guard lock(read_mutex_);
+            while (!stopped_) {
+                const int index = next_band_++;
+                if (index >= band_count_)
+                    return std::nullopt;
+                ReadBandOrFail(index, band);
+                if (!stopped_ && BandHasShardBlock(index))
+                    return index;
+            }
+            return std::nullopt;
+        }
+        while (!stopped_) {
+            const int index = next_band_++;
+            if (index >= band_count_)
+                return std::nullopt;
+            if (!BandHasShardBlock(index))
+                continue;
+            ReadBandOrFail(index, band);
+            if (!stopped_)
+                return index;
+        }
+        return std::nullopt;
+    }
+
+    void ReadBandOrFail(int index, MapBand& band) {
+        try {
+            map_.ReadBand(index, band);
+        } catch (...) {
+            const auto [bx, by] = BlockOf(index, 0);
+            Fail(BlockName(bx, by) + ": " + Describe(std::current_exception()));
+        }
+    }
+
+    void ConvertBand(int band_index, const MapBand& band, HeightStore& store) {
+        for (int along = 0; along < blocks_per_band_ && !stopped_; ++along) {
+            const auto [bx, by] = BlockOf(band_index, along);
+            if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
+                continue;
+            try {
+                ConvertBlock(bx, by, band, store);
+            } catch (...) {
+                Fail(BlockName(bx, by) + ": " + Describe(std::current_exception()));
+                return;
+            }
+            ++blocks_done_;
+        }
+    }
+
+    // Exactly what convert does with one block, then the file renamed into place.
+    void ConvertBlock(int bx, int by, const MapBand& band, HeightStore& store) const {
+        band.FillBlock(bx, by, store);
+        store.HeaderWords = settings_.header;
+        if (map_.holds_samples())
+            ConvertRawSamples(store, settings_.raw_base);
+        else
+            ConvertHeightmap(store, settings_.modifier);
+        const std::string path =
+            settings_.folder + "/" + BlockFileName(settings_.name_pattern, bx, by);
+        WriteConversionFile(store, path, WriteMode::kReplaceWhenComplete);
+    }
+
+    static std::string Describe(std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            return "Out of memory";
+        } catch (const std::exception& error) {
+            return error.what();
+        } catch (...) {
+            return "Unknown failure";
+        }
+    }
+
+    void Fail(const std::string& message) {
+        std::lock_guard lock(mutex_);
+        if (failure_.empty())
+            failure_ = message;
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+    MapReader& map_;
+    const TileJobSettings& settings_;
+    const bool rows_;
+    const int band_count_;
+    const int blocks_per_band_;
+    std::atomic<int> next_band_{0};
+    std::atomic<bool> stopped_{false};
+    std::atomic<std::int64_t> blocks_done_{0};
+    std::mutex read_mutex_;
+    std::mutex mutex_;  // guards what follows
+    std::condition_variable changed_;
+    int workers_done_ = 0;
+    std::string failure_;
+};
+
+}  // namespace
+
+std::int64_t ShardBlockCount(const TileGrid& grid, const Shard& shard) {
+    const std::int64_t total = grid.BlockCount();
+    return total / shard.count + (shard.index < total % shard.count ? 1 : 0);
+}
+
+TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
+                          const TileProgress& progress) {
+    TileRun run(map, settings);
+    TileJobCounts counts;
+    counts.blocks_total = ShardBlockCount(settings.grid, settings.shard);
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(settings.jobs));
+    try {
+        for (int j = 0; j < settings.jobs; ++j)
+            workers.emplace_back([&run] { run.Work(); });
+    } catch (const std::exception&) {
+        // Fewer threads than asked for still do every block.
+        if (workers.empty())
+            throw;
+    }
+    run.Wait(static_cast<int>(workers.size()), progress, counts);
+    for (auto& worker : workers)
+        worker.join();
+    if (progress)
+        progress(counts);
+    if (!run.failure().empty())
+        throw Error(run.failure());
+    return counts;
+}
+
+}  // namespace heightconv::cli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "cli/map_reader.h"
+#include "cli/tile_grid.h"
+#include "core/height_store.h"
+
+namespace heightconv::cli {
+
+// What every block of one run shares.
+struct TileJobSettings {
+    TileGrid grid;
+    Shard shard;
+    int jobs = 1;
+    std::string folder;        // where the files go
+    std::string name_pattern;  // with {x} and {y}
+    std::int32_t modifier = 0;
+    std::int32_t raw_base = 0;
+    HeaderBlock header{};
+};
+
+// How far a run has come; called from the thread that started it.
+struct TileJobCounts {
+    std::int64_t blocks_done = 0;
+    std::int64_t blocks_total = 0;  // this shard's
+    double seconds = 0;
+};
+using TileProgress = std::function<void(const TileJobCounts&)>;
+
+// Converts and writes the shard's blocks of the map with `jobs` threads, each file renamed into
+// place once complete. `progress`, when set, is called now and then and once at the end. On the
+// first failure the others stop after their current block, and Error names the failed block.
+TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
+                          const TileProgress& progress);
+
+// How many of the grid's blocks the shard holds.
+std::int64_t ShardBlockCount(const TileGrid& grid, const Shard& shard);
+
+}  // namespace heightconv::cli

@@ -1,0 +1,60 @@
+#include "cli/tile_progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/conversion_file.h"
+
+namespace heightconv::cli {
+namespace {
+
+constexpr double kBytesPerMegabyte = 1e6;
+constexpr long kSecondsPerMinute = 60;
+constexpr long kSecondsPerHour = 3600;
+
+double Megabytes(std::int64_t blocks) {
+    return static_cast<double>(blocks) * kConversionFileSize / kBytesPerMegabyte;
+}
+
+// Zero until some time has passed, rather than a meaningless burst.
+double MegabytesPerSecond(std::int64_t blocks, double seconds) {
+    return seconds > 0 ? Megabytes(blocks) / seconds : 0;
+}
+
+}  // namespace
+
+std::string ClockText(double seconds) {
+    const long whole = std::lround(std::max(seconds, 0.0));
+    const long hours = whole / kSecondsPerHour;
+    const long minutes = whole % kSecondsPerHour / kSecondsPerMinute;
+    const long rest = whole % kSecondsPerMinute;
+    char text[32];
+    if (hours > 0)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", hours, minutes, rest);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", minutes, rest);
+    return text;
+}
+
+std::string ProgressLine(std::int64_t done, std::int64_t total, double seconds) {
+    const std::string left =
+        done > 0
+            ? ClockText(seconds * static_cast<double>(total - done) / static_cast<double>(done))
+            : "-:--";
+    char text[128];
+    std::snprintf(text, sizeof text, "%lld/%lld blocks  %.1f MB/s  %s left",
+                  static_cast<long long>(done), static_cast<long long>(total),
+                  MegabytesPerSecond(done, seconds), left.c_str());
+    return text;
+}
+
+std::string SummaryLine(std::int64_t done, double seconds) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%lld block%s (%.1f MB) in %.1f s, %.1f MB/s",
+                  static_cast<long long>(done), done == 1 ? "" : "s", Megabytes(done), seconds,
+                  MegabytesPerSecond(done, seconds));
+    return text;
+}
+
+}  // namespace heightconv::cli

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/tile_grid.h"
+#include "cli/tile_jobs.h"
+#include "cli/tile_progress.h"
+#include "core/error.h"
+
+// The parts of the tiles command that need no files: the grid, names, shards and progress text.
+namespace heightconv::cli {
+namespace {
+
+TEST(TileGridTest, EachEdgePolicyCountsItsBlocks) {
+    struct Case {
+        int width, height;
+        EdgePolicy edge;
+        int columns, rows;
+    };
+    const Case cases[] = {
+        {768, 512, EdgePolicy::kError, 3, 2}, {768, 512, EdgePolicy::kPad, 3, 2},
+        {700, 300, EdgePolicy::kCrop, 2, 1},  {700, 300, EdgePolicy::kPad, 3, 2},
+        {1, 1, EdgePolicy::kPad, 1, 1},       {257, 256, EdgePolicy::kCrop, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const TileGrid grid = PlanTiles(c.width, c.height, c.edge);
+        EXPECT_EQ(grid.columns, c.columns) << c.width << " x " << c.height;
+        EXPECT_EQ(grid.rows, c.rows) << c.width << " x " << c.height;
+    }
+}
+
+TEST(TileGridTest, ErrorNamesOnlyTheSideThatMisses) {
+    try {
+        PlanTiles(512, 257, EdgePolicy::kError);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The map is 512 x 257, which is not a whole number of 256 x 256 blocks: its "
+                  "height is 1 over 1 whole block (255 short of 2); --edge crop leaves the "
+                  "partial blocks out, --edge pad fills them with 0");
+    }
+}
+
+TEST(TileGridTest, FileNamesReplaceEveryField) {
+    EXPECT_EQ(BlockFileName("{x}_{y}.conv", 12, 3), "12_3.conv");
+    EXPECT_EQ(BlockFileName("{y}{y}-{x}", 0, 7), "77-0");
+    EXPECT_EQ(BlockFileName("{x}{z}{y}", 1, 2), "1{z}2");
+    EXPECT_EQ(BlockName(2, 1), "block (2, 1)");
+}
+
+TEST(TileGridTest, ShardsSplitTheBlocksWithoutOverlap) {
+    const TileGrid grid = PlanTiles(7 * 256, 3 * 256, EdgePolicy::kError);
+    for (const std::int64_t count : {1, 2, 3, 5, 21, 40}) {
+        std::int64_t total = 0;
+        for (std::int64_t index = 0; index < count; ++index) {
+            const Shard shard{index, count};
+            std::int64_t held = 0;
+            for (int b = 0; b < grid.BlockCount(); ++b)
+                held += shard.Holds(b) ? 1 : 0;
+            EXPECT_EQ(ShardBlockCount(grid, shard), held) << index << "/" << count;
+            total += held;
+        }
+        EXPECT_EQ(total, grid.BlockCount()) << count << " shards";
+    }
+}
+
+TEST(TileProgressTest, LinesSayBlocksSpeedAndTimeLeft) {
+    // 1,000 files of 393,234 bytes in 4 s: 98.3 MB/s; 3,000 more take 12 s.
+    EXPECT_EQ(ProgressLine(1000, 4000, 4.0), "1000/4000 blocks  98.3 MB/s  0:12 left");
+    EXPECT_EQ(ProgressLine(0, 4000, 0.0), "0/4000 blocks  0.0 MB/s  -:-- left");
+    EXPECT_EQ(ProgressLine(1, 4000, 1.0), "1/4000 blocks  0.4 MB/s  1:06:39 left");
+    EXPECT_EQ(SummaryLine(4096, 6.4), "4096 blocks (1610.7 MB) in 6.4 s, 251.7 MB/s");
+    EXPECT_EQ(SummaryLine(1, 0.0), "1 block (0.4 MB) in 0.0 s, 0.0 MB/s");
+    EXPECT_EQ(ClockText(59.6), "1:00");
+    EXPECT_EQ(ClockText(3600), "1:00:00");
+}
+
+}  // namespace
+}  // namespace heightconv::cli

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_fixtures.h"
+#include "cli_runner.h"
+#include "tiles_support.h"
+
+// The tiles command on picture maps, against convert of each block cut out by hand.
+namespace heightconv::cli_testing {
+namespace {
+
+TEST(TilesTest, ASixteenBitPngMapIsConvertOfEachBlockCutOut) {
+    Scratch scratch;
+    const QImage map = Grey16Picture(kMapWidth, kMapHeight, MixedSample);
+    scratch.Write("map.png", PictureBytes(map, "PNG"));
+    const CliRun run = RunTiles(scratch, {"map.png", "out", "--raw-base", "-5", "--quiet"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto files = FilesIn(scratch.Path("out"));
+    EXPECT_EQ(files.size(), 6u);
+    for (const auto& [bx, by] : {std::pair{0, 0}, {2, 1}}) {
+        const QImage block = map.copy(bx * 256, by * 256, 256, 256);
+        EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.png",
+                                                                 PictureBytes(block, "PNG"),
+                                                                 {"--raw-base", "-5"}))
+            << bx << ", " << by;
+    }
+}
+
+// A 16-bit grey Adam7-interlaced PNG of MixedSample, which Qt cannot write; false on failure.
+bool WriteInterlacedGrey16(const std::string& path, int width, int height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(2 * width));
+    std::vector<png_bytep> row_pointers;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rows[y][2 * x] = static_cast<png_byte>(MixedSample(x, y) >> 8);
+            rows[y][2 * x + 1] = static_cast<png_byte>(MixedSample(x, y) & 0xFF);
+        }
+        row_pointers.push_back(rows[y].data());
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, row_pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// An interlaced PNG is decoded whole instead of band by band, to the same files.
+TEST(TilesTest, AnInterlacedPngMapGivesTheSameFiles) {
+    Scratch scratch;
+    ASSERT_TRUE(WriteInterlacedGrey16(scratch.Path("interlaced.png"), 512, 300));
+    scratch.Write("plain.png", PictureBytes(Grey16Picture(512, 300, MixedSample), "PNG"));
+    for (const char* name : {"interlaced", "plain"}) {
+        const CliRun run = RunTiles(
+            scratch, {std::string(name) + ".png", name, "--edge", "pad", "--jobs", "2", "--quiet"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+    const auto plain = FilesIn(scratch.Path("plain"));
+    EXPECT_EQ(plain.size(), 4u);
+    EXPECT_TRUE(FilesIn(scratch.Path("interlaced")) == plain);
+}
+
+// An 8-bit bitmap with a palette, 600 x 300, padded: the edge blocks are smaller pictures.
+TEST(TilesTest, AnEightBitBitmapMapIsConvertOfEachBlockCutOut) {
+    QImage map(600, 300, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table.append(qRgb(i, 255 - i, i * 7 % 256));
+    map.setColorTable(table);
+    for (int y = 0; y < map.height(); ++y) {
+        for (int x = 0; x < map.width(); ++x)
+            map.setPixel(x, y, MixedLevel(x, y));
+    }
+    Scratch scratch;
+    scratch.Write("map.bmp", PictureBytes(map, "BMP"));
+    const CliRun run = RunTiles(
+        scratch, {"map.bmp", "out", "--edge", "pad", "--modifier", "-3", "--jobs", "2", "--quiet"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto files = FilesIn(scratch.Path("out"));
+    EXPECT_EQ(files.size(), 6u);
+    for (const auto& [bx, by] : {std::pair{1, 0}, {2, 1}}) {
+        const QImage block = map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
+        EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.bmp",
+                                                                 PictureBytes(block, "BMP"),
+                                                                 {"--modifier", "-3"}))
+            << bx << ", " << by;
+    }
+}
+
+TEST(TilesTest, APictureRefusesARawSizeAndLayout) {
+    Scratch scratch;
+    scratch.Write("map.png", Grey16Map());
+    const CliRun run = RunTiles(scratch, {"map.png", "out", "--size", "768x512"});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.err.starts_with(
+        "heightconv-cli: --size and --layout are for raw files only: a picture has its own size"))
+        << run.err;
+}
+
+}  // namespace
+}  // namespace heightconv::cli_testing
