@@ -14,7 +14,7 @@ struct CommandForm {
 };
 
 const std::array<CommandForm, 5>& CommandForms() {
-    static const std::array<CommandForm, 5> forms{{
+    static const std::array<CommandForm, 5> kForms{{
         {"convert",
          {"INPUT", "OUTPUT"},
          {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption},
@@ -28,7 +28,7 @@ const std::array<CommandForm, 5>& CommandForms() {
           kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption},
          {kQuietFlag}},
     }};
-    return forms;
+    return kForms;
 }
 
 const CommandForm* FindCommand(std::string_view name) {

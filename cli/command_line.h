@@ -35,7 +35,7 @@ class UsageError : public std::runtime_error {
     UsageError(const std::string& message, std::string command)
         : std::runtime_error(message), command_(std::move(command)) {}
     // The command whose help the hint names, or "" for the program's.
-    const std::string& command() const { return command_; }
+    const std::string& Command() const { return command_; }
 
   private:
     std::string command_;

@@ -26,12 +26,12 @@ namespace {
 // Picture levels of a bitmap or an 8-bit PNG, as "Open Picture" and "Parse image" take them.
 // A 16-bit grey PNG's samples land in `samples` instead; returns whether they did.
 bool ReadPictureOrSamples(const std::string& path, FileKind kind, HeightStore& store) {
-    if (kind == FileKind::kBitmap) {
+    if (kind == FileKind::Bitmap) {
         SampleHeightmap(LoadPicture(QFile::decodeName(path.c_str())), store.Heightmap);
         return false;
     }
     PngContent png = ReadPngFile(path);
-    if (png.holds_samples) {
+    if (png.holdsSamples) {
         store.RawSamples = *png.samples;
         return true;
     }
@@ -60,9 +60,9 @@ void RunConvert(const CommandLine& line) {
     const std::string& output = line.operands[1];
     const bool reads_rows = ReadsRows(line);
     const FileKind kind = FileKindOf(input);
-    if (kind == FileKind::kOther)
+    if (kind == FileKind::Other)
         RefuseExtension(input, kConvertInputs);
-    if (kind == FileKind::kShowOnly)
+    if (kind == FileKind::ShowOnly)
         RefuseShowOnlyPicture();
     const std::int32_t modifier = ReadIntegerField(line.Option(kModifierOption, kDefaultModifier));
     const std::int32_t raw_base = ReadIntegerField(line.Option(kRawBaseOption, kDefaultRawBase));
@@ -70,7 +70,7 @@ void RunConvert(const CommandLine& line) {
     const std::string second_byte = line.Option(kSecondByteOption, kDefaultSecondByte);
 
     auto store = std::make_unique<HeightStore>();
-    if (kind == FileKind::kRaw) {
+    if (kind == FileKind::Raw) {
         // The window's raw page reads the header fields before the file.
         store->HeaderWords = BuildHeader(first_byte, second_byte);
         ReadRawHeightFile(store->RawSamples, input);
@@ -85,23 +85,23 @@ void RunConvert(const CommandLine& line) {
         store->HeaderWords = BuildHeader(first_byte, second_byte);
         ConvertHeightmap(*store, modifier);
     }
-    WriteConversionFile(*store, output, WriteMode::kReplaceWhenComplete);
+    WriteConversionFile(*store, output, WriteMode::ReplaceWhenComplete);
 }
 
 void RunListing(const CommandLine& line) {
     const std::string& input = line.operands[0];
     const std::string& output = line.operands[1];
     const FileKind kind = FileKindOf(input);
-    if (kind == FileKind::kShowOnly)
+    if (kind == FileKind::ShowOnly)
         RefuseShowOnlyPicture();
-    if (kind != FileKind::kBitmap && kind != FileKind::kPng)
+    if (kind != FileKind::Bitmap && kind != FileKind::Png)
         RefuseExtension(input, kListingInputs);
     auto store = std::make_unique<HeightStore>();
     if (ReadPictureOrSamples(input, kind, *store)) {
         throw Error("\"" + input +
                     "\" is a 16-bit grey PNG, which holds raw samples, not picture levels");
     }
-    WriteHeightListing(*store, output, WriteMode::kReplaceWhenComplete);
+    WriteHeightListing(*store, output, WriteMode::ReplaceWhenComplete);
 }
 
 }  // namespace heightconv::cli

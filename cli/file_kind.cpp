@@ -13,14 +13,14 @@ namespace heightconv::cli {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, FileKind>, 8> kKinds{{
-    {".bmp", FileKind::kBitmap},
-    {".ico", FileKind::kShowOnly},
-    {".emf", FileKind::kShowOnly},
-    {".wmf", FileKind::kShowOnly},
-    {".png", FileKind::kPng},
-    {".raw", FileKind::kRaw},
-    {".r16", FileKind::kRaw},
-    {".bin", FileKind::kRaw},
+    {".bmp", FileKind::Bitmap},
+    {".ico", FileKind::ShowOnly},
+    {".emf", FileKind::ShowOnly},
+    {".wmf", FileKind::ShowOnly},
+    {".png", FileKind::Png},
+    {".raw", FileKind::Raw},
+    {".r16", FileKind::Raw},
+    {".bin", FileKind::Raw},
 }};
 
 }  // namespace
@@ -37,7 +37,7 @@ FileKind FileKindOf(const std::string& path) {
         if (extension == known)
             return kind;
     }
-    return FileKind::kOther;
+    return FileKind::Other;
 }
 
 void RefuseExtension(const std::string& path, const std::string& accepted) {

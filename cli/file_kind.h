@@ -6,11 +6,11 @@ namespace heightconv::cli {
 
 // What a file's extension (in any case) says it holds.
 enum class FileKind {
-    kBitmap,    // .bmp: sampled into picture levels
-    kShowOnly,  // .ico, .emf, .wmf: pictures the window can show but not sample
-    kPng,       // .png: picture levels when 8-bit, raw samples when 16-bit grey
-    kRaw,       // .raw, .r16, .bin: 65,536 little-endian 16-bit samples
-    kOther,
+    Bitmap,    // .bmp: sampled into picture levels
+    ShowOnly,  // .ico, .emf, .wmf: pictures the window can show but not sample
+    Png,       // .png: picture levels when 8-bit, raw samples when 16-bit grey
+    Raw,       // .raw, .r16, .bin: 65,536 little-endian 16-bit samples
+    Other,
 };
 
 FileKind FileKindOf(const std::string& path);

@@ -43,7 +43,7 @@ void CheckConvertibleBack(const HeightStore& store, std::int32_t base) {
                           " cannot give (base + 8 × q with q in 0.." +
                           std::to_string(kLargestRawQuotient) + ")";
     if (const auto fit = FitRawRule(store.UpperHeights))
-        message += "; raw base " + std::to_string(fit->highest_base) + " would";
+        message += "; raw base " + std::to_string(fit->highestBase) + " would";
     else
         message += "; no raw base gives every height of this file";
     throw Error(message);
@@ -69,7 +69,7 @@ void WriteRawSamples(const SampleGrid& samples, const std::string& path) {
             bytes.push_back(static_cast<std::byte>(sample >> 8));
         }
     }
-    OutputFile file(path, WriteMode::kReplaceWhenComplete);
+    OutputFile file(path, WriteMode::ReplaceWhenComplete);
     file.Write(bytes, kSampleBytes);
     file.Close();
 }
@@ -88,14 +88,14 @@ void RunExport(const CommandLine& line, std::ostream& notes) {
     const std::string& output = line.operands[1];
     const std::int32_t base = ReadIntegerField(line.Option(kRawBaseOption, kDefaultRawBase));
     const FileKind output_kind = FileKindOf(output);
-    if (output_kind != FileKind::kPng && output_kind != FileKind::kRaw)
+    if (output_kind != FileKind::Png && output_kind != FileKind::Raw)
         RefuseExtension(output, kExportOutputs);
 
     auto store = std::make_unique<HeightStore>();
     ReadConversionFile(input, *store);
     CheckConvertibleBack(*store, base);
     const auto samples = SamplesFor(store->UpperHeights, base);
-    if (output_kind == FileKind::kPng)
+    if (output_kind == FileKind::Png)
         WritePngSamples(*samples, output);
     else
         WriteRawSamples(*samples, output);

@@ -30,13 +30,13 @@ std::string Place(const CellHeight& cell) {
 }
 
 void ReportRawRule(std::ostream& out, const RawRuleFit& fit) {
-    out << "rule: raw rule, raw base " << fit.highest_base << ", samples q × 64 with q in 0.."
-        << fit.largest_quotient << "\n";
+    out << "rule: raw rule, raw base " << fit.highestBase << ", samples q × 64 with q in 0.."
+        << fit.largestQuotient << "\n";
     const int others = fit.OtherBaseCount();
     if (others == 0)
         return;
-    const std::int32_t next = fit.highest_base - kRawHeightStep;
-    const std::int32_t last = fit.highest_base - kRawHeightStep * others;
+    const std::int32_t next = fit.highestBase - kRawHeightStep;
+    const std::int32_t last = fit.highestBase - kRawHeightStep * others;
     out << "  other raw bases that fit: ";
     if (others == 1)
         out << next;
@@ -50,9 +50,9 @@ void ReportPictureRule(std::ostream& out, const PictureRuleFit& fit) {
     if (fit.modifier == 0)
         out << "any";
     else
-        out << fit.least_level << ".." << fit.greatest_level;
-    if (fit.other_modifiers > 0)
-        out << " (" << fit.other_modifiers << " other modifiers fit too)";
+        out << fit.leastLevel << ".." << fit.greatestLevel;
+    if (fit.otherModifiers > 0)
+        out << " (" << fit.otherModifiers << " other modifiers fit too)";
     out << "\n";
 }
 
@@ -80,19 +80,19 @@ std::string InspectReport(const std::string& path, const HeightStore& store,
             << "\n";
     out << "upper heights: least " << analysis.least.height << " at " << Place(analysis.least)
         << ", greatest " << analysis.greatest.height << " at " << Place(analysis.greatest) << "\n";
-    if (analysis.lower_mismatch) {
-        const CellHeight& cell = *analysis.lower_mismatch;
+    if (analysis.lowerMismatch) {
+        const CellHeight& cell = *analysis.lowerMismatch;
         out << "lower heights: not every one is its upper height less " << kLowerHeightOffset
             << ": the first is " << cell.height << " at " << Place(cell) << "\n";
         out << "rule: neither rule makes such lower heights\n";
         return out.str();
     }
     out << "lower heights: every one is its upper height less " << kLowerHeightOffset << "\n";
-    if (analysis.raw_rule)
-        ReportRawRule(out, *analysis.raw_rule);
-    if (analysis.picture_rule)
-        ReportPictureRule(out, *analysis.picture_rule);
-    if (!analysis.raw_rule && !analysis.picture_rule)
+    if (analysis.rawRule)
+        ReportRawRule(out, *analysis.rawRule);
+    if (analysis.pictureRule)
+        ReportPictureRule(out, *analysis.pictureRule);
+    if (!analysis.rawRule && !analysis.pictureRule)
         out << "rule: neither the raw rule nor the picture rule gives these upper heights\n";
     return out.str();
 }

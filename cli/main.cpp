@@ -22,7 +22,7 @@ constexpr int kCommandFailed = 1;
 constexpr int kUsageError = 2;
 
 int ReportUsageError(const UsageError& error) {
-    const std::string help = error.command().empty() ? "--help" : error.command() + " --help";
+    const std::string help = error.Command().empty() ? "--help" : error.Command() + " --help";
     std::cerr << kProgramName << ": " << error.what() << "\n"
               << "Try '" << kProgramName << " " << help << "' for more information.\n";
     return kUsageError;

@@ -53,10 +53,10 @@ class BitmapMapReader : public MapReader {
         }
     }
 
-    int width() const override { return picture_.width(); }
-    int height() const override { return picture_.height(); }
-    bool holds_samples() const override { return false; }
-    bool reads_in_order() const override { return false; }
+    int Width() const override { return picture_.width(); }
+    int Height() const override { return picture_.height(); }
+    bool HoldsSamples() const override { return false; }
+    bool ReadsInOrder() const override { return false; }
     std::unique_ptr<MapBand> NewBand() const override {
         return std::make_unique<BitmapBand>(picture_);
     }
@@ -71,63 +71,63 @@ class PngBand : public MapBand {
   public:
     PngBand(std::size_t row_bytes, bool holds_samples, int map_width, int map_height)
         : rows_(row_bytes * static_cast<std::size_t>(std::min(kBlockSize, map_height))),
-          row_bytes_(row_bytes),
-          holds_samples_(holds_samples),
-          map_width_(map_width) {}
+          rowBytes_(row_bytes),
+          holdsSamples_(holds_samples),
+          mapWidth_(map_width) {}
 
     png_byte* Take(int row_count) {
-        row_count_ = row_count;
+        rowCount_ = row_count;
         return rows_.data();
     }
 
     void FillBlock(int bx, int, HeightStore& store) const override {
         const int first_column = bx * kBlockSize;
-        const int columns = std::clamp(map_width_ - first_column, 0, kBlockSize);
-        if (holds_samples_) {
-            PlacePngSamples(rows_.data(), row_bytes_, first_column, columns, row_count_,
+        const int columns = std::clamp(mapWidth_ - first_column, 0, kBlockSize);
+        if (holdsSamples_) {
+            PlacePngSamples(rows_.data(), rowBytes_, first_column, columns, rowCount_,
                             store.RawSamples);
         } else {
             SampleHeightmap(
-                PngBlockPicture(rows_.data(), row_bytes_, first_column, columns, row_count_),
+                PngBlockPicture(rows_.data(), rowBytes_, first_column, columns, rowCount_),
                 store.Heightmap);
         }
     }
 
   private:
     std::vector<png_byte> rows_;
-    std::size_t row_bytes_;
-    bool holds_samples_;
-    int map_width_;
-    int row_count_ = 0;
+    std::size_t rowBytes_;
+    bool holdsSamples_;
+    int mapWidth_;
+    int rowCount_ = 0;
 };
 
 class PngMapReader : public MapReader {
   public:
     explicit PngMapReader(const std::string& path) : reader_(path, kMaxMapPixels) {
-        if (reader_.interlaced()) {
+        if (reader_.Interlaced()) {
             // Every pass visits every row: the picture is decoded whole before any band.
             // Left uninitialised: the passes together write every pixel of every row, and a
             // damaged file fails before any row is used.
-            whole_.reset(new png_byte[reader_.row_bytes() * reader_.height()]);
-            std::vector<png_byte> unused(reader_.row_bytes());
-            reader_.ReadAllRows(reader_.height(), whole_.get(), unused.data());
+            whole_.reset(new png_byte[reader_.RowBytes() * reader_.Height()]);
+            std::vector<png_byte> unused(reader_.RowBytes());
+            reader_.ReadAllRows(reader_.Height(), whole_.get(), unused.data());
         }
     }
 
-    int width() const override { return static_cast<int>(reader_.width()); }
-    int height() const override { return static_cast<int>(reader_.height()); }
-    bool holds_samples() const override { return reader_.holds_samples(); }
-    bool reads_in_order() const override { return true; }
+    int Width() const override { return static_cast<int>(reader_.Width()); }
+    int Height() const override { return static_cast<int>(reader_.Height()); }
+    bool HoldsSamples() const override { return reader_.HoldsSamples(); }
+    bool ReadsInOrder() const override { return true; }
     std::unique_ptr<MapBand> NewBand() const override {
-        return std::make_unique<PngBand>(reader_.row_bytes(), reader_.holds_samples(), width(),
-                                         height());
+        return std::make_unique<PngBand>(reader_.RowBytes(), reader_.HoldsSamples(), Width(),
+                                         Height());
     }
 
     void ReadBand(int index, MapBand& band) override {
         const int first_row = index * kBlockSize;
-        const int row_count = std::clamp(height() - first_row, 0, kBlockSize);
+        const int row_count = std::clamp(Height() - first_row, 0, kBlockSize);
         png_byte* rows = static_cast<PngBand&>(band).Take(row_count);
-        const std::size_t row_bytes = reader_.row_bytes();
+        const std::size_t row_bytes = reader_.RowBytes();
         if (whole_) {
             std::memcpy(rows, whole_.get() + first_row * row_bytes, row_count * row_bytes);
             return;

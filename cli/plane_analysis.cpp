@@ -65,13 +65,13 @@ std::optional<PictureRuleFit> FitPictureRule(const std::vector<std::uint16_t>& d
                 fits = false;
                 break;
             }
-            candidate.least_level = std::min<int>(candidate.least_level, level_of[height]);
-            candidate.greatest_level = std::max<int>(candidate.greatest_level, level_of[height]);
+            candidate.leastLevel = std::min<int>(candidate.leastLevel, level_of[height]);
+            candidate.greatestLevel = std::max<int>(candidate.greatestLevel, level_of[height]);
         }
         if (!fits)
             continue;
         if (fit)
-            ++fit->other_modifiers;
+            ++fit->otherModifiers;
         else
             fit = candidate;
     }
@@ -81,7 +81,7 @@ std::optional<PictureRuleFit> FitPictureRule(const std::vector<std::uint16_t>& d
 }  // namespace
 
 int RawRuleFit::OtherBaseCount() const {
-    return kLargestRawQuotient - largest_quotient;
+    return kLargestRawQuotient - largestQuotient;
 }
 
 std::optional<int> RawQuotientOf(std::int16_t height, std::int32_t base) {
@@ -143,20 +143,20 @@ PlaneAnalysis AnalysePlanes(const HeightStore& store) {
         if (upper[i] > analysis.greatest.height)
             analysis.greatest = CellAt(upper, i);
         const auto expected_lower = static_cast<std::int16_t>(Bits(upper[i]) - kLowerHeightOffset);
-        if (!analysis.lower_mismatch && store.LowerHeights[i] != expected_lower)
-            analysis.lower_mismatch = CellAt(store.LowerHeights, i);
+        if (!analysis.lowerMismatch && store.LowerHeights[i] != expected_lower)
+            analysis.lowerMismatch = CellAt(store.LowerHeights, i);
     }
-    if (analysis.lower_mismatch)
+    if (analysis.lowerMismatch)
         return analysis;
 
-    analysis.raw_rule = FitRawRule(upper);
+    analysis.rawRule = FitRawRule(upper);
     const auto present = HeightsPresent(upper);
     std::vector<std::uint16_t> distinct;
     for (int value = 0; value < kWordValues && distinct.size() <= kLevelCount; ++value) {
         if (present->test(value))
             distinct.push_back(static_cast<std::uint16_t>(value));
     }
-    analysis.picture_rule = FitPictureRule(distinct);
+    analysis.pictureRule = FitPictureRule(distinct);
     return analysis;
 }
 

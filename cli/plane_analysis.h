@@ -16,8 +16,8 @@ struct CellHeight {
 // Every upper height is base + 8q (16-bit wrap) with q in 0..largest_quotient, and the lowest
 // height is q = 0. Bases 8, 16, ... 8 * (1024 - largest_quotient) lower fit as well.
 struct RawRuleFit {
-    std::int16_t highest_base = 0;
-    int largest_quotient = 0;
+    std::int16_t highestBase = 0;
+    int largestQuotient = 0;
     int OtherBaseCount() const;
 };
 
@@ -25,9 +25,9 @@ struct RawRuleFit {
 // least_level..greatest_level. `other_modifiers` counts further modifiers that fit too.
 struct PictureRuleFit {
     std::int16_t modifier = 0;
-    int least_level = 0;
-    int greatest_level = 0;
-    int other_modifiers = 0;
+    int leastLevel = 0;
+    int greatestLevel = 0;
+    int otherModifiers = 0;
 };
 
 // What a conversion file's planes say about how they were made.
@@ -35,9 +35,9 @@ struct PlaneAnalysis {
     CellHeight least;     // the first cell, in file order, with the least upper height
     CellHeight greatest;  // likewise with the greatest
     // The first cell whose lower height is not its upper height less 32.
-    std::optional<CellHeight> lower_mismatch;
-    std::optional<RawRuleFit> raw_rule;
-    std::optional<PictureRuleFit> picture_rule;
+    std::optional<CellHeight> lowerMismatch;
+    std::optional<RawRuleFit> rawRule;
+    std::optional<PictureRuleFit> pictureRule;
 };
 
 PlaneAnalysis AnalysePlanes(const HeightStore& store);

@@ -73,17 +73,17 @@ bool EncodeSamples(png_structp png, png_infop info, const SampleGrid& samples, p
 
 PngContent ReadPngFile(const std::string& path) {
     PngRowReader reader(path, kMaxPixels);
-    const png_uint_32 kept_rows = std::min<png_uint_32>(reader.height(), kBlockSize);
-    const int kept_columns = static_cast<int>(std::min<png_uint_32>(reader.width(), kBlockSize));
-    const std::size_t row_bytes = reader.row_bytes();
+    const png_uint_32 kept_rows = std::min<png_uint_32>(reader.Height(), kBlockSize);
+    const int kept_columns = static_cast<int>(std::min<png_uint_32>(reader.Width(), kBlockSize));
+    const std::size_t row_bytes = reader.RowBytes();
     std::vector<png_byte> kept(row_bytes * kept_rows);
     std::vector<png_byte> discarded(row_bytes);
     reader.ReadAllRows(kept_rows, kept.data(), discarded.data());
     reader.Close();
 
     PngContent content;
-    content.holds_samples = reader.holds_samples();
-    if (content.holds_samples) {
+    content.holdsSamples = reader.HoldsSamples();
+    if (content.holdsSamples) {
         content.samples = std::make_unique<SampleGrid>();
         PlacePngSamples(kept.data(), row_bytes, 0, kept_columns, static_cast<int>(kept_rows),
                         *content.samples);
@@ -132,7 +132,7 @@ void WritePngSamples(const SampleGrid& samples, const std::string& path) {
     if (!EncodeSamples(structs.png, structs.info, samples, row.data()))
         throw Error(state.failure);
 
-    OutputFile file(path, WriteMode::kReplaceWhenComplete);
+    OutputFile file(path, WriteMode::ReplaceWhenComplete);
     file.Write(bytes, 1);
     file.Close();
 }

@@ -14,7 +14,7 @@ namespace heightconv::cli {
 // A PNG file as the conversion sees it.
 struct PngContent {
     // 16-bit grey (any alpha dropped): raw samples. Otherwise: picture levels.
-    bool holds_samples = false;
+    bool holdsSamples = false;
     // Picture levels: the top-left pixels (at most 256 x 256) as an RGB bitmap; alpha dropped.
     Picture picture;
     // Raw samples by [x][y]; 0 beyond the picture.

@@ -92,9 +92,9 @@ bool ChooseRowFormat(png_structp png, png_infop info) {
 struct Layout {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    bool holds_samples = false;
+    bool holdsSamples = false;
     int passes = 1;
-    std::size_t row_bytes = 0;
+    std::size_t rowBytes = 0;
 };
 
 // The guarded steps: a libpng failure jumps back to their setjmp, so they hold no object with a
@@ -111,12 +111,12 @@ bool ReadLayout(png_structp png, png_infop info, std::uint64_t max_pixels, Layou
         std::uint64_t{layout.width} * layout.height > max_pixels) {
         Fail(png, kTooLarge);
     }
-    layout.holds_samples = ChooseRowFormat(png, info);
+    layout.holdsSamples = ChooseRowFormat(png, info);
     layout.passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    layout.row_bytes = png_get_rowbytes(png, info);
-    const std::size_t pixel_bytes = layout.holds_samples ? kGreyBytes : kRgbBytes;
-    if (layout.row_bytes != pixel_bytes * layout.width)
+    layout.rowBytes = png_get_rowbytes(png, info);
+    const std::size_t pixel_bytes = layout.holdsSamples ? kGreyBytes : kRgbBytes;
+    if (layout.rowBytes != pixel_bytes * layout.width)
         Fail(png, kNotValid);
     return true;
 }
@@ -136,7 +136,7 @@ bool ReadAllRowsGuarded(png_structp png, const Layout& layout, png_uint_32 kept_
     for (int pass = 0; pass < layout.passes; ++pass) {
         const png_uint_32 rows = layout.passes == 1 ? kept_rows : layout.height;
         for (png_uint_32 y = 0; y < rows; ++y)
-            png_read_row(png, y < kept_rows ? kept + y * layout.row_bytes : discarded, nullptr);
+            png_read_row(png, y < kept_rows ? kept + y * layout.rowBytes : discarded, nullptr);
     }
     return true;
 }
@@ -161,9 +161,9 @@ PngRowReader::PngRowReader(const std::string& path, std::uint64_t max_pixels)
     }
     width_ = layout.width;
     height_ = layout.height;
-    holds_samples_ = layout.holds_samples;
+    holdsSamples_ = layout.holdsSamples;
     passes_ = layout.passes;
-    row_bytes_ = layout.row_bytes;
+    rowBytes_ = layout.rowBytes;
 }
 
 PngRowReader::~PngRowReader() {
@@ -171,12 +171,12 @@ PngRowReader::~PngRowReader() {
 }
 
 void PngRowReader::ReadRows(std::uint32_t count, png_byte* rows) {
-    if (!ReadRowsGuarded(png_, count, row_bytes_, rows))
+    if (!ReadRowsGuarded(png_, count, rowBytes_, rows))
         throw Error(state_->failure);
 }
 
 void PngRowReader::ReadAllRows(std::uint32_t kept_rows, png_byte* kept, png_byte* discarded) {
-    const Layout layout{width_, height_, holds_samples_, passes_, row_bytes_};
+    const Layout layout{width_, height_, holdsSamples_, passes_, rowBytes_};
     if (!ReadAllRowsGuarded(png_, layout, kept_rows, kept, discarded))
         throw Error(state_->failure);
 }

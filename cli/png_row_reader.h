@@ -23,12 +23,12 @@ class PngRowReader {
     PngRowReader(const PngRowReader&) = delete;
     PngRowReader& operator=(const PngRowReader&) = delete;
 
-    std::uint32_t width() const { return width_; }
-    std::uint32_t height() const { return height_; }
-    bool holds_samples() const { return holds_samples_; }
+    std::uint32_t Width() const { return width_; }
+    std::uint32_t Height() const { return height_; }
+    bool HoldsSamples() const { return holdsSamples_; }
     // An interlaced picture spreads every row over several passes through the file.
-    bool interlaced() const { return passes_ > 1; }
-    std::size_t row_bytes() const { return row_bytes_; }
+    bool Interlaced() const { return passes_ > 1; }
+    std::size_t RowBytes() const { return rowBytes_; }
 
     // A non-interlaced picture: the next `count` rows, one after another in `rows`.
     void ReadRows(std::uint32_t count, png_byte* rows);
@@ -46,9 +46,9 @@ class PngRowReader {
     png_infop info_ = nullptr;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
-    bool holds_samples_ = false;
+    bool holdsSamples_ = false;
     int passes_ = 1;
-    std::size_t row_bytes_ = 0;
+    std::size_t rowBytes_ = 0;
 };
 
 }  // namespace heightconv::cli

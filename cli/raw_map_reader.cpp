@@ -24,7 +24,7 @@ std::uint16_t LittleEndianSample(const std::byte* at) {
                                       std::to_integer<unsigned>(at[1]) << 8);
 }
 
-// A run of whole lines of the file: rows for kRows, columns for kColumns.
+// A run of whole lines of the file: rows for Rows, columns for Columns.
 class RawBand : public MapBand {
   public:
     RawBand(BandDirection layout, int width, int height)
@@ -35,8 +35,8 @@ class RawBand : public MapBand {
     }
 
     // Samples per line of the file.
-    std::int64_t LineLength() const { return layout_ == BandDirection::kRows ? width_ : height_; }
-    int MapLines() const { return layout_ == BandDirection::kRows ? height_ : width_; }
+    std::int64_t LineLength() const { return layout_ == BandDirection::Rows ? width_ : height_; }
+    int MapLines() const { return layout_ == BandDirection::Rows ? height_ : width_; }
 
     // The buffer for a band of `lines` lines.
     std::byte* Take(int lines) {
@@ -47,7 +47,7 @@ class RawBand : public MapBand {
     void FillBlock(int bx, int by, HeightStore& store) const override {
         for (auto& column : store.RawSamples)
             column.fill(0);
-        const bool rows = layout_ == BandDirection::kRows;
+        const bool rows = layout_ == BandDirection::Rows;
         // Along a line the block starts here, and it spans this many cells of the band across.
         const int along = (rows ? bx : by) * kBlockSize;
         const int along_count = static_cast<int>(
@@ -110,11 +110,11 @@ class RawMapReader : public MapReader {
     }
     ~RawMapReader() override { ::close(fd_); }
 
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    bool holds_samples() const override { return true; }
-    BandDirection direction() const override { return layout_; }
-    bool reads_in_order() const override { return false; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool HoldsSamples() const override { return true; }
+    BandDirection Direction() const override { return layout_; }
+    bool ReadsInOrder() const override { return false; }
     std::unique_ptr<MapBand> NewBand() const override {
         return std::make_unique<RawBand>(layout_, width_, height_);
     }

@@ -7,8 +7,8 @@
 
 namespace heightconv::cli {
 
-// A raw file of width x height little-endian 16-bit samples, listed row by row (kRows: sample
-// y * width + x) or column by column (kColumns: sample x * height + y, as the window reads a
+// A raw file of width x height little-endian 16-bit samples, listed row by row (Rows: sample
+// y * width + x) or column by column (Columns: sample x * height + y, as the window reads a
 // block). Throws Error when the file cannot be opened or its length does not match the size.
 std::unique_ptr<MapReader> OpenRawMap(const std::string& path, int width, int height,
                                       BandDirection layout);

@@ -37,7 +37,7 @@ TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
     TileGrid grid{map_width, map_height, map_width / kBlockSize, map_height / kBlockSize};
     const std::string width_over = Overshoot("width", map_width);
     const std::string height_over = Overshoot("height", map_height);
-    if (edge == EdgePolicy::kError && !(width_over.empty() && height_over.empty())) {
+    if (edge == EdgePolicy::Refuse && !(width_over.empty() && height_over.empty())) {
         const std::string both = !width_over.empty() && !height_over.empty() ? " and " : "";
         throw Error("The map is " + SizeText(map_width, map_height) +
                     ", which is not a whole number of 256 x 256 blocks: " + width_over + both +
@@ -45,7 +45,7 @@ TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
                     "; --edge crop leaves the partial blocks out, --edge pad fills "
                     "them with 0");
     }
-    if (edge == EdgePolicy::kPad) {
+    if (edge == EdgePolicy::Pad) {
         grid.columns = (map_width + kBlockSize - 1) / kBlockSize;
         grid.rows = (map_height + kBlockSize - 1) / kBlockSize;
     }

@@ -7,15 +7,15 @@ namespace heightconv::cli {
 
 // What happens to the blocks a map only partly covers.
 enum class EdgePolicy {
-    kError,  // refuse the map before writing anything
-    kCrop,   // leave the partial blocks out
-    kPad,    // convert them, the cells beyond the map reading as 0
+    Refuse,  // refuse the map before writing anything
+    Crop,    // leave the partial blocks out
+    Pad,     // convert them, the cells beyond the map reading as 0
 };
 
 // The blocks of one map: block (bx, by) holds the map's cells (bx * 256 + x, by * 256 + y).
 struct TileGrid {
-    int map_width = 0;
-    int map_height = 0;
+    int mapWidth = 0;
+    int mapHeight = 0;
     int columns = 0;  // blocks across
     int rows = 0;     // blocks down
 

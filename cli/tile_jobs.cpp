@@ -28,9 +28,9 @@ class TileRun {
     TileRun(MapReader& map, const TileJobSettings& settings)
         : map_(map),
           settings_(settings),
-          rows_(map.direction() == BandDirection::kRows),
-          band_count_(rows_ ? settings.grid.rows : settings.grid.columns),
-          blocks_per_band_(rows_ ? settings.grid.columns : settings.grid.rows) {}
+          rows_(map.Direction() == BandDirection::Rows),
+          bandCount_(rows_ ? settings.grid.rows : settings.grid.columns),
+          blocksPerBand_(rows_ ? settings.grid.columns : settings.grid.rows) {}
 
     void Work() {
         try {
@@ -43,7 +43,7 @@ class TileRun {
             Fail(Describe(std::current_exception()));
         }
         std::lock_guard lock(mutex_);
-        ++workers_done_;
+        ++workersDone_;
         changed_.notify_all();
     }
 
@@ -51,21 +51,21 @@ class TileRun {
     void Wait(int jobs, const TileProgress& progress, TileJobCounts& counts) {
         const auto start = Clock::now();
         std::unique_lock lock(mutex_);
-        while (workers_done_ < jobs) {
+        while (workersDone_ < jobs) {
             changed_.wait_for(lock, kProgressInterval);
             if (progress) {
-                counts.blocks_done = blocks_done_;
+                counts.blocksDone = blocksDone_;
                 counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 lock.unlock();
                 progress(counts);
                 lock.lock();
             }
         }
-        counts.blocks_done = blocks_done_;
+        counts.blocksDone = blocksDone_;
         counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
 
-    const std::string& failure() const { return failure_; }
+    const std::string& Failure() const { return failure_; }
 
   private:
     std::pair<int, int> BlockOf(int band, int along) const {
@@ -73,7 +73,7 @@ class TileRun {
     }
 
     bool BandHasShardBlock(int band) const {
-        for (int along = 0; along < blocks_per_band_; ++along) {
+        for (int along = 0; along < blocksPerBand_; ++along) {
             const auto [bx, by] = BlockOf(band, along);
             if (settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 return true;
@@ -84,12 +84,12 @@ class TileRun {
     // The next band with work in it, read into `band`; nothing once all are taken or a
     // worker has failed.
     std::optional<int> NextBand(MapBand& band) {
-        if (map_.reads_in_order()) {
+        if (map_.ReadsInOrder()) {
             // The file is decoded from its start: bands are read in turn, each by one worker.
-            std::lock_guard lock(read_mutex_);
+            std::lock_guard lock(readMutex_);
             while (!stopped_) {
-                const int index = next_band_++;
-                if (index >= band_count_)
+                const int index = nextBand_++;
+                if (index >= bandCount_)
                     return std::nullopt;
                 ReadBandOrFail(index, band);
                 if (!stopped_ && BandHasShardBlock(index))
@@ -98,8 +98,8 @@ class TileRun {
             return std::nullopt;
         }
         while (!stopped_) {
-            const int index = next_band_++;
-            if (index >= band_count_)
+            const int index = nextBand_++;
+            if (index >= bandCount_)
                 return std::nullopt;
             if (!BandHasShardBlock(index))
                 continue;
@@ -120,7 +120,7 @@ class TileRun {
     }
 
     void ConvertBand(int band_index, const MapBand& band, HeightStore& store) {
-        for (int along = 0; along < blocks_per_band_ && !stopped_; ++along) {
+        for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
             const auto [bx, by] = BlockOf(band_index, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
@@ -130,7 +130,7 @@ class TileRun {
                 Fail(BlockName(bx, by) + ": " + Describe(std::current_exception()));
                 return;
             }
-            ++blocks_done_;
+            ++blocksDone_;
         }
     }
 
@@ -138,13 +138,13 @@ class TileRun {
     void ConvertBlock(int bx, int by, const MapBand& band, HeightStore& store) const {
         band.FillBlock(bx, by, store);
         store.HeaderWords = settings_.header;
-        if (map_.holds_samples())
-            ConvertRawSamples(store, settings_.raw_base);
+        if (map_.HoldsSamples())
+            ConvertRawSamples(store, settings_.rawBase);
         else
             ConvertHeightmap(store, settings_.modifier);
         const std::string path =
-            settings_.folder + "/" + BlockFileName(settings_.name_pattern, bx, by);
-        WriteConversionFile(store, path, WriteMode::kReplaceWhenComplete);
+            settings_.folder + "/" + BlockFileName(settings_.namePattern, bx, by);
+        WriteConversionFile(store, path, WriteMode::ReplaceWhenComplete);
     }
 
     static std::string Describe(std::exception_ptr failure) {
@@ -170,15 +170,15 @@ class TileRun {
     MapReader& map_;
     const TileJobSettings& settings_;
     const bool rows_;
-    const int band_count_;
-    const int blocks_per_band_;
-    std::atomic<int> next_band_{0};
+    const int bandCount_;
+    const int blocksPerBand_;
+    std::atomic<int> nextBand_{0};
     std::atomic<bool> stopped_{false};
-    std::atomic<std::int64_t> blocks_done_{0};
-    std::mutex read_mutex_;
+    std::atomic<std::int64_t> blocksDone_{0};
+    std::mutex readMutex_;
     std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
-    int workers_done_ = 0;
+    int workersDone_ = 0;
     std::string failure_;
 };
 
@@ -193,7 +193,7 @@ TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
                           const TileProgress& progress) {
     TileRun run(map, settings);
     TileJobCounts counts;
-    counts.blocks_total = ShardBlockCount(settings.grid, settings.shard);
+    counts.blocksTotal = ShardBlockCount(settings.grid, settings.shard);
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(settings.jobs));
     try {
@@ -209,8 +209,8 @@ TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
         worker.join();
     if (progress)
         progress(counts);
-    if (!run.failure().empty())
-        throw Error(run.failure());
+    if (!run.Failure().empty())
+        throw Error(run.Failure());
     return counts;
 }
 

@@ -15,17 +15,17 @@ struct TileJobSettings {
     TileGrid grid;
     Shard shard;
     int jobs = 1;
-    std::string folder;        // where the files go
-    std::string name_pattern;  // with {x} and {y}
+    std::string folder;       // where the files go
+    std::string namePattern;  // with {x} and {y}
     std::int32_t modifier = 0;
-    std::int32_t raw_base = 0;
+    std::int32_t rawBase = 0;
     HeaderBlock header{};
 };
 
 // How far a run has come; called from the thread that started it.
 struct TileJobCounts {
-    std::int64_t blocks_done = 0;
-    std::int64_t blocks_total = 0;  // this shard's
+    std::int64_t blocksDone = 0;
+    std::int64_t blocksTotal = 0;  // this shard's
     double seconds = 0;
 };
 using TileProgress = std::function<void(const TileJobCounts&)>;

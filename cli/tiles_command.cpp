@@ -72,11 +72,11 @@ Shard ReadShard(const std::string& text) {
 
 EdgePolicy ReadEdge(const std::string& text) {
     if (text == kEdgeError)
-        return EdgePolicy::kError;
+        return EdgePolicy::Refuse;
     if (text == kEdgeCrop)
-        return EdgePolicy::kCrop;
+        return EdgePolicy::Crop;
     if (text == kEdgePad)
-        return EdgePolicy::kPad;
+        return EdgePolicy::Pad;
     Refuse("--edge takes error, crop or pad, not '" + text + "'");
 }
 
@@ -99,10 +99,10 @@ std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind) {
     const std::string& input = line.operands[0];
     const bool has_size = line.Has(kSizeOption);
     const bool has_layout = line.Has(kLayoutOption);
-    if (kind != FileKind::kRaw) {
+    if (kind != FileKind::Raw) {
         if (has_size || has_layout)
             Refuse("--size and --layout are for raw files only: a picture has its own size");
-        return kind == FileKind::kPng ? OpenPngMap(input) : OpenBitmapMap(input);
+        return kind == FileKind::Png ? OpenPngMap(input) : OpenBitmapMap(input);
     }
     if (!has_size || !has_layout) {
         Refuse(
@@ -114,7 +114,7 @@ std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind) {
     if (layout != kRowsLayout && layout != kColumnsLayout)
         Refuse("--layout takes columns or rows, not '" + layout + "'");
     return OpenRawMap(input, width, height,
-                      layout == kRowsLayout ? BandDirection::kRows : BandDirection::kColumns);
+                      layout == kRowsLayout ? BandDirection::Rows : BandDirection::Columns);
 }
 
 void MakeFolder(const std::string& folder) {
@@ -134,9 +134,9 @@ void RunTiles(const CommandLine& line, std::ostream& messages, bool terminal) {
     TileJobSettings settings;
     settings.folder = line.operands[1];
     const FileKind kind = FileKindOf(input);
-    if (kind != FileKind::kRaw && kind != FileKind::kPng && kind != FileKind::kBitmap)
+    if (kind != FileKind::Raw && kind != FileKind::Png && kind != FileKind::Bitmap)
         RefuseExtension(input, kConvertInputs);
-    settings.name_pattern = ReadNamePattern(line.Option(kNameOption, kDefaultNamePattern));
+    settings.namePattern = ReadNamePattern(line.Option(kNameOption, kDefaultNamePattern));
     const EdgePolicy edge = ReadEdge(line.Option(kEdgeOption, kEdgeError));
     settings.jobs =
         line.Has(kJobsOption)
@@ -146,20 +146,19 @@ void RunTiles(const CommandLine& line, std::ostream& messages, bool terminal) {
         settings.shard = ReadShard(line.Option(kShardOption, ""));
     const bool quiet = line.Has(kQuietFlag);
     settings.modifier = ReadIntegerField(line.Option(kModifierOption, kDefaultModifier));
-    settings.raw_base = ReadIntegerField(line.Option(kRawBaseOption, kDefaultRawBase));
+    settings.rawBase = ReadIntegerField(line.Option(kRawBaseOption, kDefaultRawBase));
     settings.header = BuildHeader(line.Option(kFirstByteOption, kDefaultFirstByte),
                                   line.Option(kSecondByteOption, kDefaultSecondByte));
 
     const std::unique_ptr<MapReader> map = OpenMap(line, kind);
-    settings.grid = PlanTiles(map->width(), map->height(), edge);
+    settings.grid = PlanTiles(map->Width(), map->Height(), edge);
     MakeFolder(settings.folder);
 
     const bool shows_progress = terminal && !quiet;
     TileProgress progress;
     if (shows_progress) {
         progress = [&messages](const TileJobCounts& counts) {
-            messages << "\r"
-                     << ProgressLine(counts.blocks_done, counts.blocks_total, counts.seconds)
+            messages << "\r" << ProgressLine(counts.blocksDone, counts.blocksTotal, counts.seconds)
                      << kClearToEnd << std::flush;
         };
     }
@@ -174,7 +173,7 @@ void RunTiles(const CommandLine& line, std::ostream& messages, bool terminal) {
     if (shows_progress)
         messages << "\r" << kClearToEnd;
     if (!quiet)
-        messages << SummaryLine(counts.blocks_done, counts.seconds) << "\n" << std::flush;
+        messages << SummaryLine(counts.blocksDone, counts.seconds) << "\n" << std::flush;
 }
 
 }  // namespace heightconv::cli

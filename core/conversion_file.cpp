@@ -51,7 +51,7 @@ std::vector<std::byte> ConversionFileBytes(const HeightStore& store) {
 }
 
 void WriteConversionFile(const HeightStore& store, const std::string& path) {
-    WriteConversionFile(store, path, WriteMode::kInPlace);
+    WriteConversionFile(store, path, WriteMode::InPlace);
 }
 
 void WriteConversionFile(const HeightStore& store, const std::string& path, WriteMode mode) {

@@ -20,8 +20,8 @@ constexpr int kTile = 32;
 // exactly 32 only when the quotient is odd. Every step stays within 16 bits.
 constexpr std::uint16_t RoundedQuotient(std::uint16_t sample) {
     const unsigned quotient = sample >> 6u;
-    const unsigned roundUp = ((sample & 63u) + 31u + (quotient & 1u)) >> 6u;
-    return static_cast<std::uint16_t>(quotient + roundUp);
+    const unsigned round_up = ((sample & 63u) + 31u + (quotient & 1u)) >> 6u;
+    return static_cast<std::uint16_t>(quotient + round_up);
 }
 
 // Sets both planes from the (unwrapped) upper height of every cell. The inputs are indexed
@@ -29,13 +29,13 @@ constexpr std::uint16_t RoundedQuotient(std::uint16_t sample) {
 // then stored along the planes' rows; both passes run over contiguous memory. A plain loop
 // takes about four times as long (BM_ConvertHeightmapPlainLoop beside BM_ConvertHeightmap).
 template <class UpperHeightOf>
-void FillPlanes(HeightStore& store, UpperHeightOf upperHeightOf) {
+void FillPlanes(HeightStore& store, UpperHeightOf upper_height_of) {
     alignas(64) std::uint16_t tile[kTile][kTile];  // [x - x0][y - y0]
     for (int x0 = 0; x0 < kBlockSize; x0 += kTile) {
         for (int y0 = 0; y0 < kBlockSize; y0 += kTile) {
             for (int dx = 0; dx < kTile; ++dx) {
                 for (int dy = 0; dy < kTile; ++dy) {
-                    tile[dx][dy] = static_cast<std::uint16_t>(upperHeightOf(x0 + dx, y0 + dy));
+                    tile[dx][dy] = static_cast<std::uint16_t>(upper_height_of(x0 + dx, y0 + dy));
                 }
             }
             for (int dy = 0; dy < kTile; ++dy) {
@@ -51,26 +51,26 @@ void FillPlanes(HeightStore& store, UpperHeightOf upperHeightOf) {
 
 }  // namespace
 
-HeaderBlock BuildHeader(std::string_view firstByteText, std::string_view secondByteText) {
-    const auto second = static_cast<std::uint32_t>(ReadIntegerField(secondByteText));
-    const auto first = static_cast<std::uint32_t>(ReadIntegerField(firstByteText));
+HeaderBlock BuildHeader(std::string_view first_byte_text, std::string_view second_byte_text) {
+    const auto second = static_cast<std::uint32_t>(ReadIntegerField(second_byte_text));
+    const auto first = static_cast<std::uint32_t>(ReadIntegerField(first_byte_text));
     const auto word0 = static_cast<std::uint16_t>(((second & 0xFFu) << 8) + first);
     HeaderBlock header{word0};
     std::copy(kFixedHeaderWords.begin(), kFixedHeaderWords.end(), header.begin() + 1);
     return header;
 }
 
-void ConvertHeightmap(HeightStore& store, std::int32_t heightModifier) {
+void ConvertHeightmap(HeightStore& store, std::int32_t height_modifier) {
     // Only the low 16 bits of the product survive, so the low 16 bits of each factor suffice.
-    const auto m = static_cast<std::uint16_t>(heightModifier);
+    const auto m = static_cast<std::uint16_t>(height_modifier);
     FillPlanes(store, [&](int x, int y) {
         const auto factor = static_cast<std::uint16_t>(store.Heightmap[x][y] + 0xFF00u);
         return static_cast<std::uint32_t>(factor) * m;
     });
 }
 
-void ConvertRawSamples(HeightStore& store, std::int32_t rawBase) {
-    const auto base = static_cast<std::uint16_t>(rawBase);
+void ConvertRawSamples(HeightStore& store, std::int32_t raw_base) {
+    const auto base = static_cast<std::uint16_t>(raw_base);
     FillPlanes(store,
                [&](int x, int y) { return base + 8u * RoundedQuotient(store.RawSamples[x][y]); });
 }

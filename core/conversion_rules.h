@@ -14,10 +14,10 @@ inline constexpr std::array<std::uint16_t, kHeaderWordCount - 1> kFixedHeaderWor
 
 // The header of the conversion file from the texts of the "First byte" and "Second byte"
 // fields. The second byte is read first, so its text is the one named when both are bad.
-HeaderBlock BuildHeader(std::string_view firstByteText, std::string_view secondByteText);
+HeaderBlock BuildHeader(std::string_view first_byte_text, std::string_view second_byte_text);
 
 // Both output planes from the sampled picture levels: (level - 256) * modifier, 16-bit wrap.
-void ConvertHeightmap(HeightStore& store, std::int32_t heightModifier);
+void ConvertHeightmap(HeightStore& store, std::int32_t height_modifier);
 
 // The raw rule's heights are base + kRawHeightStep * q with q in 0..kLargestRawQuotient.
 inline constexpr int kRawHeightStep = 8;
@@ -27,7 +27,7 @@ inline constexpr int kLowerHeightOffset = 32;
 
 // Both output planes from the raw samples: base + 8 * round-half-even(sample / 64).
 // Sample [r][p] lands in cell p * 256 + r: the raw file lists the block column by column.
-void ConvertRawSamples(HeightStore& store, std::int32_t rawBase);
+void ConvertRawSamples(HeightStore& store, std::int32_t raw_base);
 
 // The way back: a raw sample that the raw rule rounds to quotient q (0..kLargestRawQuotient),
 // q * 64 where that fits in 16 bits.

@@ -69,8 +69,8 @@ std::string FileErrorMessage(int error_number, bool opening_for_read, const std:
 }
 
 OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
-    if (mode == WriteMode::kReplaceWhenComplete && !IsDeviceOrPipe(path)) {
-        fd_ = CreateTemporaryFileBeside(path, temporary_path_);
+    if (mode == WriteMode::ReplaceWhenComplete && !IsDeviceOrPipe(path)) {
+        fd_ = CreateTemporaryFileBeside(path, temporaryPath_);
     } else {
         fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     }
@@ -83,16 +83,16 @@ OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
 OutputFile::~OutputFile() {
     if (fd_ >= 0)
         ::close(fd_);
-    if (!temporary_path_.empty())
-        RemoveTemporaryFile(temporary_path_);
+    if (!temporaryPath_.empty())
+        RemoveTemporaryFile(temporaryPath_);
 }
 
 void OutputFile::Fail(int error_number) {
     ::close(fd_);
     fd_ = -1;
-    if (!temporary_path_.empty()) {
-        RemoveTemporaryFile(temporary_path_);
-        temporary_path_.clear();
+    if (!temporaryPath_.empty()) {
+        RemoveTemporaryFile(temporaryPath_);
+        temporaryPath_.clear();
     }
     throw FileError(error_number, FileErrorMessage(error_number, false, path_));
 }
@@ -122,11 +122,11 @@ void OutputFile::Close() {
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
         Fail(errno);
-    if (temporary_path_.empty())
+    if (temporaryPath_.empty())
         return;
-    if (const int error_number = MoveTemporaryFileOver(temporary_path_, path_))
+    if (const int error_number = MoveTemporaryFileOver(temporaryPath_, path_))
         Fail(error_number);
-    temporary_path_.clear();
+    temporaryPath_.clear();
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {

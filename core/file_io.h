@@ -17,18 +17,18 @@ inline constexpr const char* kDiskFull = "Disk full";
 // How a written file reaches its path.
 enum class WriteMode {
     // Creates or empties the file and writes into it, as the window saves.
-    kInPlace,
+    InPlace,
     // Writes a new file beside it under a temporary name and renames that over the path only on
     // Close(), so a failed or interrupted write leaves the old file untouched. A device or pipe
     // is written in place.
-    kReplaceWhenComplete,
+    ReplaceWhenComplete,
 };
 
 // A file created (or emptied) for writing. Every failure throws Error with the mapped message;
 // the file is closed on every path, and a temporary file is removed unless Close() completed.
 class OutputFile {
   public:
-    explicit OutputFile(const std::string& path, WriteMode mode = WriteMode::kInPlace);
+    explicit OutputFile(const std::string& path, WriteMode mode = WriteMode::InPlace);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -42,7 +42,7 @@ class OutputFile {
     [[noreturn]] void Fail(int error_number);
     int fd_ = -1;
     std::string path_;
-    std::string temporary_path_;  // empty when writing in place
+    std::string temporaryPath_;  // empty when writing in place
     long long written_ = 0;
 };
 

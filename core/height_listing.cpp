@@ -67,7 +67,7 @@ std::string HeightListingText(const LevelGrid& heightmap) {
 }
 
 void WriteHeightListing(const HeightStore& store, const std::string& path) {
-    WriteHeightListing(store, path, WriteMode::kInPlace);
+    WriteHeightListing(store, path, WriteMode::InPlace);
 }
 
 void WriteHeightListing(const HeightStore& store, const std::string& path, WriteMode mode) {

@@ -94,8 +94,8 @@ std::int32_t ReadIntegerField(std::string_view text) {
     throw Error("'" + std::string(text) + "' is not a valid integer value");
 }
 
-std::int32_t ReadSpinBoxValue(std::string_view text, std::int32_t minValue) {
-    return ParseIntegerText(text).value_or(minValue);
+std::int32_t ReadSpinBoxValue(std::string_view text, std::int32_t min_value) {
+    return ParseIntegerText(text).value_or(min_value);
 }
 
 }  // namespace heightconv

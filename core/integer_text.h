@@ -15,6 +15,6 @@ std::optional<std::int32_t> ParseIntegerText(std::string_view text);
 std::int32_t ReadIntegerField(std::string_view text);
 
 // A spin box's value: its text as an integer, or its minimum when the text is not one.
-std::int32_t ReadSpinBoxValue(std::string_view text, std::int32_t minValue);
+std::int32_t ReadSpinBoxValue(std::string_view text, std::int32_t min_value);
 
 }  // namespace heightconv

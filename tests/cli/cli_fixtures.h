@@ -21,7 +21,7 @@ class Scratch {
     bool Exists(const std::string& name) const;
     // Every name in the folder, sorted.
     std::vector<std::string> Names() const;
-    const std::string& folder() const { return folder_; }
+    const std::string& Folder() const { return folder_; }
 
   private:
     QTemporaryDir dir_;

@@ -45,7 +45,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     CliRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = Slurp(out_path);
     run.err = Slurp(err_path);
     ::unlink(out_path.c_str());

@@ -6,7 +6,7 @@
 namespace heightconv::cli_testing {
 
 struct CliRun {
-    int exit_code = -1;  // -1 when the program did not exit normally
+    int exitCode = -1;  // -1 when the program did not exit normally
     std::string out;
     std::string err;
 };

@@ -48,7 +48,7 @@ QImage PalettePicture(int width, int height) {
 struct ConvertCase {
     const char* name;
     std::string input;  // file name in the scratch folder
-    std::function<std::string()> input_bytes;
+    std::function<std::string()> inputBytes;
     std::vector<std::string> options;
     std::function<std::string()> expected;
 };
@@ -122,13 +122,13 @@ class ConvertTest : public testing::TestWithParam<ConvertCase> {};
 TEST_P(ConvertTest, WritesTheFileTheSharedCodeMakes) {
     const ConvertCase& c = GetParam();
     Scratch scratch;
-    scratch.Write(c.input, c.input_bytes());
+    scratch.Write(c.input, c.inputBytes());
     std::vector<std::string> arguments{"convert", c.input, "out.conv"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const CliRun run = RunCli(arguments, scratch.folder());
+    const CliRun run = RunCli(arguments, scratch.Folder());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
-    ASSERT_EQ(run.exit_code, 0);
+    ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(scratch.Read("out.conv") == c.expected()) << "the conversion file differs";
 }
 
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ConvertTest, testing::ValuesIn(kConvertCases));
 struct FailureCase {
     const char* name;
     std::string input;
-    std::string input_bytes;
+    std::string inputBytes;
     std::vector<std::string> options;
     std::string message;  // after "heightconv-cli: "
 };
@@ -194,12 +194,12 @@ class ConvertFailureTest : public testing::TestWithParam<FailureCase> {};
 TEST_P(ConvertFailureTest, ReportsTheReasonAndLeavesTheOldFile) {
     const FailureCase& c = GetParam();
     Scratch scratch;
-    scratch.Write(c.input, c.input_bytes);
+    scratch.Write(c.input, c.inputBytes);
     scratch.Write("out.conv", "old");
     std::vector<std::string> arguments{"convert", c.input, "out.conv"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const CliRun run = RunCli(arguments, scratch.folder());
-    EXPECT_EQ(run.exit_code, 1);
+    const CliRun run = RunCli(arguments, scratch.Folder());
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(scratch.Read("out.conv"), "old");
@@ -217,11 +217,11 @@ TEST(ConvertPictureErrorTest, GivesThePictureCodesOwnMessage) {
     } catch (const Error& error) {
         expected = error.what();
     }
-    const CliRun missing = RunCli({"convert", "missing.bmp", "out.conv"}, scratch.folder());
-    const CliRun bad = RunCli({"convert", "bad.bmp", "out.conv"}, scratch.folder());
-    EXPECT_EQ(bad.exit_code, 1);
+    const CliRun missing = RunCli({"convert", "missing.bmp", "out.conv"}, scratch.Folder());
+    const CliRun bad = RunCli({"convert", "bad.bmp", "out.conv"}, scratch.Folder());
+    EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, "heightconv-cli: " + expected + "\n");
-    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.starts_with("heightconv-cli: Cannot open file \"")) << missing.err;
     EXPECT_FALSE(scratch.Exists("out.conv"));
 }
@@ -229,8 +229,8 @@ TEST(ConvertPictureErrorTest, GivesThePictureCodesOwnMessage) {
 TEST(ConvertOutputTest, AnUnwritableOutputGivesTheFileMessageAndNoFile) {
     Scratch scratch;
     scratch.Write("in.raw", kRaw);
-    const CliRun run = RunCli({"convert", "in.raw", "no-folder/out.conv"}, scratch.folder());
-    EXPECT_EQ(run.exit_code, 1);
+    const CliRun run = RunCli({"convert", "in.raw", "no-folder/out.conv"}, scratch.Folder());
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "heightconv-cli: Invalid filename\n");
     EXPECT_EQ(scratch.Names(), std::vector<std::string>{"in.raw"});
 }
@@ -245,8 +245,8 @@ TEST(ListingTest, ListsTheSampledLevelsOfABitmapOrAn8BitPng) {
     scratch.Write("in.png", PictureBytes(RgbPicture(300, 100, MixedColour), "PNG"));
     for (const std::string input : {"in.bmp", "in.png"}) {
         SCOPED_TRACE(input);
-        const CliRun run = RunCli({"listing", input, "levels.txt"}, scratch.folder());
-        EXPECT_EQ(run.exit_code, 0) << run.err;
+        const CliRun run = RunCli({"listing", input, "levels.txt"}, scratch.Folder());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(scratch.Read("levels.txt") == expected);
     }
 }
@@ -265,8 +265,8 @@ TEST(ListingTest, RefusesWhatHoldsNoPictureLevels) {
     };
     for (const auto& [input, message] : cases) {
         SCOPED_TRACE(input);
-        const CliRun run = RunCli({"listing", input, "levels.txt"}, scratch.folder());
-        EXPECT_EQ(run.exit_code, 1);
+        const CliRun run = RunCli({"listing", input, "levels.txt"}, scratch.Folder());
+        EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, std::string("heightconv-cli: ") + message + "\n");
         EXPECT_FALSE(scratch.Exists("levels.txt"));
     }

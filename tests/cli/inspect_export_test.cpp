@@ -23,8 +23,8 @@ std::string Convert(const Scratch& scratch, std::uint16_t (*sample)(int),
     scratch.Write("source.raw", RawFileBytes(sample));
     std::vector<std::string> arguments{"convert", "source.raw", name};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    const CliRun run = RunCli(arguments, scratch.folder());
-    return run.exit_code == 0 ? name : "<convert failed: " + run.err + ">";
+    const CliRun run = RunCli(arguments, scratch.Folder());
+    return run.exitCode == 0 ? name : "<convert failed: " + run.err + ">";
 }
 
 // --- inspect ------------------------------------------------------------------------------------
@@ -34,8 +34,8 @@ TEST(InspectTest, NamesTheRawRuleAndEveryBaseThatFits) {
     // Quotients 5..100 under base -8192: the highest base that fits is -8192 + 8 * 5.
     const auto sample = [](int k) { return RawSampleForQuotient(5 + k % 96); };
     Convert(scratch, sample, {"--first-byte", "$34", "--second-byte", "18"}, "raw.conv");
-    const CliRun run = RunCli({"inspect", "raw.conv"}, scratch.folder());
-    EXPECT_EQ(run.exit_code, 0);
+    const CliRun run = RunCli({"inspect", "raw.conv"}, scratch.Folder());
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
               "file: raw.conv (393234 bytes)\n"
@@ -55,9 +55,9 @@ TEST(InspectTest, NamesThePictureRuleWithItsModifierAndLevels) {
         return qRgb(level, level, level);
     };
     scratch.Write("in.bmp", PictureBytes(RgbPicture(256, 256, grey), "BMP"));
-    ASSERT_EQ(RunCli({"convert", "in.bmp", "picture.conv"}, scratch.folder()).exit_code, 0);
-    const CliRun run = RunCli({"inspect", "picture.conv"}, scratch.folder());
-    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_EQ(RunCli({"convert", "in.bmp", "picture.conv"}, scratch.Folder()).exitCode, 0);
+    const CliRun run = RunCli({"inspect", "picture.conv"}, scratch.Folder());
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out,
               "file: picture.conv (393234 bytes)\n"
               "header words: 5910 128 16 0 0 0 1 0 1\n"
@@ -70,8 +70,8 @@ TEST(InspectTest, NamesThePictureRuleWithItsModifierAndLevels) {
 TEST(InspectTest, RefusesWhatIsNotAConversionFile) {
     Scratch scratch;
     scratch.Write("short.conv", "12345");
-    const CliRun run = RunCli({"inspect", "short.conv"}, scratch.folder());
-    EXPECT_EQ(run.exit_code, 1);
+    const CliRun run = RunCli({"inspect", "short.conv"}, scratch.Folder());
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               "heightconv-cli: Not a conversion file: it holds 5 bytes instead of 393234\n");
@@ -95,13 +95,13 @@ TEST_P(RoundTripTest, ConvertingTheExportBackGivesTheSameFile) {
     Scratch scratch;
     const std::string original = Convert(scratch, EdgySample, {"--raw-base", c.base}, "a.conv");
     const CliRun exported =
-        RunCli({"export", original, c.output, "--raw-base", c.base}, scratch.folder());
-    ASSERT_EQ(exported.exit_code, 0) << exported.err;
+        RunCli({"export", original, c.output, "--raw-base", c.base}, scratch.Folder());
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
     EXPECT_EQ(exported.err, "");
     EXPECT_EQ(exported.out, "");
     const CliRun back =
-        RunCli({"convert", c.output, "b.conv", "--raw-base", c.base}, scratch.folder());
-    ASSERT_EQ(back.exit_code, 0) << back.err;
+        RunCli({"convert", c.output, "b.conv", "--raw-base", c.base}, scratch.Folder());
+    ASSERT_EQ(back.exitCode, 0) << back.err;
     EXPECT_TRUE(scratch.Read("a.conv") == scratch.Read("b.conv"));
 }
 
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExportTest, ThePngHoldsTheSampleOfEachCellAtItsPixel) {
     Scratch scratch;
     Convert(scratch, EdgySample, {}, "a.conv");
-    ASSERT_EQ(RunCli({"export", "a.conv", "out.png"}, scratch.folder()).exit_code, 0);
+    ASSERT_EQ(RunCli({"export", "a.conv", "out.png"}, scratch.Folder()).exitCode, 0);
     const QImage image(QString::fromStdString(scratch.Path("out.png")));
     ASSERT_EQ(image.format(), QImage::Format_Grayscale16);
     ASSERT_EQ(image.size(), QSize(256, 256));
@@ -136,13 +136,13 @@ TEST(ExportTest, ThePngHoldsTheSampleOfEachCellAtItsPixel) {
 TEST(ExportTest, NotesTheHeaderBytesThatConvertBack) {
     Scratch scratch;
     Convert(scratch, EdgySample, {"--first-byte", "5", "--second-byte", "7"}, "a.conv");
-    const CliRun run = RunCli({"export", "a.conv", "out.raw"}, scratch.folder());
-    EXPECT_EQ(run.exit_code, 0);
+    const CliRun run = RunCli({"export", "a.conv", "out.raw"}, scratch.Folder());
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err,
               "heightconv-cli: note: to convert back, add --first-byte 5 --second-byte 7\n");
     ASSERT_EQ(RunCli({"convert", "out.raw", "b.conv", "--first-byte", "5", "--second-byte", "7"},
-                     scratch.folder())
-                  .exit_code,
+                     scratch.Folder())
+                  .exitCode,
               0);
     EXPECT_TRUE(scratch.Read("a.conv") == scratch.Read("b.conv"));
 }
@@ -160,7 +160,7 @@ TEST(ExportTest, RefusesHeightsTheBaseCannotGiveAndWritesNothing) {
         return qRgb(level, level, level);
     };
     scratch.Write("in.bmp", PictureBytes(RgbPicture(256, 256, grey), "BMP"));
-    ASSERT_EQ(RunCli({"convert", "in.bmp", "picture.conv"}, scratch.folder()).exit_code, 0);
+    ASSERT_EQ(RunCli({"convert", "in.bmp", "picture.conv"}, scratch.Folder()).exitCode, 0);
     Convert(scratch, EdgySample, {"--raw-base", "0"}, "raw.conv");
     std::string odd = scratch.Read("raw.conv");
     odd[2] = 'x';  // header word 1
@@ -195,8 +195,8 @@ TEST(ExportTest, RefusesHeightsTheBaseCannotGiveAndWritesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CliRun run = RunCli(c.arguments, scratch.folder());
-        EXPECT_EQ(run.exit_code, 1);
+        const CliRun run = RunCli(c.arguments, scratch.Folder());
+        EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n");
     }
     EXPECT_EQ(scratch.Names(),

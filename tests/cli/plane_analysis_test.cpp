@@ -29,9 +29,9 @@ std::unique_ptr<HeightStore> FromLevels(std::int32_t modifier, const std::functi
 struct RawCase {
     const char* name;
     std::int32_t base;
-    int least_q;
-    int greatest_q;
-    std::int16_t highest_base;
+    int leastQ;
+    int greatestQ;
+    std::int16_t highestBase;
 };
 
 // The heights wrap around 16 bits where base + 8q passes 32767.
@@ -46,22 +46,22 @@ TEST(PlaneAnalysisTest, FindsTheHighestRawBaseAndTheQuotientRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto store = FromQuotients(
-            c.base, [&](int k) { return c.least_q + k % (c.greatest_q - c.least_q + 1); });
+            c.base, [&](int k) { return c.leastQ + k % (c.greatestQ - c.leastQ + 1); });
         const PlaneAnalysis analysis = AnalysePlanes(*store);
-        ASSERT_TRUE(analysis.raw_rule);
-        EXPECT_EQ(analysis.raw_rule->highest_base, c.highest_base);
-        EXPECT_EQ(analysis.raw_rule->largest_quotient, c.greatest_q - c.least_q);
-        EXPECT_EQ(analysis.raw_rule->OtherBaseCount(), 1024 - (c.greatest_q - c.least_q));
+        ASSERT_TRUE(analysis.rawRule);
+        EXPECT_EQ(analysis.rawRule->highestBase, c.highestBase);
+        EXPECT_EQ(analysis.rawRule->largestQuotient, c.greatestQ - c.leastQ);
+        EXPECT_EQ(analysis.rawRule->OtherBaseCount(), 1024 - (c.greatestQ - c.leastQ));
         EXPECT_FALSE(FirstCellNotFromBase(store->UpperHeights, c.base));
-        EXPECT_FALSE(analysis.lower_mismatch);
+        EXPECT_FALSE(analysis.lowerMismatch);
     }
 }
 
 struct PictureCase {
     const char* name;
     std::int32_t modifier;
-    int least_level;
-    int greatest_level;
+    int leastLevel;
+    int greatestLevel;
 };
 
 TEST(PlaneAnalysisTest, FindsThePictureModifierAndLevels) {
@@ -74,13 +74,13 @@ TEST(PlaneAnalysisTest, FindsThePictureModifierAndLevels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto store = FromLevels(c.modifier, [&](int k) {
-            return c.least_level + k % (c.greatest_level - c.least_level + 1);
+            return c.leastLevel + k % (c.greatestLevel - c.leastLevel + 1);
         });
         const PlaneAnalysis analysis = AnalysePlanes(*store);
-        ASSERT_TRUE(analysis.picture_rule);
-        EXPECT_EQ(analysis.picture_rule->modifier, c.modifier);
-        EXPECT_EQ(analysis.picture_rule->least_level, c.least_level);
-        EXPECT_EQ(analysis.picture_rule->greatest_level, c.greatest_level);
+        ASSERT_TRUE(analysis.pictureRule);
+        EXPECT_EQ(analysis.pictureRule->modifier, c.modifier);
+        EXPECT_EQ(analysis.pictureRule->leastLevel, c.leastLevel);
+        EXPECT_EQ(analysis.pictureRule->greatestLevel, c.greatestLevel);
     }
 }
 
@@ -91,8 +91,8 @@ TEST(PlaneAnalysisTest, NamesTheExtremesAndTheFirstCellThatFitsNoRule) {
     store->UpperHeights[CellIndex(4, 3)] = 32767;
     store->LowerHeights[CellIndex(4, 3)] = 32767 - 32;
     PlaneAnalysis analysis = AnalysePlanes(*store);
-    EXPECT_FALSE(analysis.raw_rule);
-    EXPECT_FALSE(analysis.picture_rule);
+    EXPECT_FALSE(analysis.rawRule);
+    EXPECT_FALSE(analysis.pictureRule);
     EXPECT_EQ(analysis.least.height, -8192);
     EXPECT_EQ(analysis.greatest.height, 32767);
     EXPECT_EQ(analysis.greatest.x, 4);
@@ -104,9 +104,9 @@ TEST(PlaneAnalysisTest, NamesTheExtremesAndTheFirstCellThatFitsNoRule) {
 
     store->LowerHeights[CellIndex(200, 100)] = 0;
     analysis = AnalysePlanes(*store);
-    ASSERT_TRUE(analysis.lower_mismatch);
-    EXPECT_EQ(analysis.lower_mismatch->x, 200);
-    EXPECT_EQ(analysis.lower_mismatch->y, 100);
+    ASSERT_TRUE(analysis.lowerMismatch);
+    EXPECT_EQ(analysis.lowerMismatch->x, 200);
+    EXPECT_EQ(analysis.lowerMismatch->y, 100);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ TEST(TileGridTest, EachEdgePolicyCountsItsBlocks) {
         int columns, rows;
     };
     const Case cases[] = {
-        {768, 512, EdgePolicy::kError, 3, 2}, {768, 512, EdgePolicy::kPad, 3, 2},
-        {700, 300, EdgePolicy::kCrop, 2, 1},  {700, 300, EdgePolicy::kPad, 3, 2},
-        {1, 1, EdgePolicy::kPad, 1, 1},       {257, 256, EdgePolicy::kCrop, 1, 1},
+        {768, 512, EdgePolicy::Refuse, 3, 2}, {768, 512, EdgePolicy::Pad, 3, 2},
+        {700, 300, EdgePolicy::Crop, 2, 1},   {700, 300, EdgePolicy::Pad, 3, 2},
+        {1, 1, EdgePolicy::Pad, 1, 1},        {257, 256, EdgePolicy::Crop, 1, 1},
     };
     for (const Case& c : cases) {
         const TileGrid grid = PlanTiles(c.width, c.height, c.edge);
@@ -31,7 +31,7 @@ TEST(TileGridTest, EachEdgePolicyCountsItsBlocks) {
 
 TEST(TileGridTest, ErrorNamesOnlyTheSideThatMisses) {
     try {
-        PlanTiles(512, 257, EdgePolicy::kError);
+        PlanTiles(512, 257, EdgePolicy::Refuse);
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -49,7 +49,7 @@ TEST(TileGridTest, FileNamesReplaceEveryField) {
 }
 
 TEST(TileGridTest, ShardsSplitTheBlocksWithoutOverlap) {
-    const TileGrid grid = PlanTiles(7 * 256, 3 * 256, EdgePolicy::kError);
+    const TileGrid grid = PlanTiles(7 * 256, 3 * 256, EdgePolicy::Refuse);
     for (const std::int64_t count : {1, 2, 3, 5, 21, 40}) {
         std::int64_t total = 0;
         for (std::int64_t index = 0; index < count; ++index) {

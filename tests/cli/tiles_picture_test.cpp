@@ -22,7 +22,7 @@ TEST(TilesTest, ASixteenBitPngMapIsConvertOfEachBlockCutOut) {
     const QImage map = Grey16Picture(kMapWidth, kMapHeight, MixedSample);
     scratch.Write("map.png", PictureBytes(map, "PNG"));
     const CliRun run = RunTiles(scratch, {"map.png", "out", "--raw-base", "-5", "--quiet"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto files = FilesIn(scratch.Path("out"));
     EXPECT_EQ(files.size(), 6u);
     for (const auto& [bx, by] : {std::pair{0, 0}, {2, 1}}) {
@@ -67,7 +67,7 @@ TEST(TilesTest, AnInterlacedPngMapGivesTheSameFiles) {
     for (const char* name : {"interlaced", "plain"}) {
         const CliRun run = RunTiles(
             scratch, {std::string(name) + ".png", name, "--edge", "pad", "--jobs", "2", "--quiet"});
-        ASSERT_EQ(run.exit_code, 0) << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     const auto plain = FilesIn(scratch.Path("plain"));
     EXPECT_EQ(plain.size(), 4u);
@@ -89,7 +89,7 @@ TEST(TilesTest, AnEightBitBitmapMapIsConvertOfEachBlockCutOut) {
     scratch.Write("map.bmp", PictureBytes(map, "BMP"));
     const CliRun run = RunTiles(
         scratch, {"map.bmp", "out", "--edge", "pad", "--modifier", "-3", "--jobs", "2", "--quiet"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto files = FilesIn(scratch.Path("out"));
     EXPECT_EQ(files.size(), 6u);
     for (const auto& [bx, by] : {std::pair{1, 0}, {2, 1}}) {
@@ -105,7 +105,7 @@ TEST(TilesTest, APictureRefusesARawSizeAndLayout) {
     Scratch scratch;
     scratch.Write("map.png", Grey16Map());
     const CliRun run = RunTiles(scratch, {"map.png", "out", "--size", "768x512"});
-    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.starts_with(
         "heightconv-cli: --size and --layout are for raw files only: a picture has its own size"))
         << run.err;

@@ -71,14 +71,14 @@ std::string Converted(const Scratch& scratch, const std::string& name, const std
     scratch.Write(name, bytes);
     std::vector<std::string> arguments{"convert", name, "block.conv"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    const CliRun run = RunCli(arguments, scratch.folder());
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const CliRun run = RunCli(arguments, scratch.Folder());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     return scratch.Read("block.conv");
 }
 
 CliRun RunTiles(const Scratch& scratch, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "tiles");
-    return RunCli(arguments, scratch.folder());
+    return RunCli(arguments, scratch.Folder());
 }
 
 std::string Grey16Map() {

@@ -30,7 +30,7 @@ TEST_P(RawTilesTest, EveryBlockIsWhatConvertMakesOfItCutOut) {
     std::vector<std::string> arguments{"map.r16", "out", "--size", "768x512", "--layout", layout};
     arguments.insert(arguments.end(), shared.begin(), shared.end());
     const CliRun run = RunTiles(scratch, arguments);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("6 blocks (2.4 MB) in ")) << run.err;
 
@@ -56,11 +56,11 @@ TEST_P(RawTilesTest, AOneBlockMapIsConvertOfTheSameFile) {
     scratch.Write("one.raw", RawMap(256, 256, rows));
     const CliRun run =
         RunTiles(scratch, {"one.raw", "out", "--size", "256x256", "--layout", layout, "--quiet"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const CliRun convert =
-        RunCli({"convert", "one.raw", "one.conv", "--layout", layout}, scratch.folder());
-    ASSERT_EQ(convert.exit_code, 0) << convert.err;
+        RunCli({"convert", "one.raw", "one.conv", "--layout", layout}, scratch.Folder());
+    ASSERT_EQ(convert.exitCode, 0) << convert.err;
     EXPECT_TRUE(scratch.Read("out/0_0.conv") == scratch.Read("one.conv"));
 }
 
@@ -85,7 +85,7 @@ class EdgeTest : public testing::Test {
 
 TEST_F(EdgeTest, ErrorFailsBeforeWritingAnythingAndSaysByHowMuch) {
     const CliRun run = Run("error");
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "heightconv-cli: The map is 700 x 300, which is not a whole number of 256 x 256 "
               "blocks: its width is 188 over 2 whole blocks (68 short of 3) and its height is 44 "
@@ -95,14 +95,14 @@ TEST_F(EdgeTest, ErrorFailsBeforeWritingAnythingAndSaysByHowMuch) {
 }
 
 TEST_F(EdgeTest, CropLeavesThePartialBlocksOut) {
-    ASSERT_EQ(Run("crop").exit_code, 0);
+    ASSERT_EQ(Run("crop").exitCode, 0);
     const auto files = FilesIn(scratch_.Path("out"));
     EXPECT_EQ(NamesOf(files), (std::vector<std::string>{"0_0.conv", "1_0.conv"}));
     EXPECT_TRUE(files.at("1_0.conv") == Expected(1, 0));
 }
 
 TEST_F(EdgeTest, PadFillsTheCellsBeyondTheMapWithZero) {
-    ASSERT_EQ(Run("pad").exit_code, 0);
+    ASSERT_EQ(Run("pad").exitCode, 0);
     const auto files = FilesIn(scratch_.Path("out"));
     EXPECT_EQ(files.size(), 6u);
     for (const auto& [bx, by] : {std::pair{2, 0}, {0, 1}, {2, 1}})
@@ -114,7 +114,7 @@ TEST(TilesTest, CropOfAMapSmallerThanABlockHasNothingToDo) {
     scratch.Write("map.raw", RawMap(300, 100, true));
     const CliRun run = RunTiles(
         scratch, {"map.raw", "out", "--size", "300x100", "--layout", "rows", "--edge", "crop"});
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "heightconv-cli: The map is 300 x 100, which holds no whole 256 x 256 block\n");
 }
@@ -124,7 +124,7 @@ TEST(TilesTest, NamePatternNamesEveryFile) {
     scratch.Write("map.raw", RawMap(kMapWidth, 256, true));
     const CliRun run = RunTiles(scratch, {"map.raw", "out", "--size", "768x256", "--layout", "rows",
                                           "--name", "t{y}-{x}.{x}.bin", "--quiet"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(NamesOf(FilesIn(scratch.Path("out"))),
               (std::vector<std::string>{"t0-0.0.bin", "t0-1.1.bin", "t0-2.2.bin"}));
 }
@@ -135,7 +135,7 @@ TEST(TilesTest, OneJobAndTwoJobsWriteTheSameFiles) {
     for (const char* jobs : {"1", "2"}) {
         const CliRun run =
             RunTiles(scratch, {"map.png", std::string("out") + jobs, "--jobs", jobs, "--quiet"});
-        ASSERT_EQ(run.exit_code, 0) << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     const auto one = FilesIn(scratch.Path("out1"));
     EXPECT_EQ(one.size(), 6u);
@@ -152,7 +152,7 @@ TEST(TilesTest, TheShardsTogetherMakeExactlyTheFullRun) {
         arguments.insert(arguments.end(), map.begin() + 1, map.end());
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const CliRun run = RunTiles(scratch, arguments);
-        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
     };
     run_into("full", {});
     for (const char* shard : {"0/3", "1/3", "2/3"})
@@ -174,7 +174,7 @@ TEST(TilesTest, ARunThatFailsMidwayLeavesOnlyWholeFilesAndARerunCompletesIt) {
     const std::vector<std::string> arguments{"map.raw", "out",    "--size", "768x512", "--layout",
                                              "rows",    "--jobs", "1",      "--quiet"};
     const CliRun failed = RunTiles(scratch, arguments);
-    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err, "heightconv-cli: block (2, 0): File access denied\n");
     const auto left = FilesIn(scratch.Path("out"));
     EXPECT_EQ(NamesOf(left), (std::vector<std::string>{"0_0.conv", "1_0.conv", "2_0.conv"}));
@@ -182,7 +182,7 @@ TEST(TilesTest, ARunThatFailsMidwayLeavesOnlyWholeFilesAndARerunCompletesIt) {
     EXPECT_EQ(left.at("1_0.conv").size(), kConversionFileSize);
 
     fs::remove(scratch.Path("out/2_0.conv"));
-    ASSERT_EQ(RunTiles(scratch, arguments).exit_code, 0);
+    ASSERT_EQ(RunTiles(scratch, arguments).exitCode, 0);
     const auto files = FilesIn(scratch.Path("out"));
     EXPECT_EQ(files.size(), 6u);
     for (const auto& [name, bytes] : files)
@@ -192,7 +192,7 @@ TEST(TilesTest, ARunThatFailsMidwayLeavesOnlyWholeFilesAndARerunCompletesIt) {
 struct RefusalCase {
     const char* name;
     std::vector<std::string> arguments;  // after "tiles map.raw out"
-    int exit_code;
+    int exitCode;
     std::string message;
 };
 
@@ -241,7 +241,7 @@ TEST_P(TilesRefusalTest, SaysWhatIsWrongAndWritesNothing) {
     std::vector<std::string> arguments{"map.raw", "out"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const CliRun run = RunTiles(scratch, arguments);
-    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(run.err.starts_with("heightconv-cli: " + c.message)) << run.err;
     EXPECT_FALSE(scratch.Exists("out"));
 }

@@ -11,8 +11,8 @@ namespace {
 
 struct UsageCase {
     std::vector<std::string> arguments;
-    std::string first_line;  // of stderr, after "heightconv-cli: "
-    std::string hint;        // what the second line points to
+    std::string firstLine;  // of stderr, after "heightconv-cli: "
+    std::string hint;       // what the second line points to
 };
 
 TEST(UsageTest, AnUnclearCommandLineExitsWith2AndAHintToHelp) {
@@ -38,11 +38,11 @@ TEST(UsageTest, AnUnclearCommandLineExitsWith2AndAHintToHelp) {
          "convert --help"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.first_line);
-        const CliRun run = RunCli(c.arguments, scratch.folder());
-        EXPECT_EQ(run.exit_code, 2);
+        SCOPED_TRACE(c.firstLine);
+        const CliRun run = RunCli(c.arguments, scratch.Folder());
+        EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "heightconv-cli: " + c.first_line + "\nTry 'heightconv-cli " + c.hint +
+        EXPECT_EQ(run.err, "heightconv-cli: " + c.firstLine + "\nTry 'heightconv-cli " + c.hint +
                                "' for more information.\n");
     }
     EXPECT_TRUE(scratch.Names().empty());
@@ -71,14 +71,14 @@ TEST(UsageTest, HelpDescribesEveryOptionWithItsDefault) {
         SCOPED_TRACE("help of '" + c.command + "'");
         const CliRun run = RunCli(c.command.empty() ? std::vector<std::string>{"--help"}
                                                     : std::vector<std::string>{c.command, "--help"},
-                                  scratch.folder());
-        EXPECT_EQ(run.exit_code, 0);
+                                  scratch.Folder());
+        EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.err, "");
         for (const auto& mention : c.mentions)
             EXPECT_NE(run.out.find(mention), std::string::npos) << "missing: " << mention;
     }
-    const CliRun version = RunCli({"--version"}, scratch.folder());
-    EXPECT_EQ(version.exit_code, 0);
+    const CliRun version = RunCli({"--version"}, scratch.Folder());
+    EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.starts_with("heightconv-cli ")) << version.out;
 }
 

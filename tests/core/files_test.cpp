@@ -48,7 +48,7 @@ struct Writer {
     std::string (*expected)(const HeightStore&);
     // What stays of the file when the system takes 1001 bytes of it: whole 2-byte words of a
     // conversion file, every byte of text.
-    std::size_t kept_of_1001;
+    std::size_t keptOf1001;
 };
 
 void PrintTo(const Writer& w, std::ostream* os) {
@@ -163,7 +163,7 @@ TEST_P(WriterTest, ReportsAShortWriteAndKeepsOnlyWhatWasWritten) {
     if (const auto reason = SkipReason(report))
         GTEST_SKIP() << *reason;
     EXPECT_EQ(report, "I/O error " + std::to_string(EFBIG));
-    EXPECT_EQ(ReadWholeFile(path), GetParam().expected(*store_).substr(0, GetParam().kept_of_1001));
+    EXPECT_EQ(ReadWholeFile(path), GetParam().expected(*store_).substr(0, GetParam().keptOf1001));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterTest,
@@ -235,10 +235,10 @@ TEST(InputFileTest, ReadsUpToTheBufferAndFewerAtTheEnd) {
 // A caller with words of its own for file failures gets the system's error number as well.
 TEST(InputFileTest, FailuresCarryTheSystemErrorNumber) {
     TempDir dir;
-    fs::create_directory(dir.path() / "folder");
+    fs::create_directory(dir.Path() / "folder");
     const struct {
         std::string path;
-        int error_number;
+        int errorNumber;
         std::string message;
     } cases[] = {
         {dir / "missing", ENOENT, "File not found"},
@@ -251,7 +251,7 @@ TEST(InputFileTest, FailuresCarryTheSystemErrorNumber) {
             InputFile file(c.path);
             ADD_FAILURE() << "opened";
         } catch (const FileError& error) {
-            EXPECT_EQ(error.ErrorNumber(), c.error_number);
+            EXPECT_EQ(error.ErrorNumber(), c.errorNumber);
             EXPECT_STREQ(error.what(), c.message.c_str());
         }
     }
@@ -313,7 +313,7 @@ TEST(InputFileTest, ReportsTooManyOpenFiles) {
 // --- the one message table ----------------------------------------------------------------------
 
 struct MessageCase {
-    int error_number;
+    int errorNumber;
     bool reading;
     std::string path;
     std::string message;
@@ -345,9 +345,9 @@ TEST(FileErrorMessageTest, MapsEachConditionToItsMessage) {
         {EINVAL, false, dir / "f", "I/O error " + std::to_string(EINVAL)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("errno " + std::to_string(c.error_number) +
+        SCOPED_TRACE("errno " + std::to_string(c.errorNumber) +
                      (c.reading ? " reading " : " writing ") + c.path);
-        EXPECT_EQ(FileErrorMessage(c.error_number, c.reading, c.path), c.message);
+        EXPECT_EQ(FileErrorMessage(c.errorNumber, c.reading, c.path), c.message);
     }
 }
 

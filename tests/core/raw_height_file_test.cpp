@@ -132,7 +132,7 @@ TEST_F(RawHeightFileTest, AShortFileStoresItsCompleteSamplesThenFails) {
 }
 
 TEST_F(RawHeightFileTest, ReportsThePathErrorsAndChangesNothing) {
-    fs::create_directory(dir_.path() / "folder");
+    fs::create_directory(dir_.Path() / "folder");
     const struct {
         const char* what;
         std::string path;
@@ -192,9 +192,9 @@ Bytes Record(std::int16_t upper, std::int16_t lower) {
 struct FileToRecordsCase {
     const char* what;
     Bytes file;
-    Bytes record;                // of every cell but the one at `special_offset`
-    std::size_t special_offset;  // 0 when every record is the same
-    Bytes special_record;
+    Bytes record;               // of every cell but the one at `special_offset`
+    std::size_t specialOffset;  // 0 when every record is the same
+    Bytes specialRecord;
 };
 
 TEST_F(RawHeightFileTest, RawFileBytesGiveTheKnownConversionRecords) {
@@ -215,7 +215,7 @@ TEST_F(RawHeightFileTest, RawFileBytesGiveTheKnownConversionRecords) {
         for (int i = 0; i < kCellCount; ++i) {
             const std::size_t offset = 18 + 6 * static_cast<std::size_t>(i);
             const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset;
-            const Bytes& expected = offset == c.special_offset ? c.special_record : c.record;
+            const Bytes& expected = offset == c.specialOffset ? c.specialRecord : c.record;
             if (!std::equal(expected.begin(), expected.end(), at)) {
                 ADD_FAILURE() << "record of cell " << i << " differs";
                 break;

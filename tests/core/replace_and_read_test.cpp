@@ -47,7 +47,7 @@ class ReplacingWriteTest : public ::testing::Test {
   protected:
     std::string Write(const std::string& path) {
         return LeakFreeMessageOf(
-            [&] { WriteConversionFile(*store_, path, WriteMode::kReplaceWhenComplete); });
+            [&] { WriteConversionFile(*store_, path, WriteMode::ReplaceWhenComplete); });
     }
 
     TempDir dir_;
@@ -102,7 +102,7 @@ TEST_F(ReplacingWriteTest, AnInterruptingSignalRemovesTheTemporaryFile) {
     WriteWholeFile(old_file, "keep", fs::perms::owner_all);
     const std::string report = InChild([&] {
         RemoveTemporaryFileOnSignals();
-        OutputFile file(old_file, WriteMode::kReplaceWhenComplete);
+        OutputFile file(old_file, WriteMode::ReplaceWhenComplete);
         file.Write(std::as_bytes(std::span("partial", 7)), 1);
         std::raise(SIGTERM);
         return std::string("signal ignored");
@@ -122,7 +122,7 @@ TEST_F(ReplacingWriteTest, AnInterruptingSignalRemovesEveryTemporaryFileInFlight
         for (int i = 0; i < kWriters; ++i) {
             writers.emplace_back([&, i] {
                 files[i] = std::make_unique<OutputFile>(dir_ / ("out" + std::to_string(i)),
-                                                        WriteMode::kReplaceWhenComplete);
+                                                        WriteMode::ReplaceWhenComplete);
                 files[i]->Write(std::as_bytes(std::span("partial", 7)), 1);
             });
         }
@@ -167,7 +167,7 @@ TEST_F(ReplacingWriteTest, TheListingIsWrittenTheSameWay) {
     const std::string path = dir_ / "levels.txt";
     WriteWholeFile(path, "old", fs::perms::owner_all);
     ASSERT_EQ(LeakFreeMessageOf(
-                  [&] { WriteHeightListing(*store_, path, WriteMode::kReplaceWhenComplete); }),
+                  [&] { WriteHeightListing(*store_, path, WriteMode::ReplaceWhenComplete); }),
               "no error");
     EXPECT_EQ(ReadWholeFile(path), HeightListingText(store_->Heightmap));
     EXPECT_EQ(NamesIn(FolderOf(dir_)), std::vector<std::string>{"levels.txt"});
