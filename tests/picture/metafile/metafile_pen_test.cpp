@@ -5,8 +5,8 @@
 #include <QImage>
 #include <vector>
 
-#include "picture_test_support.h"
-#include "sources/metafile.h"
+#include "tests/sources/picture_test_support.h"
+#include "picture/metafile/metafile.h"
 
 namespace heightconv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "core/error.h"
 #include "sources/bmp_reader.h"
-#include "sources/metafile_canvas.h"
+#include "picture/metafile/metafile_canvas.h"
 #include "sources/picture_bytes.h"
 
 namespace heightconv::metafile {

@@ -1,4 +1,4 @@
-#include "sources/metafile.h"
+#include "picture/metafile/metafile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/error.h"
-#include "picture_test_support.h"
+#include "tests/sources/picture_test_support.h"
 #include "sources/picture.h"
 #include "sources/picture_decode.h"
 

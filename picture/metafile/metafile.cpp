@@ -1,7 +1,7 @@
-#include "sources/metafile.h"
+#include "picture/metafile/metafile.h"
 
 #include "core/error.h"
-#include "sources/metafile_canvas.h"
+#include "picture/metafile/metafile_canvas.h"
 #include "sources/picture_bytes.h"
 
 namespace heightconv {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/metafile_canvas.h"
+#include "picture/metafile/metafile_canvas.h"
 #include "sources/picture_bytes.h"
 
 // The enhanced metafile records that blend colours rather than paint them flat.

@@ -3,8 +3,8 @@
 
 #include "core/error.h"
 #include "sources/bmp_reader.h"
-#include "sources/metafile_canvas.h"
-#include "sources/metafile_emf_blend.h"
+#include "picture/metafile/metafile_canvas.h"
+#include "picture/metafile/metafile_emf_blend.h"
 #include "sources/picture_bytes.h"
 
 namespace heightconv::metafile {

@@ -1,4 +1,4 @@
-#include "sources/metafile_canvas.h"
+#include "picture/metafile/metafile_canvas.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "core/error.h"
-#include "sources/metafile_bounds.h"
-#include "sources/metafile_dashes.h"
+#include "picture/metafile/metafile_bounds.h"
+#include "picture/metafile/metafile_dashes.h"
 #include "sources/picture_decode.h"
 
 namespace heightconv::metafile {

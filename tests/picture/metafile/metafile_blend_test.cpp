@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/error.h"
-#include "picture_test_support.h"
-#include "sources/metafile.h"
+#include "tests/sources/picture_test_support.h"
+#include "picture/metafile/metafile.h"
 
 namespace heightconv {
 namespace {

@@ -1,4 +1,4 @@
-#include "sources/metafile_emf_blend.h"
+#include "picture/metafile/metafile_emf_blend.h"
 
 #include <algorithm>
 #include <cstdlib>
