@@ -11,88 +11,23 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <variant>
-#include <vector>
+#include <utility>
 
-// The drawing state both metafile formats act on, modelled on a Windows device context, and the
-// two record players that drive it.
+#include "picture/metafile/device_context.h"
+#include "picture/metafile/gdi_objects.h"
+#include "picture/metafile/object_table.h"
+#include "picture/metafile/work_budget.h"
+#include "sources/picture_bytes.h"
+
+// The picture both metafile formats draw into, and the shapes they draw.
 namespace heightconv::metafile {
 
-inline constexpr char kNotValid[] = "Metafile is not valid";
-inline constexpr char kTooLarge[] = "Metafile is too large";
-inline constexpr char kTooComplex[] = "Metafile is too complex";
-
-// Drawing work one metafile may cost, counted roughly in pixels touched. It keeps a hostile file
-// that repeats large fills or huge texts from holding the program for long.
-inline constexpr std::int64_t kMaxWork = std::int64_t{1} << 30;
-
-// Objects are addressed by a 32-bit index; the table never grows beyond this.
-inline constexpr std::uint32_t kMaxObjects = 65536;
-
-// SaveDC nests at most this deep; deeper saves are ignored.
-inline constexpr int kMaxSavedStates = 1024;
+// Metafiles are drawn at the resolution of the screen they were made for.
+inline constexpr double kPixelsPerInch = 96;
 
 // The picture a metafile of this natural size (in pixels) is drawn into, or a null image for a
 // metafile of no size. Throws kTooLarge past the caps.
 QImage MakeCanvasImage(double width, double height);
-
-QImage PlayEnhancedMetafile(QByteArrayView bytes);
-QImage PlayPlaceableMetafile(QByteArrayView bytes);
-
-struct Pen {
-    unsigned style = 0;  // PS_* with end cap and join bits
-    double width = 0;    // logical units; 0 is one pixel
-    bool cosmetic = true;
-    QColor color = Qt::black;
-    // PS_USERSTYLE: lengths of dash, gap, dash, ... in logical units (pixels for a cosmetic pen).
-    std::vector<double> dashes;
-};
-
-struct Brush {
-    unsigned style = 0;  // BS_SOLID, BS_NULL, BS_HATCHED; patterns are kept as an image
-    QColor color = Qt::white;
-    unsigned hatch = 0;
-    QImage pattern;
-};
-
-struct Font {
-    double height = 0;   // LOGFONT height: negative for the character height, 0 for a default
-    int escapement = 0;  // tenths of a degree, counter-clockwise
-    int weight = 400;
-    bool italic = false;
-    bool underline = false;
-    bool strike_out = false;
-    unsigned pitch_and_family = 0;  // FF_ROMAN, FF_MODERN, ... in the high nibble
-    QString face;
-};
-
-// Palettes and regions take a slot in the object table but draw nothing here.
-struct OtherObject {};
-
-using GdiObject = std::variant<std::monostate, Pen, Brush, Font, OtherObject>;
-
-enum : int { kMmText = 1, kMmIsotropic = 7, kMmAnisotropic = 8 };
-
-// Windows constants the records use.
-enum : unsigned {
-    kPsNull = 5,
-    kPsUserStyle = 7,
-    kBsSolid = 0,
-    kBsNull = 1,
-    kBsHatched = 2,
-    kTransparent = 1,
-    kOpaque = 2,
-    kAlternate = 1,
-    kWinding = 2,
-    kTaUpdateCp = 1,
-    kEtoOpaque = 2,
-    kEtoClipped = 4,
-    kRgnAnd = 1,
-    kRgnOr = 2,
-    kRgnXor = 3,
-    kRgnDiff = 4,
-    kRgnCopy = 5,
-};
 
 // A corner of a shaded rectangle or triangle, in logical units.
 struct GradientVertex {
@@ -100,56 +35,43 @@ struct GradientVertex {
     QColor color;
 };
 
-// The state records change and the shapes they draw. Coordinates are logical unless a name says
-// otherwise; the canvas maps them through the world transform, the window and viewport and
-// finally `device_to_image` onto the picture.
+// Draws with the state of its device context; coordinates are logical unless a name says
+// otherwise. The implementation is spread over the canvas_*.cpp files, one kind of drawing each.
 class Canvas {
   public:
-    // `device_per_mm` is the reference device's resolution for the metric map modes. With
-    // `fixed_viewport` (placeable WMF) the window always maps onto the whole picture and the
-    // file's viewport and map mode records are ignored.
+    // See DeviceContext for the mapping; `object_slots` is the object table's starting size.
     Canvas(QImage& image, const QTransform& device_to_image, QSizeF device_per_mm,
            bool fixed_viewport, std::uint32_t object_slots);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
+    // Mapping and attribute records change the context directly.
+    DeviceContext& context() { return context_; }
+    ObjectTable& objects() { return objects_; }
+
     // Counts work against kMaxWork; throws Error(kTooComplex) when it runs out.
-    void Charge(std::int64_t units);
+    void Charge(std::int64_t units) { budget_.Charge(units); }
 
-    // Mapping.
-    void SetMapMode(int mode);
-    void SetWindowOrg(QPointF origin);
-    void SetWindowExt(QSizeF extent);
-    void SetViewportOrg(QPointF origin);
-    void SetViewportExt(QSizeF extent);
-    void OffsetWindowOrg(QPointF offset);
-    void OffsetViewportOrg(QPointF offset);
-    void ScaleWindowExt(double x_num, double x_denom, double y_num, double y_denom);
-    void ScaleViewportExt(double x_num, double x_denom, double y_num, double y_denom);
-    void SetWorldTransform(const QTransform& transform);
-    void ModifyWorldTransform(const QTransform& transform, unsigned mode);
+    // Plays one record by calling `play`. Each record costs work even when it draws nothing; one
+    // too short for what it says it holds (`play` throws ReadPastEnd) is skipped.
+    template <typename Play>
+    void PlayRecord(Play&& play) {
+        Charge(kWorkPerRecord);
+        try {
+            play();
+        } catch (const ReadPastEnd&) {
+        }
+    }
 
-    // Attributes.
-    void SetBkMode(unsigned mode);
-    void SetBkColor(QColor color) { dc_.bk_color = color; }
-    void SetTextColor(QColor color) { dc_.text_color = color; }
-    void SetPolyFillMode(unsigned mode);
-    void SetTextAlign(unsigned align) { dc_.text_align = align; }
-    void SetArcDirection(unsigned direction) { dc_.clockwise = direction == 2; }
-    void SaveDC();
+    void SaveDC() { context_.Save(); }
     void RestoreDC(int which);
-
-    // Objects. EMF names the slot; WMF takes the lowest free one. Stock objects are EMF indices
-    // with the top bit set.
-    void StoreObject(std::uint32_t index, GdiObject object);
-    void StoreObjectInFreeSlot(GdiObject object);
     void SelectObject(std::uint32_t index);
-    void DeleteObject(std::uint32_t index);
-    // The brush stored at `index`, if that is one.
-    std::optional<Brush> BrushAt(std::uint32_t index) const;
+    void StoreObjectInFreeSlot(GdiObject object) {
+        objects_.StoreInFreeSlot(std::move(object), budget_);
+    }
 
-    // Shapes.
+    // Lines, drawn on from the current position where the name ends in To (canvas_lines.cpp).
     void MoveTo(QPointF point);
     void LineTo(QPointF point);
     void Polyline(const QPolygonF& points);
@@ -160,6 +82,8 @@ class Canvas {
     void PolyBezier(const QPolygonF& points);
     void PolyBezierTo(const QPolygonF& points);
     void PolyDraw(const QPolygonF& points, QByteArrayView types);
+
+    // Shapes in a box (canvas_shapes.cpp).
     void Rectangle(const QRectF& box);
     void RoundRect(const QRectF& box, QSizeF corner);
     void Ellipse(const QRectF& box);
@@ -173,25 +97,26 @@ class Canvas {
     void FillRects(std::span<const QRectF> rects, const std::optional<Brush>& brush);
 
     // Text at `reference` (or the current position), with the selected font and alignment.
-    // `advances` are the logical distances between character origins when the record has them.
+    // `advances` are the logical distances between character origins when the record has them
+    // (canvas_text.cpp).
     void Text(QPointF reference, const QString& text, unsigned options,
               const std::optional<QRectF>& rect, std::span<const double> advances);
 
     // Draws `source_rect` of `source` (pixels, top-down) into `target` (logical), blended over
-    // what is there by the source's own alpha and then by `opacity`.
+    // what is there by the source's own alpha and then by `opacity` (canvas_bitmaps.cpp).
     void DrawBitmap(const QImage& source, const QRectF& source_rect, const QRectF& target,
                     double opacity = 1);
-
-    // Gradient fills. A rectangle between two corners shades from the first corner's colour to
-    // the second's, left to right or top to bottom; a triangle blends its corners' colours.
-    void ShadeRect(const GradientVertex& from, const GradientVertex& to, bool vertical);
-    void ShadeTriangle(const GradientVertex& a, const GradientVertex& b, const GradientVertex& c);
-
     // A block transfer without a source: PATCOPY, BLACKNESS and WHITENESS draw; other
     // operations are skipped.
     void PatternBlt(const QRectF& target, std::uint32_t raster_op);
 
-    // Paths.
+    // Gradient fills (canvas_gradients.cpp). A rectangle between two corners shades from the
+    // first corner's colour to the second's, left to right or top to bottom; a triangle blends
+    // its corners' colours.
+    void ShadeRect(const GradientVertex& from, const GradientVertex& to, bool vertical);
+    void ShadeTriangle(const GradientVertex& a, const GradientVertex& b, const GradientVertex& c);
+
+    // Paths (canvas_paths.cpp).
     void BeginPath();
     void EndPath() { in_path_ = false; }
     void CloseFigure();
@@ -199,39 +124,18 @@ class Canvas {
     void FillPath() { PaintPath(true, false); }
     void StrokePath() { PaintPath(false, true); }
     void StrokeAndFillPath() { PaintPath(true, true); }
-    void SelectClipPath(unsigned mode);
 
-    // Clipping.
+    // Clipping (canvas_clip.cpp).
+    void SelectClipPath(unsigned mode);
     void IntersectClipRect(const QRectF& rect);
     void ExcludeClipRect(const QRectF& rect);
-    // Rectangles in device units, combined by an RGN_* mode; RGN_COPY with none resets the clip.
+    // Rectangles in device units, combined by a RegionMode; RGN_COPY with none resets the clip.
     void SelectClipRegion(std::span<const QRectF> device_rects, unsigned mode);
 
   private:
-    struct DcState {
-        Pen pen;
-        Brush brush;
-        Font font;
-        QColor text_color = Qt::black;
-        QColor bk_color = Qt::white;
-        bool opaque_bk = true;
-        Qt::FillRule fill_rule = Qt::OddEvenFill;
-        unsigned text_align = 0;
-        bool clockwise = false;
-        QPointF position;
-        int map_mode = kMmText;
-        QPointF window_org;
-        QPointF viewport_org;
-        QSizeF window_ext{1, 1};
-        QSizeF viewport_ext{1, 1};
-        QTransform world;
-        std::optional<QRegion> clip;  // picture pixels
-    };
-
-    const QTransform& ToImage();
-    double Scale();  // picture pixels per logical unit
-    QPointF Map(QPointF point) { return ToImage().map(point); }
-    void MappingChanged() { to_image_.reset(); }
+    DcState& dc() { return context_.state(); }
+    const QTransform& ToImage() { return context_.ToImage(); }
+    QPointF Map(QPointF point) { return context_.Map(point); }
 
     // Draws a shape given in logical units, or adds it to the open path.
     void Draw(const QPainterPath& logical, bool fill, bool stroke);
@@ -243,33 +147,16 @@ class Canvas {
     void LineOn(const QPainterPath& piece, std::int64_t work);
     void ApplyClip();
     void CombineClip(const QRegion& region, unsigned mode);
-    QPen MakePen();
-    std::optional<QBrush> MakeBrush(const Brush& brush) const;
-    void Select(const GdiObject& object);
-    bool HasFonts() const;
 
     QImage& image_;
     QPainter painter_;
-    QTransform device_to_image_;
-    QSizeF device_per_mm_;
-    bool fixed_viewport_;
-    DcState dc_;
-    std::vector<DcState> saved_;
-    std::vector<GdiObject> objects_;
-    std::optional<QTransform> to_image_;
+    WorkBudget budget_;
+    DeviceContext context_;
+    ObjectTable objects_;
     bool clip_applied_ = false;
     bool in_path_ = false;
     bool figure_open_ = false;
     QPainterPath path_;  // picture pixels
-    std::int64_t work_left_ = kMaxWork;
 };
-
-// A COLORREF: 0x00BBGGRR, the top byte's palette flags ignored.
-inline QColor ColorRef(std::uint32_t value) {
-    return QColor(value & 0xff, value >> 8 & 0xff, value >> 16 & 0xff);
-}
-
-// Windows-1252 text as the 8-bit text records hold it.
-QString FromAnsi(QByteArrayView text);
 
 }  // namespace heightconv::metafile
