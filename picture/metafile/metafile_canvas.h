@@ -61,9 +61,12 @@ class Canvas {
         try {
             play();
         } catch (const ReadPastEnd&) {
+            // the record is left out; the ones after it still play
         }
     }
 
+    // Saved states and selections pass through here: restoring a state changes the clip the
+    // painter holds, and storing in a free slot costs work.
     void SaveDC() { context_.Save(); }
     void RestoreDC(int which);
     void SelectObject(std::uint32_t index);
