@@ -17,8 +17,8 @@
 #include "core/conversion_rules.h"
 #include "core/height_listing.h"
 #include "core/height_store.h"
-#include "mixed_store.h"
 #include "core/raw_height_file.h"
+#include "mixed_store.h"
 
 namespace heightconv {
 namespace {

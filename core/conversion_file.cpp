@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "error.h"
 #include "file_io.h"
 
 namespace heightconv {
@@ -15,7 +16,7 @@ std::byte* PutWord(std::byte* out, std::uint16_t word) {
         word = static_cast<std::uint16_t>(word << 8 | word >> 8);
     }
     std::memcpy(out, &word, sizeof word);
-    return out + 2;
+    return out + kWordBytes;
 }
 
 std::byte* PutHeader(const HeightStore& store, std::byte* out) {
@@ -33,6 +34,11 @@ std::byte* PutCells(const HeightStore& store, int first, int count, std::byte* o
     return out;
 }
 
+std::uint16_t GetWord(const std::byte* in) {
+    return static_cast<std::uint16_t>(std::to_integer<unsigned>(in[0]) |
+                                      std::to_integer<unsigned>(in[1]) << 8);
+}
+
 // Records are encoded and written a chunk at a time, which stays in the cache.
 constexpr int kCellsPerChunk = 16384;
 
@@ -45,15 +51,49 @@ std::vector<std::byte> ConversionFileBytes(const HeightStore& store) {
 }
 
 void WriteConversionFile(const HeightStore& store, const std::string& path) {
-    OutputFile file(path);
-    std::array<std::byte, 18 + 6 * kCellsPerChunk> buffer;
+    WriteConversionFile(store, path, WriteMode::kInPlace);
+}
+
+void WriteConversionFile(const HeightStore& store, const std::string& path, WriteMode mode) {
+    OutputFile file(path, mode);
+    std::array<std::byte, kHeaderBytes + kRecordBytes * kCellsPerChunk> buffer;
     std::byte* out = PutHeader(store, buffer.data());
     for (int first = 0; first < kCellCount; first += kCellsPerChunk) {
         out = PutCells(store, first, kCellsPerChunk, out);
-        file.Write(std::span(buffer.data(), out), 2);
+        file.Write(std::span(buffer.data(), out), kWordBytes);
         out = buffer.data();
     }
     file.Close();
+}
+
+void ReadConversionFile(const std::string& path, HeightStore& store) {
+    // One byte more than a conversion file holds tells a longer file from an exact one.
+    std::vector<std::byte> bytes(kConversionFileSize + 1);
+    InputFile file(path);
+    const std::size_t length = file.ReadUpTo(bytes);
+    file.Close();
+    if (length != kConversionFileSize) {
+        const std::string size = length > kConversionFileSize
+                                     ? "more than " + std::to_string(kConversionFileSize)
+                                     : std::to_string(length);
+        throw Error("Not a conversion file: it holds " + size + " bytes instead of " +
+                    std::to_string(kConversionFileSize));
+    }
+    const std::byte* records = bytes.data() + kHeaderBytes;
+    for (int i = 0; i < kCellCount; ++i) {
+        if (const std::uint16_t first = GetWord(records + i * kRecordBytes)) {
+            throw Error("Not a conversion file: the record of cell (" +
+                        std::to_string(i % kBlockSize) + ", " + std::to_string(i / kBlockSize) +
+                        ") starts with " + std::to_string(first) + " instead of 0");
+        }
+    }
+    for (int w = 0; w < kHeaderWordCount; ++w)
+        store.HeaderWords[w] = GetWord(bytes.data() + kWordBytes * w);
+    for (int i = 0; i < kCellCount; ++i) {
+        const std::byte* record = records + i * kRecordBytes;
+        store.UpperHeights[i] = static_cast<std::int16_t>(GetWord(record + 2));
+        store.LowerHeights[i] = static_cast<std::int16_t>(GetWord(record + 4));
+    }
 }
 
 }  // namespace heightconv

@@ -1,5 +1,7 @@
 #include "conversion_rules.h"
 
+#include <algorithm>
+
 #include "integer_text.h"
 
 namespace heightconv {
@@ -10,7 +12,8 @@ constexpr std::int16_t Wrap16(std::uint32_t bits) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
 }
 
-constexpr std::uint32_t kLowerOffset = 32;
+constexpr std::uint32_t kLowerOffset = kLowerHeightOffset;
+constexpr unsigned kRawSampleDivisor = 64;
 constexpr int kTile = 32;
 
 // Raw sample / 64 rounded to nearest, ties to even: the remainder rounds up past 32, and at
@@ -23,7 +26,8 @@ constexpr std::uint16_t RoundedQuotient(std::uint16_t sample) {
 
 // Sets both planes from the (unwrapped) upper height of every cell. The inputs are indexed
 // [x][y] and the planes by y * 256 + x, so each tile is computed along the inputs' rows and
-// then stored along the planes' rows; both passes run over contiguous memory.
+// then stored along the planes' rows; both passes run over contiguous memory. A plain loop
+// takes about four times as long (BM_ConvertHeightmapPlainLoop beside BM_ConvertHeightmap).
 template <class UpperHeightOf>
 void FillPlanes(HeightStore& store, UpperHeightOf upperHeightOf) {
     alignas(64) std::uint16_t tile[kTile][kTile];  // [x - x0][y - y0]
@@ -51,7 +55,9 @@ HeaderBlock BuildHeader(std::string_view firstByteText, std::string_view secondB
     const auto second = static_cast<std::uint32_t>(ReadIntegerField(secondByteText));
     const auto first = static_cast<std::uint32_t>(ReadIntegerField(firstByteText));
     const auto word0 = static_cast<std::uint16_t>(((second & 0xFFu) << 8) + first);
-    return {word0, 128, 16, 0, 0, 0, 1, 0, 1};
+    HeaderBlock header{word0};
+    std::copy(kFixedHeaderWords.begin(), kFixedHeaderWords.end(), header.begin() + 1);
+    return header;
 }
 
 void ConvertHeightmap(HeightStore& store, std::int32_t heightModifier) {
@@ -67,6 +73,14 @@ void ConvertRawSamples(HeightStore& store, std::int32_t rawBase) {
     const auto base = static_cast<std::uint16_t>(rawBase);
     FillPlanes(store,
                [&](int x, int y) { return base + 8u * RoundedQuotient(store.RawSamples[x][y]); });
+}
+
+std::uint16_t RawSampleForQuotient(int quotient) {
+    // 1024 * 64 needs 17 bits; 65,504 is the least sample that rounds (half to even) to 1024.
+    constexpr std::uint16_t kLeastSampleOfLargest = 65504;
+    if (quotient >= kLargestRawQuotient)
+        return kLeastSampleOfLargest;
+    return static_cast<std::uint16_t>(quotient * kRawSampleDivisor);
 }
 
 }  // namespace heightconv

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "height_store.h"
 
 namespace heightconv {
+
+// Words 1 to 8 of every header; only word 0 depends on the byte fields.
+inline constexpr std::array<std::uint16_t, kHeaderWordCount - 1> kFixedHeaderWords{128, 16, 0, 0,
+                                                                                   0,   1,  0, 1};
 
 // The header of the conversion file from the texts of the "First byte" and "Second byte"
 // fields. The second byte is read first, so its text is the one named when both are bad.
@@ -14,8 +19,18 @@ HeaderBlock BuildHeader(std::string_view firstByteText, std::string_view secondB
 // Both output planes from the sampled picture levels: (level - 256) * modifier, 16-bit wrap.
 void ConvertHeightmap(HeightStore& store, std::int32_t heightModifier);
 
+// The raw rule's heights are base + kRawHeightStep * q with q in 0..kLargestRawQuotient.
+inline constexpr int kRawHeightStep = 8;
+inline constexpr int kLargestRawQuotient = 1024;
+// Every lower height is its upper height less this, under both rules.
+inline constexpr int kLowerHeightOffset = 32;
+
 // Both output planes from the raw samples: base + 8 * round-half-even(sample / 64).
 // Sample [r][p] lands in cell p * 256 + r: the raw file lists the block column by column.
 void ConvertRawSamples(HeightStore& store, std::int32_t rawBase);
+
+// The way back: a raw sample that the raw rule rounds to quotient q (0..kLargestRawQuotient),
+// q * 64 where that fits in 16 bits.
+std::uint16_t RawSampleForQuotient(int quotient);
 
 }  // namespace heightconv

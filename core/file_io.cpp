@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "error.h"
+#include "temporary_file.h"
 
 namespace heightconv {
 namespace {
@@ -23,7 +24,7 @@ bool ParentFolderExists(const std::string& path) {
 int OpenFile(const std::string& path, int flags) {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
         const int status = ::fcntl(fd, F_GETFL);
@@ -31,6 +32,13 @@ int OpenFile(const std::string& path, int flags) {
             ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
     return fd;
+}
+
+// A device or pipe holds no file to keep, and renaming over it would remove it: it is written
+// in place.
+bool IsDeviceOrPipe(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -60,21 +68,33 @@ std::string FileErrorMessage(int error_number, bool opening_for_read, const std:
     }
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-    fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd_ < 0)
-        throw Error(FileErrorMessage(errno, false, path_));
+OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
+    if (mode == WriteMode::kReplaceWhenComplete && !IsDeviceOrPipe(path)) {
+        fd_ = CreateTemporaryFileBeside(path, temporary_path_);
+    } else {
+        fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    }
+    if (fd_ < 0) {
+        const int error_number = errno;
+        throw FileError(error_number, FileErrorMessage(error_number, false, path_));
+    }
 }
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0)
         ::close(fd_);
+    if (!temporary_path_.empty())
+        RemoveTemporaryFile(temporary_path_);
 }
 
 void OutputFile::Fail(int error_number) {
     ::close(fd_);
     fd_ = -1;
-    throw Error(FileErrorMessage(error_number, false, path_));
+    if (!temporary_path_.empty()) {
+        RemoveTemporaryFile(temporary_path_);
+        temporary_path_.clear();
+    }
+    throw FileError(error_number, FileErrorMessage(error_number, false, path_));
 }
 
 void OutputFile::Write(std::span<const std::byte> bytes, std::size_t record_size) {
@@ -101,18 +121,27 @@ void OutputFile::Close() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
-        throw Error(FileErrorMessage(errno, false, path_));
+        Fail(errno);
+    if (temporary_path_.empty())
+        return;
+    if (const int error_number = MoveTemporaryFileOver(temporary_path_, path_))
+        Fail(error_number);
+    temporary_path_.clear();
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {
     fd_ = OpenFile(path, O_RDONLY);
-    if (fd_ < 0)
-        throw Error(FileErrorMessage(errno, true, path_));
+    if (fd_ < 0) {
+        const int error_number = errno;
+        throw FileError(error_number, FileErrorMessage(error_number, true, path_));
+    }
     struct stat info {};
     if (::fstat(fd_, &info) != 0)
         Fail(errno);
     if (S_ISDIR(info.st_mode))
         Fail(EISDIR);
+    regular_ = S_ISREG(info.st_mode);
+    size_ = info.st_size;
 }
 
 InputFile::~InputFile() {
@@ -123,7 +152,7 @@ InputFile::~InputFile() {
 void InputFile::Fail(int error_number) {
     ::close(fd_);
     fd_ = -1;
-    throw Error(FileErrorMessage(error_number, true, path_));
+    throw FileError(error_number, FileErrorMessage(error_number, true, path_));
 }
 
 std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
@@ -141,11 +170,29 @@ std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
     return total;
 }
 
+std::size_t InputFile::ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset) {
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+        const ssize_t n = ::pread(fd_, buffer.data() + total, buffer.size() - total,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail(errno);
+        if (n == 0)
+            break;
+        total += static_cast<std::size_t>(n);
+    }
+    return total;
+}
+
 void InputFile::Close() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR)
-        throw Error(FileErrorMessage(errno, true, path_));
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int error_number = errno;
+        throw FileError(error_number, FileErrorMessage(error_number, true, path_));
+    }
 }
 
 }  // namespace heightconv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -13,11 +14,21 @@ std::string FileErrorMessage(int error_number, bool opening_for_read, const std:
 inline constexpr const char* kReadBeyondEnd = "Read beyond end of file";
 inline constexpr const char* kDiskFull = "Disk full";
 
+// How a written file reaches its path.
+enum class WriteMode {
+    // Creates or empties the file and writes into it, as the window saves.
+    kInPlace,
+    // Writes a new file beside it under a temporary name and renames that over the path only on
+    // Close(), so a failed or interrupted write leaves the old file untouched. A device or pipe
+    // is written in place.
+    kReplaceWhenComplete,
+};
+
 // A file created (or emptied) for writing. Every failure throws Error with the mapped message;
-// the file is closed on every path.
+// the file is closed on every path, and a temporary file is removed unless Close() completed.
 class OutputFile {
   public:
-    explicit OutputFile(const std::string& path);
+    explicit OutputFile(const std::string& path, WriteMode mode = WriteMode::kInPlace);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -31,10 +42,11 @@ class OutputFile {
     [[noreturn]] void Fail(int error_number);
     int fd_ = -1;
     std::string path_;
+    std::string temporary_path_;  // empty when writing in place
     long long written_ = 0;
 };
 
-// An existing file opened for reading only.
+// An existing file opened for reading only; a folder is refused. Failures throw FileError.
 class InputFile {
   public:
     explicit InputFile(const std::string& path);
@@ -42,14 +54,22 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
+    // What the file was when it was opened: a regular file (not a FIFO or a device), and its size.
+    bool IsRegular() const { return regular_; }
+    std::int64_t Size() const { return size_; }
+
     // Reads up to `buffer.size()` bytes, fewer only at the end of the file.
     std::size_t ReadUpTo(std::span<std::byte> buffer);
+    // Reads up to `buffer.size()` bytes from `offset` on, without moving the file position.
+    std::size_t ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset);
     void Close();
 
   private:
     [[noreturn]] void Fail(int error_number);
     int fd_ = -1;
     std::string path_;
+    bool regular_ = false;
+    std::int64_t size_ = 0;
 };
 
 }  // namespace heightconv

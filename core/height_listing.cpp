@@ -9,6 +9,9 @@
 namespace heightconv {
 namespace {
 
+// Every number in the listing is 0..255, so each has its digits ready in a table: the whole
+// listing takes less than half the time it takes with std::to_chars (BM_HeightListingText
+// beside BM_HeightListingToChars).
 struct Decimal {
     char digits[3];
     std::uint8_t length;
@@ -64,7 +67,11 @@ std::string HeightListingText(const LevelGrid& heightmap) {
 }
 
 void WriteHeightListing(const HeightStore& store, const std::string& path) {
-    OutputFile file(path);
+    WriteHeightListing(store, path, WriteMode::kInPlace);
+}
+
+void WriteHeightListing(const HeightStore& store, const std::string& path, WriteMode mode) {
+    OutputFile file(path, mode);
     const std::string text = HeightListingText(store.Heightmap);
     file.Write(std::as_bytes(std::span(text)), 1);
     file.Close();

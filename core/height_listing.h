@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "file_io.h"
 #include "height_store.h"
 
 namespace heightconv {
@@ -11,5 +12,7 @@ std::string HeightListingText(const LevelGrid& heightmap);
 
 // Creates or empties the file at `path` and writes the height listing into it.
 void WriteHeightListing(const HeightStore& store, const std::string& path);
+// The same, written the way `mode` says.
+void WriteHeightListing(const HeightStore& store, const std::string& path, WriteMode mode);
 
 }  // namespace heightconv

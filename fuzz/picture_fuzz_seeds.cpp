@@ -72,9 +72,23 @@ void Bitmaps(const QDir& dir) {
     Write(dir, "core.bmp", kBmp, MakeBmp(core));
 }
 
+// An 8-bit icon image whose colour table is shorter than its indices reach.
+QByteArray PaletteIconDib() {
+    constexpr int kWidth = 5;
+    constexpr int kHeight = 3;
+    Bytes out;
+    out.U32(40).I32(kWidth).I32(2 * kHeight).U16(1).U16(8).U32(0).U32(0).Zeros(8).U32(3).U32(0);
+    out.U32(0x0000ff).U32(0x00ff00).U32(0xff0000);
+    for (int i = 0; i < kHeight * 8; ++i)
+        out.U8(i * 37);      // colour rows of 8 bytes, indices up to 255
+    out.Zeros(4 * kHeight);  // mask: all opaque
+    return out.data();
+}
+
 void Icons(const QDir& dir) {
     const QByteArray dib = IconDib(2, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), 0});
     Write(dir, "dib.ico", kIco, MakeIcon({dib, dib}));
+    Write(dir, "palette.ico", kIco, MakeIcon({PaletteIconDib()}));
     Write(dir, "png.ico", kIco, MakeIcon({Png()}));
 }
 
@@ -147,8 +161,26 @@ void Enhanced(const QDir& dir) {
     Bytes blt;
     blt.Zeros(16).I32(0).I32(0).I32(0).I32(0).I32(2).I32(2);
     blt.U32(80).U32(info).U32(80 + info).U32(static_cast<std::uint32_t>(dib.size() - info));
-    blt.U32(0).U32(0x00CC0020).I32(64).I32(48).Raw(dib);
+    blt.U32(0).U32(SRCCOPY).I32(64).I32(48).Raw(dib);
     Write(dir, "bitmap.emf", kEmf, EmfBuilder(64, 48).Record(EMR_STRETCHDIBITS, blt).Finish());
+
+    // Run-length data that skips pixels: a delta and an early end of line. Large enough for a
+    // fresh heap block, so that the decode determinism check sees skipped pixels left unset.
+    BmpLayout runs;
+    runs.width = 64;
+    runs.height = 32;
+    runs.bits = 8;
+    runs.compression = kBiRle8;
+    runs.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    runs.colors_used = 2;
+    runs.data = QByteArray("\x01\x01\x00\x02\x3e\x00\x01\x01\x00\x00\x00\x01", 12);
+    const QByteArray rle_dib = MakeDib(runs);
+    Bytes rle_blt;
+    rle_blt.Zeros(16).I32(0).I32(0).I32(0).I32(0).I32(64).I32(32);
+    rle_blt.U32(80).U32(info).U32(80 + info);
+    rle_blt.U32(static_cast<std::uint32_t>(rle_dib.size() - info));
+    rle_blt.U32(0).U32(SRCCOPY).I32(64).I32(48).Raw(rle_dib);
+    Write(dir, "runs.emf", kEmf, EmfBuilder(64, 48).Record(EMR_STRETCHDIBITS, rle_blt).Finish());
 
     // The remaining records, each once.
     Bytes region;
@@ -256,10 +288,25 @@ void Placeable(const QDir& dir) {
     layout.height = 1;
     layout.pixels = {0xff0000, 0x0000ff};
     Bytes params;
-    params.U32(0x00CC0020).U16(0).I16(1).I16(2).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
+    params.U32(SRCCOPY).U16(0).I16(1).I16(2).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
     params.Raw(MakeDib(layout));
     Write(dir, "bitmap.wmf", kWmf,
           WmfBuilder(960, 720, 1440).Record(META_STRETCHDIB, params).Finish());
+
+    // 4-bit run-length data that ends before its last row.
+    BmpLayout runs;
+    runs.width = 64;
+    runs.height = 32;
+    runs.bits = 4;
+    runs.compression = kBiRle4;
+    runs.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    runs.colors_used = 2;
+    runs.data = QByteArray("\x03\x11\x00\x01", 4);
+    Bytes rle_params;
+    rle_params.U32(SRCCOPY).U16(0).I16(32).I16(64).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
+    rle_params.Raw(MakeDib(runs));
+    Write(dir, "runs.wmf", kWmf,
+          WmfBuilder(960, 720, 1440).Record(META_STRETCHDIB, rle_params).Finish());
 
     // The remaining records, each once.
     const QByteArray dib = MakeDib(layout);
@@ -278,20 +325,13 @@ void Placeable(const QDir& dir) {
     more.Record(META_EXCLUDECLIPRECT, {200, 200, 100, 100});          // exclude
     more.Record(META_PATBLT, Bytes().U32(0x00F00021).I16(100).I16(200).I16(50).I16(50));
     more.Record(META_DIBBITBLT,
-                Bytes().U32(0x00CC0020).I16(0).I16(0).I16(0).I16(100).I16(200).I16(0).I16(0));
+                Bytes().U32(SRCCOPY).I16(0).I16(0).I16(0).I16(100).I16(200).I16(0).I16(0));
     more.Record(META_DIBBITBLT,
-                Bytes().U32(0x00CC0020).I16(0).I16(0).I16(100).I16(200).I16(0).I16(0).Raw(dib));
-    more.Record(META_DIBSTRETCHBLT, Bytes()
-                                        .U32(0x00CC0020)
-                                        .I16(1)
-                                        .I16(2)
-                                        .I16(0)
-                                        .I16(0)
-                                        .I16(300)
-                                        .I16(400)
-                                        .I16(10)
-                                        .I16(10)
-                                        .Raw(dib));
+                Bytes().U32(SRCCOPY).I16(0).I16(0).I16(100).I16(200).I16(0).I16(0).Raw(dib));
+    more.Record(
+        META_DIBSTRETCHBLT,
+        Bytes().U32(SRCCOPY).I16(1).I16(2).I16(0).I16(0).I16(300).I16(400).I16(10).I16(10).Raw(
+            dib));
     more.Record(META_DIBSTRETCHBLT, Bytes()
                                         .U32(0x00FF0062)
                                         .I16(1)

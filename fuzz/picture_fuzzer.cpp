@@ -1,14 +1,57 @@
 // libFuzzer target for the picture decoders. The first byte picks the file extension (bmp, ico,
 // emf, wmf), the rest is the file's content.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/error.h"
+#include "core/file_io.h"
+#include "sources/bmp_reader.h"
+#include "sources/byte_source.h"
 #include "sources/picture.h"
 #include "sources/picture_decode.h"
+
+namespace {
+
+// The decoded pixels, or the message.
+struct Outcome {
+    QImage image;
+    std::string message;
+    bool operator==(const Outcome&) const = default;
+};
+
+template <typename Decode>
+Outcome OutcomeOf(Decode decode) {
+    try {
+        return {decode(), {}};
+    } catch (const heightconv::Error& error) {
+        return {{}, error.what()};
+    }
+}
+
+// A bitmap read from a file, as LoadPicture reads it, must decode as it did from memory.
+void CheckFileAgrees(const QByteArray& bytes, const Outcome& from_memory) {
+    const int fd = ::memfd_create("bitmap", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != bytes.size())
+        __builtin_trap();
+    const Outcome from_file = OutcomeOf([&] {
+        // Reopened by its name, as the loader opens a picture.
+        heightconv::InputFile input("/proc/self/fd/" + std::to_string(fd));
+        heightconv::ByteSource file(input);
+        return heightconv::DecodeBitmapFile(file);
+    });
+    ::close(fd);
+    if (!(from_file == from_memory))
+        __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Metafile text needs fonts, and fonts need a GUI application.
@@ -27,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto format = PictureFormatForExtension(QString::fromLatin1(kExtensions[data[0] % 4]));
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1),
                            static_cast<qsizetype>(size - 1));
+    const bool bitmap = *format == PictureFormat::Bitmap;
     try {
         const Picture picture = DecodePicture(bytes, *format);
         if (picture.isBitmap()) {
@@ -34,8 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             SampleHeightmap(picture, levels);
             PixelColor(picture, picture.width() - 1, picture.height() - 1);
         }
-    } catch (const Error&) {
+        if (bitmap)
+            CheckFileAgrees(bytes, {picture.image(), {}});
+    } catch (const Error& error) {
         // A clear message is the expected outcome for most inputs.
+        if (bitmap)
+            CheckFileAgrees(bytes, {{}, error.what()});
     }
     return 0;
 }

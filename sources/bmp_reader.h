@@ -3,16 +3,23 @@
 #include <QByteArrayView>
 #include <QImage>
 
+#include "sources/byte_source.h"
+
 namespace heightconv {
 
-// A whole .bmp file. Palette bitmaps come back as Format_Mono or Format_Indexed8 with a full
-// colour table (indices past the file's own table read as black), all others as Format_RGB32
-// with any alpha dropped. A bitmap 0 pixels wide or high comes back as a null image.
+// A whole .bmp file. 1-bit bitmaps come back as Format_Mono, 4- and 8-bit ones as
+// Format_Indexed8, each with a full colour table (indices past the file's own table read as
+// black); 24-bit ones as Format_RGB888, 16- and 32-bit ones as Format_RGB32 with any alpha
+// dropped. Pixels run-length data skips are palette index 0. A bitmap 0 pixels wide or high
+// comes back as a null image.
 // Throws Error: "Bitmap image is not valid", "Bitmap image is too large" or "Stream read error".
 QImage DecodeBitmapFile(QByteArrayView file);
+// The same, reading the file as it goes, so that only the decoded pixels are held.
+QImage DecodeBitmapFile(ByteSource& file);
 
 // A device-independent bitmap as a metafile embeds it: the info header with its colour table or
-// masks (`info`), and the pixel bits. Same results and errors as DecodeBitmapFile.
+// masks (`info`), and the pixel bits. Same results and errors as DecodeBitmapFile, with the
+// smaller size limit of pictures inside metafiles.
 QImage DecodeDib(QByteArrayView info, QByteArrayView bits);
 
 // A packed DIB: info header, colour table and bits in one block.

@@ -1,9 +1,5 @@
 #include "sources/picture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +7,15 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/error.h"
+#include "core/file_io.h"
+#include "sources/bmp_reader.h"
+#include "sources/byte_source.h"
 #include "sources/picture_decode.h"
 
 namespace heightconv {
@@ -106,61 +106,46 @@ std::string SystemText(int error_number) {
     return text;
 }
 
-// Closes the descriptor on every path out of ReadPictureFile.
-class FileDescriptor {
+// An open picture file, closed on every path out of LoadPicture. The core opens and reads it;
+// a picture reports a failure in words of its own: "Cannot open file "<path>". <reason>".
+class PictureFile {
   public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
+    // Refuses what is not a regular file, or is larger than `cap`.
+    PictureFile(const QString& path, qint64 cap)
+        : fullPath_(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString()) {
+        try {
+            file_.emplace(QFile::encodeName(path).toStdString());
+        } catch (const FileError& error) {
+            throw CannotOpen(SystemText(error.ErrorNumber()));
+        }
+        if (!file_->IsRegular())
+            throw CannotOpen("Not a regular file");
+        if (file_->Size() > cap)
+            throw CannotOpen(SystemText(EFBIG));
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
+
+    InputFile& file() { return *file_; }
+    Error CannotOpen(const std::string& reason) const {
+        return Error("Cannot open file \"" + fullPath_ + "\". " + reason);
+    }
+
+    // The whole content. The size may change while we read; the cap holds whatever it says.
+    QByteArray ReadAll(qint64 cap) {
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>(file_->Size()));
+        std::array<std::byte, 65536> chunk;
+        while (const std::size_t got = file_->ReadUpTo(chunk)) {
+            if (bytes.size() + static_cast<qint64>(got) > cap)
+                throw CannotOpen(SystemText(EFBIG));
+            bytes.append(reinterpret_cast<const char*>(chunk.data()), static_cast<qsizetype>(got));
+        }
+        return bytes;
+    }
 
   private:
-    int fd_;
+    std::string fullPath_;
+    std::optional<InputFile> file_;
 };
-
-QByteArray ReadPictureFile(const QString& path) {
-    const std::string full_path = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString();
-    const auto cannot_open = [&full_path](const std::string& reason) {
-        return Error("Cannot open file \"" + full_path + "\". " + reason);
-    };
-
-    // Non-blocking, so that a FIFO without a writer is refused below instead of waiting forever.
-    const FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0)
-        throw cannot_open(SystemText(errno));
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        throw cannot_open(SystemText(errno));
-    if (S_ISDIR(status.st_mode))
-        throw cannot_open(SystemText(EISDIR));
-    if (!S_ISREG(status.st_mode))
-        throw cannot_open("Not a regular file");
-    if (status.st_size > kMaxPictureFileBytes)
-        throw cannot_open(SystemText(EFBIG));
-
-    // The size may change while we read; the cap holds whatever it says.
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(status.st_size));
-    std::array<char, 65536> chunk;
-    for (;;) {
-        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw cannot_open(SystemText(errno));
-        if (got == 0)
-            break;
-        if (bytes.size() + got > kMaxPictureFileBytes)
-            throw cannot_open(SystemText(EFBIG));
-        bytes.append(chunk.data(), got);
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -216,7 +201,19 @@ Picture LoadPicture(const QString& path) {
     const std::optional<PictureFormat> format = PictureFormatForExtension(extension);
     if (!format)
         throw Error("Unknown picture file extension (." + extension.toStdString() + ")");
-    return DecodePicture(ReadPictureFile(path), *format);
+    // Bitmaps are decoded from the file as it is read, so a large one is never held twice;
+    // icons and metafiles are small enough to read whole.
+    const bool bitmap = *format == PictureFormat::Bitmap;
+    const qint64 cap = bitmap ? kMaxPictureFileBytes : kMaxDrawingFileBytes;
+    PictureFile file(path, cap);
+    try {
+        if (!bitmap)
+            return DecodePicture(file.ReadAll(cap), *format);
+        ByteSource source(file.file());
+        return Picture(Picture::Kind::Bitmap, DecodeBitmapFile(source));
+    } catch (const FileError& failure) {
+        throw file.CannotOpen(SystemText(failure.ErrorNumber()));
+    }
 }
 
 Rgb PixelColor(const Picture& picture, int x, int y) {

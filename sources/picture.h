@@ -27,7 +27,8 @@ class Picture {
     Kind kind() const { return kind_; }
     bool isBitmap() const { return kind_ == Kind::Bitmap; }
     // What the view draws at its natural size from the top-left corner; for a bitmap, also
-    // the pixels that are read (Format_RGB32 or similar, never scaled).
+    // the pixels that are read (at the file's own depth where it can be: Format_Indexed8,
+    // Format_Mono, Format_RGB888 or Format_RGB32; never scaled).
     const QImage& image() const { return image_; }
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }

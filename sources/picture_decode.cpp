@@ -27,8 +27,7 @@ void CheckIconSize(qint64 width, qint64 height) {
     if (width <= 0 || height <= 0)
         throw Error(kIconNotValid);
     // Each side first, so that the product cannot overflow.
-    if (width > kMaxPicturePixels || height > kMaxPicturePixels ||
-        width * height > kMaxPicturePixels) {
+    if (width > kMaxIconPixels || height > kMaxIconPixels || width * height > kMaxIconPixels) {
         throw Error(kIconTooLarge);
     }
 }
@@ -102,7 +101,7 @@ QImage DecodeIcon(QByteArrayView file) {
     QBuffer buffer(&single);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "ico");
-    reader.setAllocationLimit(static_cast<int>((kMaxPicturePixels * 4 >> 20) + 1));
+    reader.setAllocationLimit(static_cast<int>((kMaxIconPixels * 4 >> 20) + 1));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw Error(kIconNotValid);

@@ -64,10 +64,14 @@ class PicturePreview : public QLabel {
         if (path.isEmpty() || QFileInfo(path).isDir())
             return;
         try {
-            const QImage image = LoadPicture(path).image();
+            QImage image = LoadPicture(path).image();
             if (image.isNull())
                 return;
             const QSize room = contentsRect().size();
+            // Nearest pixels first: smoothing a large picture whole would widen all of it to 32
+            // bits at once, seconds and gigabytes for the largest height pictures.
+            if (image.width() > 2 * room.width() || image.height() > 2 * room.height())
+                image = image.scaled(2 * room, Qt::KeepAspectRatio, Qt::FastTransformation);
             const bool fits = image.width() <= room.width() && image.height() <= room.height();
             setPixmap(QPixmap::fromImage(
                 fits ? image : image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));

@@ -14,6 +14,8 @@ namespace heightconv {
 // An integer box in the manner of a Windows spin edit: a one-line editor with up/down arrows
 // inside its right edge. It keeps whatever text arrives (pasted letters included); only losing
 // the focus pulls an out-of-range value of a bounded box back to the nearest bound.
+// Built from a line edit and two arrow buttons rather than on QAbstractSpinBox, whose validator
+// refuses or fixes up any text that is not a number while it is typed or pasted.
 class TSpinEdit : public QWidget {
     Q_OBJECT
 

@@ -46,7 +46,7 @@ QImage PremultipliedDib(QByteArrayView info_bytes, QByteArrayView bits_bytes) {
     const qint64 width = info.I32(kInfoWidthAt);
     const qint64 height = info.I32(kInfoHeightAt);
     const qint64 rows = std::abs(height);
-    if (width <= 0 || rows == 0 || width * rows > kMaxPicturePixels)
+    if (width <= 0 || rows == 0 || width * rows > kMaxMetafileDibPixels)
         return {};
     const LittleEndian bits(bits_bytes);
     bits.Need(0, width * rows * kAlphaPixelBytes);

@@ -249,6 +249,22 @@ TEST_F(ConversionTest, RawSampleKLandsInTheTransposedCell) {
     }
 }
 
+// The way back from a height: every quotient's sample converts to base + 8q, for any base.
+TEST_F(ConversionTest, TheSampleForAQuotientConvertsBackToIt) {
+    for (int i = 0; i < kCellCount; ++i)
+        store_->RawSamples[i / 256][i % 256] = RawSampleForQuotient(i % (kLargestRawQuotient + 1));
+    EXPECT_EQ(RawSampleForQuotient(1024), 65504);
+    for (const std::int32_t base : {-8192, 0, 30000}) {
+        SCOPED_TRACE("base " + std::to_string(base));
+        ConvertRawSamples(*store_, base);
+        for (int i = 0; i < kCellCount; ++i) {
+            const auto expected = static_cast<std::int16_t>(base + 8 * (i % 1025));
+            ASSERT_EQ(store_->UpperHeights[CellIndex(i / 256, i % 256)], expected)
+                << "sample " << i;
+        }
+    }
+}
+
 // Each conversion reads only its own source, whatever ran before.
 TEST_F(ConversionTest, EachConversionReplacesThePreviousOne) {
     for (auto& column : store_->Heightmap)

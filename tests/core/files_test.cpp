@@ -30,6 +30,7 @@
 #include "core/file_io.h"
 #include "core/height_listing.h"
 #include "core/height_store.h"
+#include "tests/support/mixed_store.h"
 #include "tests/support/scratch.h"
 
 namespace heightconv {
@@ -38,23 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using namespace heightconv::testing;
-
-std::string AsString(const std::vector<std::byte>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// Levels and heights that differ from cell to cell, so misplaced data shows.
-std::unique_ptr<HeightStore> MixedStore() {
-    auto store = std::make_unique<HeightStore>();
-    for (int x = 0; x < kBlockSize; ++x) {
-        for (int y = 0; y < kBlockSize; ++y) {
-            store->Heightmap[x][y] = static_cast<std::uint8_t>(x * 7 + y * 13);
-        }
-    }
-    ConvertHeightmap(*store, 18);
-    store->HeaderWords = BuildHeader("22", "23");
-    return store;
-}
 
 // --- the two writers ----------------------------------------------------------------------------
 
@@ -246,6 +230,50 @@ TEST(InputFileTest, ReadsUpToTheBufferAndFewerAtTheEnd) {
     EXPECT_EQ(static_cast<char>(buffer[0]), '6');
     EXPECT_EQ(file.ReadUpTo(buffer), 0u);
     file.Close();
+}
+
+// A caller with words of its own for file failures gets the system's error number as well.
+TEST(InputFileTest, FailuresCarryTheSystemErrorNumber) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "folder");
+    const struct {
+        std::string path;
+        int error_number;
+        std::string message;
+    } cases[] = {
+        {dir / "missing", ENOENT, "File not found"},
+        {dir / "no-folder/missing", ENOENT, "Invalid filename"},
+        {dir / "folder", EISDIR, "File access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            InputFile file(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.ErrorNumber(), c.error_number);
+            EXPECT_STREQ(error.what(), c.message.c_str());
+        }
+    }
+}
+
+TEST(InputFileTest, TellsItsKindAndSizeAndReadsAtAnOffset) {
+    TempDir dir;
+    WriteWholeFile(dir / "f", "0123456789");
+    InputFile file(dir / "f");
+    EXPECT_TRUE(file.IsRegular());
+    EXPECT_EQ(file.Size(), 10);
+    std::array<std::byte, 4> buffer{};
+    EXPECT_EQ(file.ReadUpToAt(buffer, 7), 3u);
+    EXPECT_EQ(static_cast<char>(buffer[0]), '7');
+    EXPECT_EQ(static_cast<char>(buffer[2]), '9');
+    // Reading at an offset leaves the file position alone.
+    EXPECT_EQ(file.ReadUpTo(buffer), 4u);
+    EXPECT_EQ(static_cast<char>(buffer[0]), '0');
+
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(InputFile(fifo).IsRegular());
 }
 
 TEST(InputFileTest, ReportsAnUnreadableFile) {

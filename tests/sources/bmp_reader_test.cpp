@@ -265,6 +265,11 @@ TEST(BitmapErrors, EachFaultGetsItsMessage) {
         s.data = QByteArray("\x03\x01\x00\x00\x03\x01\x00\x01", 8);
     });
 
+    // 24-bit rows this wide, as many as a file under the size cap can hold.
+    constexpr std::uint32_t kWide = 16384;
+    constexpr auto kRowsTheCapHolds =
+        static_cast<std::uint32_t>(kMaxPictureFileBytes / (kWide * 3));
+
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -293,10 +298,14 @@ TEST(BitmapErrors, EachFaultGetsItsMessage) {
          "Bitmap image is not valid"},
         {"100000 x 100000", patched(patched(good, 18, 100000), 22, 100000),
          "Bitmap image is too large"},
-        {"one pixel over the cap", patched(patched(good, 18, 8193), 22, 4096),
+        {"one row more than the largest file holds",
+         patched(patched(good, 18, kWide), 22, kRowsTheCapHolds + 1), "Bitmap image is too large"},
+        // Run-length data says nothing about its size, so its header is capped.
+        {"run-length, one row over the cap", patched(patched(rle8, 18, kWide), 22, kWide + 1),
          "Bitmap image is too large"},
-        // Exactly at the cap the header is believed, and then the pixels are missing.
-        {"at the cap", patched(patched(good, 18, 8192), 22, 4096), "Stream read error"},
+        // Up to that the header is believed, and then the pixels are missing.
+        {"as many rows as the largest file holds",
+         patched(patched(good, 18, kWide), 22, kRowsTheCapHolds), "Stream read error"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorOfDecoding(c.bytes), c.message) << c.name;

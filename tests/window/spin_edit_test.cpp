@@ -11,45 +11,13 @@
 #include <QTest>
 #include <climits>
 
+#include "spin_edit_form.h"
 #include "window/spin_edit.h"
 
 using heightconv::TSpinEdit;
+using heightconv::testing::SpinForm;
 
 namespace {
-
-// A window with the box and a push button beside it, at the sizes the main window uses.
-struct Form {
-    // Outlives the window: closing it can still move the focus and so change the box.
-    QStringList changes;  // the box's text at each OnChange
-    QWidget window;
-    TSpinEdit* spin;
-    QPushButton* button;
-
-    Form(int minValue, int maxValue, int startValue)
-        : spin(new TSpinEdit(&window, minValue, maxValue, startValue)),
-          button(new QPushButton("Go", &window)) {
-        spin->setGeometry(8, 8, 121, 22);
-        button->setGeometry(140, 6, 75, 26);
-        window.resize(230, 40);
-        QObject::connect(spin, &TSpinEdit::OnChange, spin, [this] { changes << spin->Text(); });
-    }
-
-    [[nodiscard]] bool Activate() {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    }
-
-    // Focuses the box with the given text, and forgets the changes made so far.
-    [[nodiscard]] bool Edit(const QString& text) {
-        if (!Activate())
-            return false;
-        spin->setFocus();
-        spin->SetText(text);
-        changes.clear();
-        return spin->editor()->hasFocus();
-    }
-};
 
 // Records why the watched widget lost the focus.
 class FocusOutRecorder : public QObject {
@@ -84,14 +52,6 @@ class SpinEditTest : public QObject {
     void stepping();
     void heldArrowRepeats_data();
     void heldArrowRepeats();
-    void typingFilter_data();
-    void typingFilter();
-    void inputMethodCommitIsFiltered();
-    void editingKeysWork();
-    void pasteArrivesIntact_data();
-    void pasteArrivesIntact();
-    void changeCounts();
-    void ignoredKeysPassOnOnce();
     void layout_data();
     void layout();
 };
@@ -114,7 +74,7 @@ void SpinEditTest::startState() {
     QFETCH(int, startValue);
     QFETCH(QString, text);
 
-    Form form(minValue, maxValue, startValue);
+    SpinForm form(minValue, maxValue, startValue);
     QVERIFY(form.Activate());
     QCOMPARE(form.spin->Text(), text);
     QCOMPARE(form.spin->Value(), startValue);
@@ -222,7 +182,7 @@ void SpinEditTest::focusOutCorrection() {
     QFETCH(QString, text);
     QFETCH(QString, corrected);
 
-    Form form(minValue, maxValue, minValue);
+    SpinForm form(minValue, maxValue, minValue);
     QVERIFY(form.Edit(text));
     QTest::keyClick(form.spin->editor(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form.button);
@@ -244,7 +204,7 @@ void SpinEditTest::popupOrOtherWindowIsNoFocusLoss() {
     QFETCH(bool, popup);
     QFETCH(int, reason);
 
-    Form form(1, 256, 1);
+    SpinForm form(1, 256, 1);
     QVERIFY(form.Edit("300"));
     FocusOutRecorder recorder;
     form.spin->editor()->installEventFilter(&recorder);
@@ -267,7 +227,7 @@ void SpinEditTest::popupOrOtherWindowIsNoFocusLoss() {
 // Qt moves the focus to a push button on mouse press, so its clicked handler reads the
 // corrected value.
 void SpinEditTest::buttonClickReadsCorrectedValue() {
-    Form form(1, 255, 10);
+    SpinForm form(1, 255, 10);
     QVERIFY(form.Edit("10"));
     form.spin->editor()->selectAll();
     QTest::keyClicks(form.spin->editor(), "0");
@@ -334,7 +294,7 @@ void SpinEditTest::stepping() {
     QFETCH(bool, arrow);
     QFETCH(QString, stepped);
 
-    Form form(minValue, maxValue, minValue);
+    SpinForm form(minValue, maxValue, minValue);
     QVERIFY(form.Edit(text));
     if (arrow) {
         // Clicked where the user sees it, so the arrow must lie on top of the editor.
@@ -358,7 +318,7 @@ void SpinEditTest::heldArrowRepeats_data() {
 void SpinEditTest::heldArrowRepeats() {
     QFETCH(bool, up);
 
-    Form form(1, 1000, 500);
+    SpinForm form(1, 1000, 500);
     QVERIFY(form.Edit("500"));
     QAbstractButton* button = up ? form.spin->upButton() : form.spin->downButton();
     QTest::mousePress(button, Qt::LeftButton);
@@ -370,157 +330,6 @@ void SpinEditTest::heldArrowRepeats() {
     QCOMPARE(form.spin->Value(), up ? 500 + steps : 500 - steps);
 }
 
-void SpinEditTest::typingFilter_data() {
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("text");
-
-    struct Case {
-        const char* name;
-        bool german;  // else the C locale
-        const char* keys;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"digits", false, "1234567890", "1234567890"},
-        {"letters swallowed", false, "1a2", "12"},
-        {"signs", false, "+-5", "+-5"},
-        {"dot, the C locale's separator", false, "1.5", "1.5"},
-        {"comma is no separator here", false, "1,5", "15"},
-        {"locale's comma", true, "1,5", "1,5"},
-        {"dot swallowed beside the locale's comma", true, "1.5", "15"},
-        {"space and hex prefixes swallowed", false, " $x1F", "1"},
-        {"other symbols swallowed", false, "*/=e%_", ""},
-    };
-    for (const Case& c : cases) {
-        const QLocale locale =
-            c.german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::C);
-        QTest::newRow(c.name) << locale << c.keys << c.text;
-    }
-}
-
-void SpinEditTest::typingFilter() {
-    QFETCH(QLocale, locale);
-    QFETCH(QString, keys);
-    QFETCH(QString, text);
-
-    const QLocale previous;
-    QLocale::setDefault(locale);
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
-
-    Form form(1, 256, 1);
-    QVERIFY(form.Edit(""));
-    QTest::keyClicks(form.spin->editor(), keys);
-    QCOMPARE(form.spin->Text(), text);
-    QCOMPARE(form.changes.size(), text.size());  // a swallowed key changes nothing
-}
-
-void SpinEditTest::inputMethodCommitIsFiltered() {
-    Form form(1, 256, 1);
-    QVERIFY(form.Edit(""));
-    QInputMethodEvent commit;
-    commit.setCommitString("1a-2");
-    QCoreApplication::sendEvent(form.spin->editor(), &commit);
-    QCOMPARE(form.spin->Text(), "1-2");
-}
-
-// QtTest sends Ctrl+A with the text "a": the filter must let commands through.
-void SpinEditTest::editingKeysWork() {
-    Form form(1, 256, 1);
-    QVERIFY(form.Edit(""));
-    QLineEdit* editor = form.spin->editor();
-
-    QTest::keyClicks(editor, "123");
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QCOMPARE(editor->text(), "12");
-    QTest::keyClick(editor, Qt::Key_Home);
-    QTest::keyClicks(editor, "9");
-    QCOMPARE(editor->text(), "912");
-    QTest::keyClick(editor, Qt::Key_End);
-    QTest::keyClick(editor, Qt::Key_Left);
-    QTest::keyClick(editor, Qt::Key_Delete);
-    QCOMPARE(editor->text(), "91");
-    QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
-    QTest::keyClicks(editor, "7");
-    QCOMPARE(editor->text(), "7");
-
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(editor->selectedText(), "7");
-    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(editor->text(), "");
-    QCOMPARE(QGuiApplication::clipboard()->text(), "7");
-    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(editor->text(), "77");
-    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(editor->text(), "7");
-}
-
-void SpinEditTest::pasteArrivesIntact_data() {
-    QTest::addColumn<int>("how");
-    QTest::newRow("ctrl+v") << 0;
-    QTest::newRow("paste()") << 1;
-    QTest::newRow("insert()") << 2;
-}
-
-void SpinEditTest::pasteArrivesIntact() {
-    QFETCH(int, how);
-
-    Form form(1, 256, 1);
-    QVERIFY(form.Edit("5"));
-    QLineEdit* editor = form.spin->editor();
-    editor->selectAll();
-    QGuiApplication::clipboard()->setText("hello");
-    switch (how) {
-        case 0:
-            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-            break;
-        case 1:
-            editor->paste();
-            break;
-        default:
-            editor->insert("hello");
-            break;
-    }
-    QCOMPARE(form.spin->Text(), "hello");
-    QCOMPARE(form.changes, QStringList{"hello"});
-    QCOMPARE(form.spin->Value(), 1);
-}
-
-// Keys go to the box itself here, as a window's tests would send them.
-void SpinEditTest::changeCounts() {
-    Form form(1, 256, 1);
-    QVERIFY(form.Edit("1"));
-    QTest::keyClick(form.spin, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(form.spin, "300");
-    QCOMPARE(form.changes, (QStringList{"3", "30", "300"}));
-    form.button->setFocus();
-    QCOMPARE(form.changes, (QStringList{"3", "30", "300", "256"}));
-
-    form.changes.clear();
-    form.spin->editor()->setCursorPosition(1);
-    form.spin->SetText("256");
-    QCOMPARE(form.spin->editor()->cursorPosition(), 1);  // the text is not even set again
-    form.spin->editor()->setText("256");
-    QCOMPARE(form.changes, QStringList());
-    form.spin->SetText("7");
-    QCOMPARE(form.changes, QStringList{"7"});
-    form.spin->setFocus();
-    QTest::keyClick(form.spin, Qt::Key_Backspace);
-    QCOMPARE(form.changes, (QStringList{"7", ""}));
-}
-
-// Return is one the editor acts on and still passes on to the window (for a default button).
-void SpinEditTest::ignoredKeysPassOnOnce() {
-    Form form(1, 256, 1);
-    QVERIFY(form.Edit("5"));
-    QSignalSpy returns(form.spin->editor(), &QLineEdit::returnPressed);
-    QTest::keyClick(form.spin->editor(), Qt::Key_Return);
-    QCOMPARE(returns.count(), 1);
-    QTest::keyClick(form.spin, Qt::Key_Return);
-    QCOMPARE(returns.count(), 2);
-}
-
 void SpinEditTest::layout_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("121 x 22") << 121;
@@ -530,7 +339,7 @@ void SpinEditTest::layout_data() {
 void SpinEditTest::layout() {
     QFETCH(int, width);
 
-    Form form(0, 0, 0);
+    SpinForm form(0, 0, 0);
     form.spin->setGeometry(8, 8, width, 22);
     QVERIFY(form.Edit("12345678901234567890"));
     const QRect box = form.spin->rect();

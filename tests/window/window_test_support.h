@@ -141,6 +141,38 @@ inline QByteArray FileBytes(const QString& path) {
     return file.readAll();
 }
 
+// One record of a conversion file: the leading 0, the upper and the lower height.
+struct Record {
+    int lead;
+    int upper;
+    int lower;
+};
+
+inline int WordAt(const QByteArray& bytes, qsizetype offset) {
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[offset]) |
+                                     static_cast<std::uint8_t>(bytes[offset + 1]) << 8);
+}
+
+inline Record RecordOf(const QByteArray& bytes, int cell) {
+    const qsizetype offset = 18 + 6 * qsizetype{cell};
+    return {WordAt(bytes, offset), WordAt(bytes, offset + 2), WordAt(bytes, offset + 4)};
+}
+
+// The header the start values make: words 22 + 256 x 23, 128, 16, 0, 0, 0, 1, 0, 1.
+inline const QByteArray kDefaultHeader =
+    QByteArray::fromHex("161780001000000000000000010000000100");
+
+// Replaces a field's whole text as a user would: select all, then type.
+inline void TypeInto(QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(field, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(field, text);
+    }
+}
+
 // A fresh window over a zero store, with scripted dialogs and a scratch folder.
 class FormFixture {
   public:
@@ -170,6 +202,8 @@ class FormTest : public QObject {
     Q_OBJECT
 
   protected:
+    QString PathIn(const QString& name) const { return dir_->filePath(name); }
+
     std::unique_ptr<FormFixture> fixture_;
     MainWindow* form_ = nullptr;
     ScriptedDialogs* dialogs_ = nullptr;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace heightconv::cli {
+
+inline constexpr char kProgramName[] = "heightconv-cli";
+
+// Option names, and the defaults that match the window's start values.
+inline constexpr char kModifierOption[] = "modifier";
+inline constexpr char kRawBaseOption[] = "raw-base";
+inline constexpr char kFirstByteOption[] = "first-byte";
+inline constexpr char kSecondByteOption[] = "second-byte";
+inline constexpr char kLayoutOption[] = "layout";
+inline constexpr char kDefaultModifier[] = "18";
+inline constexpr char kDefaultRawBase[] = "-8192";
+inline constexpr char kDefaultFirstByte[] = "22";
+inline constexpr char kDefaultSecondByte[] = "23";
+inline constexpr char kColumnsLayout[] = "columns";
+inline constexpr char kRowsLayout[] = "rows";
+
+// A command line that does not say what to do: reported with a hint to --help, exit status 2.
+class UsageError : public std::runtime_error {
+  public:
+    UsageError(const std::string& message, std::string command)
+        : std::runtime_error(message), command_(std::move(command)) {}
+    // The command whose help the hint names, or "" for the program's.
+    const std::string& command() const { return command_; }
+
+  private:
+    std::string command_;
+};
+
+struct CommandLine {
+    std::string command;  // "" when only --help or --version was asked for
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> operands;
+    std::map<std::string, std::string, std::less<>> options;  // by name without "--"
+
+    // The option's text as given, or `fallback` when it was not.
+    std::string Option(std::string_view name, std::string_view fallback) const;
+};
+
+// Commands take their operands in a fixed order and options anywhere after the command, as
+// "--name value" or "--name=value"; "--" ends the options. Throws UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace heightconv::cli

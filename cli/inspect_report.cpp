@@ -1,0 +1,100 @@
+#include "cli/inspect_report.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "core/conversion_file.h"
+#include "core/conversion_rules.h"
+
+namespace heightconv::cli {
+namespace {
+
+constexpr int kByteBits = 8;
+constexpr int kByteMask = 0xFF;
+
+// The header of any conversion; only word 0 depends on the byte fields.
+HeaderBlock UsualHeader() {
+    return BuildHeader(kDefaultFirstByte, kDefaultSecondByte);
+}
+
+std::string Words(const HeaderBlock& header, int first) {
+    std::string text;
+    for (int w = first; w < kHeaderWordCount; ++w)
+        text += (w == first ? "" : " ") + std::to_string(header[w]);
+    return text;
+}
+
+std::string Place(const CellHeight& cell) {
+    return "(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")";
+}
+
+void ReportRawRule(std::ostream& out, const RawRuleFit& fit) {
+    out << "rule: raw rule, raw base " << fit.highest_base << ", samples q × 64 with q in 0.."
+        << fit.largest_quotient << "\n";
+    const int others = fit.OtherBaseCount();
+    if (others == 0)
+        return;
+    const std::int32_t next = fit.highest_base - kRawHeightStep;
+    const std::int32_t last = fit.highest_base - kRawHeightStep * others;
+    out << "  other raw bases that fit: ";
+    if (others == 1)
+        out << next;
+    else
+        out << next << " down to " << last << " in steps of " << kRawHeightStep;
+    out << " (the lowest height then comes from a sample above 0)\n";
+}
+
+void ReportPictureRule(std::ostream& out, const PictureRuleFit& fit) {
+    out << "rule: picture rule, height modifier " << fit.modifier << ", levels ";
+    if (fit.modifier == 0)
+        out << "any";
+    else
+        out << fit.least_level << ".." << fit.greatest_level;
+    if (fit.other_modifiers > 0)
+        out << " (" << fit.other_modifiers << " other modifiers fit too)";
+    out << "\n";
+}
+
+}  // namespace
+
+HeaderBytes HeaderBytesOf(std::uint16_t first_word) {
+    return {first_word & kByteMask, first_word >> kByteBits};
+}
+
+bool HasUsualHeaderTail(const HeaderBlock& header) {
+    return std::equal(header.begin() + 1, header.end(), kFixedHeaderWords.begin());
+}
+
+std::string InspectReport(const std::string& path, const HeightStore& store,
+                          const PlaneAnalysis& analysis) {
+    std::ostringstream out;
+    const HeaderBlock& header = store.HeaderWords;
+    const HeaderBytes bytes = HeaderBytesOf(header[0]);
+    out << "file: " << path << " (" << kConversionFileSize << " bytes)\n";
+    out << "header words: " << Words(header, 0) << "\n";
+    out << "  word 0 = first byte " << bytes.first << " + 256 × second byte " << bytes.second
+        << "\n";
+    if (!HasUsualHeaderTail(header))
+        out << "  words 1..8 differ from those every conversion writes: " << Words(UsualHeader(), 1)
+            << "\n";
+    out << "upper heights: least " << analysis.least.height << " at " << Place(analysis.least)
+        << ", greatest " << analysis.greatest.height << " at " << Place(analysis.greatest) << "\n";
+    if (analysis.lower_mismatch) {
+        const CellHeight& cell = *analysis.lower_mismatch;
+        out << "lower heights: not every one is its upper height less " << kLowerHeightOffset
+            << ": the first is " << cell.height << " at " << Place(cell) << "\n";
+        out << "rule: neither rule makes such lower heights\n";
+        return out.str();
+    }
+    out << "lower heights: every one is its upper height less " << kLowerHeightOffset << "\n";
+    if (analysis.raw_rule)
+        ReportRawRule(out, *analysis.raw_rule);
+    if (analysis.picture_rule)
+        ReportPictureRule(out, *analysis.picture_rule);
+    if (!analysis.raw_rule && !analysis.picture_rule)
+        out << "rule: neither the raw rule nor the picture rule gives these upper heights\n";
+    return out.str();
+}
+
+}  // namespace heightconv::cli

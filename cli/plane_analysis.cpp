@@ -1,0 +1,163 @@
+#include "cli/plane_analysis.h"
+
+#include <bitset>
+#include <memory>
+#include <vector>
+
+#include "core/conversion_rules.h"
+
+namespace heightconv::cli {
+namespace {
+
+constexpr int kWordValues = 1 << 16;
+constexpr int kLevelCount = 256;
+constexpr int kLargestRawSpan = kRawHeightStep * kLargestRawQuotient;
+
+using WordSet = std::bitset<kWordValues>;
+
+std::uint16_t Bits(std::int16_t height) {
+    return static_cast<std::uint16_t>(height);
+}
+
+CellHeight CellAt(const HeightPlane& plane, int index) {
+    return {index % kBlockSize, index / kBlockSize, plane[index]};
+}
+
+std::unique_ptr<WordSet> HeightsPresent(const HeightPlane& plane) {
+    auto present = std::make_unique<WordSet>();
+    for (const std::int16_t height : plane)
+        present->set(Bits(height));
+    return present;
+}
+
+// The picture rule's height of a level, 16-bit wrap as in ConvertHeightmap.
+std::uint16_t PictureHeight(int level, std::uint16_t modifier) {
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(level + 0xFF00) * modifier);
+}
+
+// Modifiers from the simplest: 1, -1, 2, -2, ..., 32767, -32767, -32768, and 0 last.
+std::uint16_t ModifierByRank(int rank) {
+    if (rank == kWordValues - 1)
+        return 0;
+    const int magnitude = rank / 2 + 1;
+    return static_cast<std::uint16_t>(rank % 2 == 0 ? magnitude : -magnitude);
+}
+
+std::optional<PictureRuleFit> FitPictureRule(const std::vector<std::uint16_t>& distinct) {
+    // 256 levels give at most 256 heights.
+    if (distinct.size() > static_cast<std::size_t>(kLevelCount))
+        return std::nullopt;
+    // For each height, the least level giving it under the modifier tried `stamp`.
+    std::vector<int> stamp(kWordValues, -1);
+    std::vector<std::uint8_t> level_of(kWordValues);
+    std::optional<PictureRuleFit> fit;
+    for (int rank = 0; rank < kWordValues; ++rank) {
+        const std::uint16_t modifier = ModifierByRank(rank);
+        for (int level = kLevelCount - 1; level >= 0; --level) {
+            const std::uint16_t height = PictureHeight(level, modifier);
+            stamp[height] = rank;
+            level_of[height] = static_cast<std::uint8_t>(level);
+        }
+        PictureRuleFit candidate{static_cast<std::int16_t>(modifier), kLevelCount, -1, 0};
+        bool fits = true;
+        for (const std::uint16_t height : distinct) {
+            if (stamp[height] != rank) {
+                fits = false;
+                break;
+            }
+            candidate.least_level = std::min<int>(candidate.least_level, level_of[height]);
+            candidate.greatest_level = std::max<int>(candidate.greatest_level, level_of[height]);
+        }
+        if (!fits)
+            continue;
+        if (fit)
+            ++fit->other_modifiers;
+        else
+            fit = candidate;
+    }
+    return fit;
+}
+
+}  // namespace
+
+int RawRuleFit::OtherBaseCount() const {
+    return kLargestRawQuotient - largest_quotient;
+}
+
+std::optional<int> RawQuotientOf(std::int16_t height, std::int32_t base) {
+    const auto offset = static_cast<std::uint16_t>(Bits(height) - static_cast<std::uint32_t>(base));
+    if (offset % kRawHeightStep != 0 || offset > kLargestRawSpan)
+        return std::nullopt;
+    return offset / kRawHeightStep;
+}
+
+std::optional<CellHeight> FirstCellNotFromBase(const HeightPlane& upper_heights,
+                                               std::int32_t base) {
+    for (int i = 0; i < kCellCount; ++i) {
+        if (!RawQuotientOf(upper_heights[i], base))
+            return CellAt(upper_heights, i);
+    }
+    return std::nullopt;
+}
+
+std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights) {
+    const auto present = HeightsPresent(upper_heights);
+    // The heights must lie on one arc of the 16-bit circle no longer than 8 * 1024; it starts
+    // after the widest gap between heights present.
+    int first = -1;
+    int previous = -1;
+    int widest_gap = 0;
+    int arc_start = 0;
+    for (int value = 0; value < kWordValues; ++value) {
+        if (!present->test(value))
+            continue;
+        if (first < 0) {
+            first = value;
+        } else if (value - previous > widest_gap) {
+            widest_gap = value - previous;
+            arc_start = value;
+        }
+        previous = value;
+    }
+    const int wrap_gap = first + kWordValues - previous;
+    if (wrap_gap >= widest_gap) {
+        widest_gap = wrap_gap;
+        arc_start = first;
+    }
+    const int span = kWordValues - widest_gap;
+    if (span > kLargestRawSpan)
+        return std::nullopt;
+    const auto base = static_cast<std::int16_t>(arc_start);
+    if (FirstCellNotFromBase(upper_heights, base))
+        return std::nullopt;
+    return RawRuleFit{base, span / kRawHeightStep};
+}
+
+PlaneAnalysis AnalysePlanes(const HeightStore& store) {
+    const HeightPlane& upper = store.UpperHeights;
+    PlaneAnalysis analysis;
+    analysis.least = analysis.greatest = CellAt(upper, 0);
+    for (int i = 0; i < kCellCount; ++i) {
+        if (upper[i] < analysis.least.height)
+            analysis.least = CellAt(upper, i);
+        if (upper[i] > analysis.greatest.height)
+            analysis.greatest = CellAt(upper, i);
+        const auto expected_lower = static_cast<std::int16_t>(Bits(upper[i]) - kLowerHeightOffset);
+        if (!analysis.lower_mismatch && store.LowerHeights[i] != expected_lower)
+            analysis.lower_mismatch = CellAt(store.LowerHeights, i);
+    }
+    if (analysis.lower_mismatch)
+        return analysis;
+
+    analysis.raw_rule = FitRawRule(upper);
+    const auto present = HeightsPresent(upper);
+    std::vector<std::uint16_t> distinct;
+    for (int value = 0; value < kWordValues && distinct.size() <= kLevelCount; ++value) {
+        if (present->test(value))
+            distinct.push_back(static_cast<std::uint16_t>(value));
+    }
+    analysis.picture_rule = FitPictureRule(distinct);
+    return analysis;
+}
+
+}  // namespace heightconv::cli

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/height_store.h"
+
+namespace heightconv::cli {
+
+struct CellHeight {
+    int x = 0;
+    int y = 0;
+    std::int16_t height = 0;
+};
+
+// Every upper height is base + 8q (16-bit wrap) with q in 0..largest_quotient, and the lowest
+// height is q = 0. Bases 8, 16, ... 8 * (1024 - largest_quotient) lower fit as well.
+struct RawRuleFit {
+    std::int16_t highest_base = 0;
+    int largest_quotient = 0;
+    int OtherBaseCount() const;
+};
+
+// Every upper height is (level - 256) * modifier (16-bit wrap) with level in
+// least_level..greatest_level. `other_modifiers` counts further modifiers that fit too.
+struct PictureRuleFit {
+    std::int16_t modifier = 0;
+    int least_level = 0;
+    int greatest_level = 0;
+    int other_modifiers = 0;
+};
+
+// What a conversion file's planes say about how they were made.
+struct PlaneAnalysis {
+    CellHeight least;     // the first cell, in file order, with the least upper height
+    CellHeight greatest;  // likewise with the greatest
+    // The first cell whose lower height is not its upper height less 32.
+    std::optional<CellHeight> lower_mismatch;
+    std::optional<RawRuleFit> raw_rule;
+    std::optional<PictureRuleFit> picture_rule;
+};
+
+PlaneAnalysis AnalysePlanes(const HeightStore& store);
+
+// The raw rule alone, which is cheaper to look for than both.
+std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights);
+
+// The first cell, in file order, whose upper height `base` cannot give (not base + 8q with q in
+// 0..1024).
+std::optional<CellHeight> FirstCellNotFromBase(const HeightPlane& upper_heights, std::int32_t base);
+
+// The quotient q of base + 8q that gives `height`, when there is one in 0..1024.
+std::optional<int> RawQuotientOf(std::int16_t height, std::int32_t base);
+
+}  // namespace heightconv::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/height_store.h"
+#include "sources/picture.h"
+
+namespace heightconv::cli {
+
+// A PNG file as the conversion sees it.
+struct PngContent {
+    // 16-bit grey (any alpha dropped): raw samples. Otherwise: picture levels.
+    bool holds_samples = false;
+    // Picture levels: the top-left pixels (at most 256 x 256) as an RGB bitmap; alpha dropped.
+    Picture picture;
+    // Raw samples by [x][y]; 0 beyond the picture.
+    std::unique_ptr<SampleGrid> samples;
+};
+
+// Reads only what conversion needs. Throws Error for a missing, damaged, oversized or 16-bit
+// colour file.
+PngContent ReadPngFile(const std::string& path);
+
+// Writes samples [x][y] as a 256 x 256 16-bit grey PNG, pixel (x, y) = samples[x][y], renaming
+// it over `path` once complete.
+void WritePngSamples(const SampleGrid& samples, const std::string& path);
+
+}  // namespace heightconv::cli

@@ -1,0 +1,130 @@
+#include "sources/bmp_layout.h"
+
+#include <bit>
+
+#include "core/error.h"
+
+namespace heightconv {
+namespace {
+
+constexpr qint64 kMasksAt = 40;  // in a Windows 3 header they follow it; later ones hold them
+constexpr qint64 kMaskCount = 3;
+constexpr qint64 kMaxColors = 256;
+
+// 16-bit pixels without masks: 5 bits each, red highest.
+constexpr std::uint32_t kRed555 = 0x7c00;
+constexpr std::uint32_t kGreen555 = 0x03e0;
+constexpr std::uint32_t kBlue555 = 0x001f;
+// 32-bit pixels without masks: blue, green, red and an unused byte.
+constexpr std::uint32_t kRed888 = 0x00ff0000;
+constexpr std::uint32_t kGreen888 = 0x0000ff00;
+constexpr std::uint32_t kBlue888 = 0x000000ff;
+
+constexpr int kChannelBits = 8;
+
+bool KnownEncoding(unsigned bit_count, std::uint32_t compression, std::uint32_t header_size) {
+    switch (bit_count) {
+        case 1:
+        case 24:
+            return compression == kRgb;
+        case 4:
+            return compression == kRgb || compression == kRle4;
+        case 8:
+            return compression == kRgb || compression == kRle8;
+        case 16:
+        case 32:
+            // For an OS/2 2.x header, 3 is Huffman coding, not bit fields.
+            return compression == kRgb || (compression == kBitFields && header_size != kOs2Header);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
+    DibLayout layout;
+    layout.header_size = in.U32(at);
+    const std::uint32_t size = layout.header_size;
+    if (size != kCoreHeader && size != kInfoHeader && size != kOs2Header && size != kV4Header &&
+        size != kV5Header) {
+        throw Error(kBitmapNotValid);
+    }
+    in.Need(at, size);
+
+    unsigned planes = 0;
+    std::uint32_t colors_used = 0;
+    if (size == kCoreHeader) {
+        // Signed, as other readers take them; a negative width is refused below.
+        layout.width = in.I16(at + 4);
+        layout.height = in.I16(at + 6);
+        planes = in.U16(at + 8);
+        layout.bit_count = in.U16(at + 10);
+    } else {
+        layout.width = in.I32(at + 4);
+        layout.height = in.I32(at + 8);
+        planes = in.U16(at + 12);
+        layout.bit_count = in.U16(at + 14);
+        layout.compression = in.U32(at + 16);
+        layout.size_image = in.U32(at + 20);
+        colors_used = in.U32(at + 32);
+    }
+    layout.top_down = layout.height < 0;
+    if (layout.top_down)
+        layout.height = -layout.height;
+    if (layout.width < 0 || planes != 1)
+        throw Error(kBitmapNotValid);
+    // Rows of run-length data go bottom-up only.
+    if (!KnownEncoding(layout.bit_count, layout.compression, size) ||
+        (layout.Rle() && layout.top_down)) {
+        throw Error(kBitmapNotValid);
+    }
+
+    layout.info_bytes = size;
+    if (size == kInfoHeader && layout.compression == kBitFields)
+        layout.info_bytes += kMaskCount * 4;
+    if (layout.bit_count <= 8) {
+        if (colors_used > kMaxColors)
+            throw Error(kBitmapNotValid);
+        layout.colors = colors_used != 0 ? colors_used : qint64{1} << layout.bit_count;
+        layout.info_bytes += layout.colors * (layout.CoreHeader() ? 3 : 4);
+    }
+    return layout;
+}
+
+ChannelMask::ChannelMask(std::uint32_t mask) : mask_(mask) {
+    if (mask == 0xffffffffu)
+        throw Error(kBitmapNotValid);
+    shift_ = mask == 0 ? 0 : std::countr_zero(mask);
+    const std::uint32_t top = mask >> shift_;
+    const int width = std::bit_width(top);
+    if (width > kChannelBits)
+        narrow_ = width - kChannelBits;
+    else
+        scale_ = (1u << kChannelBits) / (top + 1);  // 5 bits widen by a shift: 31 is 248
+}
+
+PixelMasks ReadPixelMasks(const LittleEndian& in, qint64 at, const DibLayout& layout) {
+    if (layout.compression != kBitFields) {
+        if (layout.bit_count == 16)
+            return {ChannelMask(kRed555), ChannelMask(kGreen555), ChannelMask(kBlue555)};
+        return {ChannelMask(kRed888), ChannelMask(kGreen888), ChannelMask(kBlue888)};
+    }
+    const qint64 masks_at = at + kMasksAt;
+    return {ChannelMask(in.U32(masks_at)), ChannelMask(in.U32(masks_at + 4)),
+            ChannelMask(in.U32(masks_at + 8))};
+}
+
+QList<QRgb> ReadColorTable(const LittleEndian& in, qint64 at, const DibLayout& layout,
+                           qsizetype entries) {
+    QList<QRgb> table(entries, qRgb(0, 0, 0));
+    const qint64 entry_bytes = layout.CoreHeader() ? 3 : 4;
+    const qint64 table_at = at + layout.ColorsAt();
+    for (qint64 i = 0; i < std::min<qint64>(layout.colors, entries); ++i) {
+        const qint64 entry = table_at + i * entry_bytes;
+        table[i] = qRgb(in.U8(entry + 2), in.U8(entry + 1), in.U8(entry));
+    }
+    return table;
+}
+
+}  // namespace heightconv

@@ -1,0 +1,179 @@
+#include "sources/bmp_pixels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace heightconv {
+namespace {
+
+constexpr std::uint8_t kEscape = 0;
+constexpr std::uint8_t kEndOfLine = 0;
+constexpr std::uint8_t kEndOfBitmap = 1;
+constexpr std::uint8_t kDelta = 2;
+constexpr std::uint8_t kOpaque = 0xff;
+
+// Image row of the `stored`-th row of the file.
+int ImageRow(const DibLayout& layout, qint64 stored) {
+    return static_cast<int>(layout.top_down ? stored : layout.height - 1 - stored);
+}
+
+// One stored row, of `stride` bytes, into one image row of `width` pixels.
+void ConvertRow(const std::uint8_t* in, const DibLayout& layout, const PixelMasks& masks,
+                uchar* out) {
+    const qint64 width = layout.width;
+    switch (layout.bit_count) {
+        case 4:
+            for (qint64 x = 0; x < width; ++x)
+                out[x] = x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0f;
+            break;
+        case 16:
+            for (qint64 x = 0; x < width; ++x) {
+                const std::uint32_t pixel = in[2 * x] | in[2 * x + 1] << 8;
+                reinterpret_cast<QRgb*>(out)[x] = qRgba(masks.red.Of(pixel), masks.green.Of(pixel),
+                                                        masks.blue.Of(pixel), kOpaque);
+            }
+            break;
+        case 24:
+            for (qint64 x = 0; x < width; ++x) {
+                out[3 * x] = in[3 * x + 2];
+                out[3 * x + 1] = in[3 * x + 1];
+                out[3 * x + 2] = in[3 * x];
+            }
+            break;
+        case 32:
+            for (qint64 x = 0; x < width; ++x) {
+                const std::uint8_t* p = in + 4 * x;
+                const std::uint32_t pixel =
+                    p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+                reinterpret_cast<QRgb*>(out)[x] = qRgba(masks.red.Of(pixel), masks.green.Of(pixel),
+                                                        masks.blue.Of(pixel), kOpaque);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Writes pixels along the rows of an Indexed8 image, bottom row first, as run-length data
+// names them; whatever falls outside the picture is dropped.
+class RunWriter {
+  public:
+    explicit RunWriter(QImage& image)
+        : bits_(image.bits()),
+          line_bytes_(image.bytesPerLine()),
+          width_(image.width()),
+          height_(image.height()) {}
+
+    bool Done() const { return y_ >= height_; }
+    void Put(std::uint8_t index) {
+        if (x_ < width_ && y_ < height_)
+            bits_[(height_ - 1 - y_) * line_bytes_ + x_] = index;
+        ++x_;
+    }
+    void EndLine() {
+        x_ = 0;
+        ++y_;
+    }
+    void Move(int dx, int dy) {
+        x_ += dx;
+        y_ += dy;
+    }
+
+  private:
+    uchar* bits_;
+    qint64 line_bytes_;
+    qint64 width_;
+    qint64 height_;
+    qint64 x_ = 0;
+    qint64 y_ = 0;
+};
+
+// The `i`-th pixel of a run or an absolute block starting with byte `byte`.
+std::uint8_t Nibble(std::uint8_t byte, int i) {
+    return i % 2 == 0 ? byte >> 4 : byte & 0x0f;
+}
+
+}  // namespace
+
+QImage::Format DecodedFormat(const DibLayout& layout) {
+    switch (layout.bit_count) {
+        case 1:
+            return QImage::Format_Mono;
+        case 4:
+        case 8:
+            return QImage::Format_Indexed8;
+        case 24:
+            return QImage::Format_RGB888;
+        default:
+            return QImage::Format_RGB32;
+    }
+}
+
+void DecodeRows(ByteSource& source, const DibLayout& layout, const PixelMasks& masks,
+                QImage& image) {
+    const qint64 stride = layout.Stride();
+    // 1- and 8-bit rows are stored as the image holds them, so they go straight into place.
+    const bool as_stored = layout.bit_count == 1 || layout.bit_count == 8;
+    std::vector<std::uint8_t> row(as_stored ? 0 : static_cast<std::size_t>(stride));
+    const qsizetype line_bytes = image.bytesPerLine();
+    for (qint64 stored = 0; stored < layout.height; ++stored) {
+        uchar* line = image.scanLine(ImageRow(layout, stored));
+        if (as_stored) {
+            // Both are the width rounded up to 4 bytes, but take no chances.
+            const qint64 count = std::min<qint64>(stride, line_bytes);
+            source.Read(line, count);
+            source.Seek(source.position() + stride - count);
+            continue;
+        }
+        source.Read(row.data(), stride);
+        ConvertRow(row.data(), layout, masks, line);
+        // Row padding too, so that no byte of the image is left as the heap had it.
+        const qsizetype used = (layout.width * image.depth() + 7) / 8;
+        std::memset(line + used, 0, static_cast<std::size_t>(line_bytes - used));
+    }
+}
+
+void DecodeRuns(ByteSource& source, const DibLayout& layout, QImage& image) {
+    const bool four_bits = layout.compression == kRle4;
+    RunWriter out(image);
+    std::uint8_t count = 0;
+    std::uint8_t value = 0;
+    while (!out.Done() && source.Next(count) && source.Next(value)) {
+        if (count != kEscape) {
+            for (int i = 0; i < count; ++i)
+                out.Put(four_bits ? Nibble(value, i) : value);
+            continue;
+        }
+        if (value == kEndOfLine) {
+            out.EndLine();
+        } else if (value == kEndOfBitmap) {
+            return;
+        } else if (value == kDelta) {
+            std::uint8_t dx = 0;
+            std::uint8_t dy = 0;
+            if (!source.Next(dx) || !source.Next(dy))
+                return;
+            out.Move(dx, dy);
+        } else {
+            // Absolute block of `value` pixels, padded to a 16-bit boundary.
+            const int bytes = four_bits ? (value + 1) / 2 : value;
+            std::uint8_t byte = 0;
+            for (int i = 0; i < bytes; ++i) {
+                if (!source.Next(byte))
+                    return;
+                if (!four_bits) {
+                    out.Put(byte);
+                    continue;
+                }
+                out.Put(Nibble(byte, 0));
+                if (2 * i + 1 < value)
+                    out.Put(Nibble(byte, 1));
+            }
+            if (bytes % 2 == 1 && !source.Next(byte))
+                return;
+        }
+    }
+}
+
+}  // namespace heightconv

@@ -1,0 +1,83 @@
+#include "sources/byte_source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+namespace heightconv {
+namespace {
+
+// Large enough that system calls cost nothing beside decoding, small beside any picture.
+constexpr qint64 kChunkBytes = qint64{1} << 16;
+
+// Reads exactly `count` bytes at `at`; false when the file ends first.
+bool ReadAt(InputFile& file, std::uint8_t* out, qint64 count, qint64 at) {
+    const auto bytes = std::as_writable_bytes(std::span(out, static_cast<std::size_t>(count)));
+    return file.ReadUpToAt(bytes, at) == bytes.size();
+}
+
+}  // namespace
+
+ByteSource::ByteSource(QByteArrayView bytes)
+    : size_(bytes.size()),
+      window_(reinterpret_cast<const std::uint8_t*>(bytes.data())),
+      window_size_(bytes.size()) {}
+
+ByteSource::ByteSource(InputFile& file) : file_(&file), size_(file.Size()), chunk_(kChunkBytes) {
+    window_ = chunk_.data();
+}
+
+void ByteSource::Seek(qint64 at) {
+    if (at < 0 || at > size_)
+        throw ReadPastEnd{};
+    if (at >= window_at_ && at <= window_at_ + window_size_) {
+        next_ = at - window_at_;
+        return;
+    }
+    // Outside the chunk held: start an empty one there.
+    window_at_ = at;
+    window_size_ = 0;
+    next_ = 0;
+}
+
+bool ByteSource::Refill() {
+    if (file_ == nullptr)
+        return false;
+    const qint64 at = window_at_ + window_size_;
+    const qint64 count = std::min(kChunkBytes, size_ - at);
+    if (count <= 0)
+        return false;
+    // The file may have shrunk since its size was taken; what is missing is missing.
+    if (!ReadAt(*file_, chunk_.data(), count, at))
+        throw ReadPastEnd{};
+    window_at_ = at;
+    window_size_ = count;
+    next_ = 0;
+    return true;
+}
+
+void ByteSource::Read(std::uint8_t* out, qint64 count) {
+    if (count < 0 || count > size_ - position())
+        throw ReadPastEnd{};
+    const qint64 held = std::min(count, window_size_ - next_);
+    std::memcpy(out, window_ + next_, static_cast<std::size_t>(held));
+    next_ += held;
+    out += held;
+    count -= held;
+    if (count == 0)
+        return;
+    if (count >= kChunkBytes) {
+        // Straight into place: a whole row of a wide picture needs no second copy.
+        const qint64 at = position();
+        if (!ReadAt(*file_, out, count, at))
+            throw ReadPastEnd{};
+        Seek(at + count);
+        return;
+    }
+    if (!Refill() || window_size_ < count)
+        throw ReadPastEnd{};
+    std::memcpy(out, window_, static_cast<std::size_t>(count));
+    next_ = count;
+}
+
+}  // namespace heightconv

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/height_store.h"
+
+namespace heightconv::cli_testing {
+
+// A scratch folder with the files of one test.
+class Scratch {
+  public:
+    std::string Path(const std::string& name) const;
+    std::string Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    // Every name in the folder, sorted.
+    std::vector<std::string> Names() const;
+    const std::string& folder() const { return folder_; }
+
+  private:
+    QTemporaryDir dir_;
+    std::string folder_ = dir_.path().toStdString();
+};
+
+// Samples and levels that differ from cell to cell, so misplaced or swapped data shows.
+std::uint16_t MixedSample(int x, int y);
+std::uint8_t MixedLevel(int x, int y);
+
+// Sample k of a raw file is value(k); little-endian.
+std::string RawFileBytes(const std::function<std::uint16_t(int k)>& value);
+
+// A picture whose pixel (x, y) is the given colour.
+QImage RgbPicture(int width, int height, const std::function<QRgb(int x, int y)>& colour);
+QImage Grey16Picture(int width, int height, const std::function<std::uint16_t(int, int)>& sample);
+std::string PictureBytes(const QImage& image, const char* format);
+
+// The conversion file the shared code makes from the store's levels or samples.
+std::string ExpectedFromLevels(const LevelGrid& levels, std::int32_t modifier,
+                               const char* first = "22", const char* second = "23");
+std::string ExpectedFromSamples(const SampleGrid& samples, std::int32_t base,
+                                const char* first = "22", const char* second = "23");
+
+// The levels of the top-left 256 x 256 pixels of a picture of that colour (0 beyond it).
+std::unique_ptr<LevelGrid> LevelsOf(int width, int height,
+                                    const std::function<QRgb(int x, int y)>& colour);
+// The samples [x][y] of a 16-bit picture (0 beyond it).
+std::unique_ptr<SampleGrid> SamplesOf(int width, int height,
+                                      const std::function<std::uint16_t(int, int)>& sample);
+
+}  // namespace heightconv::cli_testing

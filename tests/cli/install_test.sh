@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and runs the installed command line program.
+# usage: install_test.sh CMAKE BUILD_DIR VERSION
+set -euo pipefail
+cmake=$1 build=$2 version=$3
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+[ -x "$prefix/bin/heightconv" ] || fail "the window was not installed in bin/"
+[ -f "$prefix/share/applications/heightconv.desktop" ] || fail "no desktop entry"
+grep -q '^Exec=heightconv$' "$prefix/share/applications/heightconv.desktop" ||
+    fail "the desktop entry does not start the window"
+
+reported=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/heightconv-cli" --version)
+[ "$reported" = "heightconv-cli $version" ] || fail "--version printed '$reported'"
+echo "installed and ran: $reported"

@@ -1,0 +1,95 @@
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "window/main_window.h"
+#include "window/spin_edit.h"
+#include "window_test_support.h"
+
+using namespace heightconv;
+using namespace heightconv::testing;
+
+// The window saves a file through its buttons; heightconv-cli, run as its own process with no
+// display, must write the same bytes from the same input and settings.
+class CliMatchesWindowTest : public FormTest {
+    Q_OBJECT
+
+  private:
+    void Click(QPushButton* button, const QString& answer) {
+        dialogs_->answers = {answer};
+        const auto error = CaptureErrorBox([&] { button->click(); });
+        QVERIFY2(!error, qPrintable(error ? error->text : QString()));
+    }
+
+    static void Type(QLineEdit* editor, const QString& text) {
+        editor->selectAll();
+        editor->insert(text);
+    }
+
+    // Runs heightconv-cli in the scratch folder and returns the bytes of `output`.
+    QByteArray RunCli(const QStringList& arguments, const QString& output) {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        cli.setProcessEnvironment(environment);
+        cli.setWorkingDirectory(dir_->path());
+        cli.start(HEIGHTCONV_CLI_PATH, arguments);
+        if (!cli.waitForFinished(30000) || cli.exitCode() != 0)
+            qWarning() << "heightconv-cli failed:" << cli.readAllStandardError();
+        return FileBytes(dir_->filePath(output));
+    }
+
+    static QImage Relief(int width, int height) {
+        QImage image(width, height, QImage::Format_RGB888);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb(x * 3 + y, y * 5 + x, (x ^ y) * 7));
+        }
+        return image;
+    }
+
+  private slots:
+    void pictureConversionAndListingMatch() {
+        const QString picture = dir_->filePath("relief.bmp");
+        QVERIFY(Relief(300, 200).save(picture));
+        Click(form_->openPictureButton, picture);
+        Click(form_->parseImageButton, {});
+        Type(form_->firstByteEdit, "$10");
+        Type(form_->secondByteEdit, "7");
+        Type(form_->heightModifierBox->editor(), "25");
+        Click(form_->saveConvFromPictureButton, dir_->filePath("window.conv"));
+        Click(form_->saveHeightmapButton, dir_->filePath("window.txt"));
+
+        const QByteArray window_file = FileBytes(dir_->filePath("window.conv"));
+        QCOMPARE(window_file.size(), 393234);
+        QCOMPARE(RunCli({"convert", "relief.bmp", "cli.conv", "--modifier", "25", "--first-byte",
+                         "$10", "--second-byte", "7"},
+                        "cli.conv"),
+                 window_file);
+        QCOMPARE(RunCli({"listing", "relief.bmp", "cli.txt"}, "cli.txt"),
+                 FileBytes(dir_->filePath("window.txt")));
+    }
+
+    void rawConversionMatches() {
+        QByteArray raw(131072, '\0');
+        for (int i = 0; i < raw.size(); ++i)
+            raw[i] = static_cast<char>(i * 37 + i / 251);
+        const QString path = fixture_->WriteFile("heights.raw", raw);
+        form_->pages->setCurrentIndex(1);
+        Type(form_->rawBaseBox->editor(), "0x3E8");
+        Click(form_->loadRawFileButton, path);
+        Click(form_->saveConvFromRawFileButton, dir_->filePath("window.conv"));
+
+        const QByteArray window_file = FileBytes(dir_->filePath("window.conv"));
+        QCOMPARE(window_file.size(), 393234);
+        QCOMPARE(RunCli({"convert", "heights.raw", "cli.conv", "--raw-base", "0x3E8"}, "cli.conv"),
+                 window_file);
+    }
+};
+
+QTEST_MAIN(CliMatchesWindowTest)
+#include "cli_matches_window_test.moc"

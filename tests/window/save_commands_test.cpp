@@ -1,0 +1,172 @@
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/height_store.h"
+#include "window/file_dialogs.h"
+#include "window/main_window.h"
+#include "window_test_support.h"
+
+using namespace heightconv;
+using namespace heightconv::testing;
+
+class SaveCommandsTest : public FormTest {
+    Q_OBJECT
+
+  private slots:
+    void saveConvFromImageWritesDefaultFile() {
+        const QString path = PathIn("image.conv");
+        dialogs_->answers = {path};
+        QVERIFY(!CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); }));
+        const QByteArray bytes = FileBytes(path);
+        QCOMPARE(bytes.size(), 393234);
+        QCOMPARE(bytes.left(18), kDefaultHeader);
+        QCOMPARE(bytes.mid(18, 6), QByteArray::fromHex("000000EEE0ED"));
+        QCOMPARE(bytes.mid(393228, 6), QByteArray::fromHex("000000EEE0ED"));
+        QCOMPARE(dialogs_->runs, QStringList{"save"});
+    }
+
+    void saveConvFromRawFileWritesPlanesAsTheyStand() {
+        const QString path = PathIn("raw.conv");
+        dialogs_->answers = {path};
+        QVERIFY(!CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); }));
+        const QByteArray bytes = FileBytes(path);
+        QCOMPARE(bytes.size(), 393234);
+        QCOMPARE(bytes.left(18), kDefaultHeader);
+        QCOMPARE(bytes.mid(18), QByteArray(393216, '\0'));
+    }
+
+    void saveHeightmapWritesListing() {
+        const QString path = PathIn("listing.txt");
+        dialogs_->answers = {path};
+        QVERIFY(!CaptureErrorBox([&] { form_->saveHeightmapButton->click(); }));
+        const QByteArray bytes = FileBytes(path);
+        QCOMPARE(bytes.size(), 1385472);
+        QVERIFY(bytes.startsWith("x=0 y=0 height=0\r\nx=0 y=1 height=0\r\n"));
+        QVERIFY(bytes.endsWith("\r\nx=255 y=255 height=0\r\n"));
+    }
+
+    void cancelledSaveWritesNothingButRebuilds_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("convertsPlanes");
+        QTest::newRow("Save conv, image") << "Button4" << true;
+        QTest::newRow("Save conv, raw") << "Button6" << false;
+        QTest::newRow("Save heightmap") << "Button3" << false;
+    }
+
+    void cancelledSaveWritesNothingButRebuilds() {
+        QFETCH(QString, button);
+        QFETCH(bool, convertsPlanes);
+        const std::map<QString, QPushButton*> buttons{
+            {"Button3", form_->saveHeightmapButton},
+            {"Button4", form_->saveConvFromPictureButton},
+            {"Button6", form_->saveConvFromRawFileButton}};
+        dialogs_->answers = {kCancel};
+        QVERIFY(!CaptureErrorBox([&] { buttons.at(button)->click(); }));
+        QCOMPARE(dialogs_->runs.size(), 1);
+        QVERIFY(QDir(dir_->path()).isEmpty());
+        const HeightStore& store = TheHeightStore();
+        const bool headerBuilt = store.HeaderWords[0] == 5910 && store.HeaderWords[1] == 128;
+        QCOMPARE(headerBuilt, button != "Button3");
+        QCOMPARE(store.UpperHeights[0] == -4608, convertsPlanes);
+    }
+
+    void badByteFieldStopsBeforeTheDialog_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("firstByte");
+        QTest::addColumn<QString>("secondByte");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("image, both bad") << "Button4"
+                                         << "x"
+                                         << "y"
+                                         << "'y' is not a valid integer value.";
+        QTest::newRow("image, trailing blank") << "Button4"
+                                               << "22 "
+                                               << "23"
+                                               << "'22 ' is not a valid integer value.";
+        QTest::newRow("raw, empty first") << "Button6"
+                                          << ""
+                                          << "23"
+                                          << "'' is not a valid integer value.";
+        QTest::newRow("raw load, bad second") << "Button5"
+                                              << "22"
+                                              << "abc"
+                                              << "'abc' is not a valid integer value.";
+    }
+
+    void badByteFieldStopsBeforeTheDialog() {
+        QFETCH(QString, button);
+        QFETCH(QString, firstByte);
+        QFETCH(QString, secondByte);
+        QFETCH(QString, message);
+        const std::map<QString, QPushButton*> buttons{
+            {"Button4", form_->saveConvFromPictureButton},
+            {"Button5", form_->loadRawFileButton},
+            {"Button6", form_->saveConvFromRawFileButton}};
+        TheHeightStore().HeaderWords[0] = 0xBEEF;
+        TheHeightStore().UpperHeights[7] = 1234;
+        form_->firstByteEdit->setText(firstByte);
+        form_->secondByteEdit->setText(secondByte);
+        const auto shown = CaptureErrorBox([&] { buttons.at(button)->click(); });
+        QVERIFY(shown);
+        QCOMPARE(shown->text, message);
+        QVERIFY(dialogs_->runs.isEmpty());
+        QCOMPARE(TheHeightStore().HeaderWords[0], std::uint16_t{0xBEEF});
+        QCOMPARE(TheHeightStore().UpperHeights[7], std::int16_t{1234});
+    }
+
+    void saveOverLongerFileReplacesIt() {
+        const QString path = fixture_->WriteFile("long.bin", QByteArray(500000, 'z'));
+        dialogs_->answers = {path};
+        form_->saveConvFromPictureButton->click();
+        QCOMPARE(FileBytes(path).size(), 393234);
+        QVERIFY(!FileBytes(path).contains('z'));
+    }
+
+    // With the real dialogs: each save dialog starts with the path confirmed by the last save,
+    // whichever of the three commands ran it.
+    void saveCommandsShareTheirDialogsMemory() {
+        QtFileDialogs dialogs;
+        MainWindow form(dialogs);
+        form.show();
+        const QString listing = PathIn("listing.txt");
+        const QString conversion = PathIn("picture.conv");
+        QString shown;
+        const auto answerWith = [&shown](const QString& path) {
+            return [&shown, path](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog);
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                shown = name->text();
+                // A user typing a new name deselects the file the last run left selected;
+                // without keyboard focus here the test deselects it itself.
+                dialog->findChild<QAbstractItemView*>("listView")->clearSelection();
+                name->setText(path);
+                static_cast<QDialog*>(dialog)->accept();
+            };
+        };
+
+        {
+            ModalAnswerer answerer(answerWith(listing));
+            form.saveHeightmapButton->click();
+        }
+        QCOMPARE(shown, QString());
+        QCOMPARE(FileBytes(listing).size(), 1385472);
+        {
+            ModalAnswerer answerer(answerWith(conversion));
+            form.saveConvFromPictureButton->click();
+        }
+        QCOMPARE(shown, listing);
+        QCOMPARE(FileBytes(conversion).left(18), kDefaultHeader);
+        {
+            ModalAnswerer answerer(answerWith(conversion));
+            form.saveConvFromRawFileButton->click();
+        }
+        QCOMPARE(shown, conversion);
+    }
+};
+
+QTEST_MAIN(SaveCommandsTest)
+#include "save_commands_test.moc"

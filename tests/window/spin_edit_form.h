@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include "window/spin_edit.h"
+
+namespace heightconv::testing {
+
+// A window with the box and a push button beside it, at the sizes the main window uses.
+struct SpinForm {
+    // Outlives the window: closing it can still move the focus and so change the box.
+    QStringList changes;  // the box's text at each OnChange
+    QWidget window;
+    TSpinEdit* spin;
+    QPushButton* button;
+
+    SpinForm(int minValue, int maxValue, int startValue)
+        : spin(new TSpinEdit(&window, minValue, maxValue, startValue)),
+          button(new QPushButton("Go", &window)) {
+        spin->setGeometry(8, 8, 121, 22);
+        button->setGeometry(140, 6, 75, 26);
+        window.resize(230, 40);
+        QObject::connect(spin, &TSpinEdit::OnChange, spin, [this] { changes << spin->Text(); });
+    }
+
+    [[nodiscard]] bool Activate() {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    // Focuses the box with the given text, and forgets the changes made so far.
+    [[nodiscard]] bool Edit(const QString& text) {
+        if (!Activate())
+            return false;
+        spin->setFocus();
+        spin->SetText(text);
+        changes.clear();
+        return spin->editor()->hasFocus();
+    }
+};
+
+}  // namespace heightconv::testing
