@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace heightconv::metafile;
 using namespace heightconv::testing;
 
 enum Selector : char { kBmp = 0, kIco = 1, kEmf = 2, kWmf = 3 };
@@ -101,34 +102,35 @@ Bytes Points16(std::initializer_list<int> coordinates) {
 
 void Enhanced(const QDir& dir) {
     EmfBuilder shapes(64, 48);
-    shapes.Record(39, {1, 2, static_cast<std::int32_t>(ColorRef(255, 0, 0)), 4});  // hatched
-    shapes.Record(37, {1});
-    shapes.Record(38, {2, 1, 2, 0, 0});  // dashed pen
-    shapes.Record(37, {2});
-    shapes.Record(17, {8});
-    shapes.Record(9, {640, 480});
-    shapes.Record(11, {64, 48});
-    shapes.Record(43, {10, 10, 300, 200});
-    shapes.Record(42, {100, 100, 600, 400});
-    shapes.Record(44, {0, 0, 200, 200, 40, 40});
-    shapes.Record(47, {300, 0, 640, 300, 640, 150, 470, 0});
-    shapes.Record(45, {0, 200, 300, 480, 0, 340, 300, 340});
-    shapes.Record(86, Points16({0, 0, 600, 0, 0, 400}));
-    shapes.Record(87, Points16({10, 470, 630, 10}));
-    shapes.Record(33, Bytes());
-    shapes.Record(30, {0, 0, 320, 240});
+    shapes.Record(EMR_CREATEBRUSHINDIRECT,
+                  {1, 2, static_cast<std::int32_t>(ColorRef(255, 0, 0)), 4});  // hatched
+    shapes.Record(EMR_SELECTOBJECT, {1});
+    shapes.Record(EMR_CREATEPEN, {2, 1, 2, 0, 0});  // dashed pen
+    shapes.Record(EMR_SELECTOBJECT, {2});
+    shapes.Record(EMR_SETMAPMODE, {8});
+    shapes.Record(EMR_SETWINDOWEXTEX, {640, 480});
+    shapes.Record(EMR_SETVIEWPORTEXTEX, {64, 48});
+    shapes.Record(EMR_RECTANGLE, {10, 10, 300, 200});
+    shapes.Record(EMR_ELLIPSE, {100, 100, 600, 400});
+    shapes.Record(EMR_ROUNDRECT, {0, 0, 200, 200, 40, 40});
+    shapes.Record(EMR_PIE, {300, 0, 640, 300, 640, 150, 470, 0});
+    shapes.Record(EMR_ARC, {0, 200, 300, 480, 0, 340, 300, 340});
+    shapes.Record(EMR_POLYGON16, Points16({0, 0, 600, 0, 0, 400}));
+    shapes.Record(EMR_POLYLINE16, Points16({10, 470, 630, 10}));
+    shapes.Record(EMR_SAVEDC, Bytes());
+    shapes.Record(EMR_INTERSECTCLIPRECT, {0, 0, 320, 240});
     Bytes world;
     world.F32(0.7f).F32(0.7f).F32(-0.7f).F32(0.7f).F32(300).F32(0);
-    shapes.Record(35, world);
-    shapes.Record(43, {0, 0, 100, 100});
-    shapes.Record(34, {-1});
-    shapes.Record(59, Bytes());
-    shapes.Record(27, {20, 20});
-    shapes.Record(54, {600, 20});
-    shapes.Record(88, Points16({600, 400, 300, 450, 20, 400}));
-    shapes.Record(61, Bytes());
-    shapes.Record(60, Bytes());
-    shapes.Record(63, Bytes().Zeros(16));
+    shapes.Record(EMR_SETWORLDTRANSFORM, world);
+    shapes.Record(EMR_RECTANGLE, {0, 0, 100, 100});
+    shapes.Record(EMR_RESTOREDC, {-1});
+    shapes.Record(EMR_BEGINPATH, Bytes());
+    shapes.Record(EMR_MOVETOEX, {20, 20});
+    shapes.Record(EMR_LINETO, {600, 20});
+    shapes.Record(EMR_POLYBEZIERTO16, Points16({600, 400, 300, 450, 20, 400}));
+    shapes.Record(EMR_CLOSEFIGURE, Bytes());
+    shapes.Record(EMR_ENDPATH, Bytes());
+    shapes.Record(EMR_STROKEANDFILLPATH, Bytes().Zeros(16));
     Write(dir, "shapes.emf", kEmf, shapes.Finish());
 
     EmfBuilder text(64, 48);
@@ -137,14 +139,14 @@ void Enhanced(const QDir& dir) {
     for (const char16_t c : u"Liberation Sans")
         font.U16(c);
     font.Zeros(64 - 2 * 16);
-    text.Record(82, font);
-    text.Record(37, {1});
-    text.Record(22, {24});
+    text.Record(EMR_EXTCREATEFONTINDIRECTW, font);
+    text.Record(EMR_SELECTOBJECT, {1});
+    text.Record(EMR_SETTEXTALIGN, {24});
     Bytes out;
     out.Zeros(16).U32(1).F32(1).F32(1).I32(5).I32(30).U32(3).U32(80).U32(6);
     out.I32(0).I32(0).I32(60).I32(40).U32(88);
     out.U16('A').U16('b').U16('c').U16(0).I32(8).I32(8).I32(8);
-    text.Record(84, out);
+    text.Record(EMR_EXTTEXTOUTW, out);
     Write(dir, "text.emf", kEmf, text.Finish());
 
     BmpLayout layout;
@@ -159,8 +161,8 @@ void Enhanced(const QDir& dir) {
     Bytes blt;
     blt.Zeros(16).I32(0).I32(0).I32(0).I32(0).I32(2).I32(2);
     blt.U32(80).U32(info).U32(80 + info).U32(static_cast<std::uint32_t>(dib.size() - info));
-    blt.U32(0).U32(0x00CC0020).I32(64).I32(48).Raw(dib);
-    Write(dir, "bitmap.emf", kEmf, EmfBuilder(64, 48).Record(81, blt).Finish());
+    blt.U32(0).U32(SRCCOPY).I32(64).I32(48).Raw(dib);
+    Write(dir, "bitmap.emf", kEmf, EmfBuilder(64, 48).Record(EMR_STRETCHDIBITS, blt).Finish());
 
     // Run-length data that skips pixels: a delta and an early end of line. Large enough for a
     // fresh heap block, so that the decode determinism check sees skipped pixels left unset.
@@ -177,31 +179,32 @@ void Enhanced(const QDir& dir) {
     rle_blt.Zeros(16).I32(0).I32(0).I32(0).I32(0).I32(64).I32(32);
     rle_blt.U32(80).U32(info).U32(80 + info);
     rle_blt.U32(static_cast<std::uint32_t>(rle_dib.size() - info));
-    rle_blt.U32(0).U32(0x00CC0020).I32(64).I32(48).Raw(rle_dib);
-    Write(dir, "runs.emf", kEmf, EmfBuilder(64, 48).Record(81, rle_blt).Finish());
+    rle_blt.U32(0).U32(SRCCOPY).I32(64).I32(48).Raw(rle_dib);
+    Write(dir, "runs.emf", kEmf, EmfBuilder(64, 48).Record(EMR_STRETCHDIBITS, rle_blt).Finish());
 
     // The remaining records, each once.
     Bytes region;
     region.U32(32).U32(1).U32(2).U32(32).I32(0).I32(0).I32(64).I32(48);
     region.I32(0).I32(0).I32(32).I32(24).I32(32).I32(24).I32(64).I32(48);
     EmfBuilder more(64, 48);
-    more.Record(37, {static_cast<std::int32_t>(0x80000004)});  // stock black brush
-    more.Record(37, {static_cast<std::int32_t>(0x80000006)});  // stock white pen
-    more.Record(75,
+    more.Record(EMR_SELECTOBJECT, {static_cast<std::int32_t>(BLACK_BRUSH)});  // stock black brush
+    more.Record(EMR_SELECTOBJECT, {static_cast<std::int32_t>(WHITE_PEN)});    // stock white pen
+    more.Record(EMR_EXTSELECTCLIPRGN,
                 Bytes().U32(static_cast<std::uint32_t>(region.size())).U32(5).Raw(region.data()));
-    more.Record(71, Bytes()
-                        .Zeros(16)
-                        .U32(static_cast<std::uint32_t>(region.size()))
-                        .U32(0x80000002)
-                        .Raw(region.data()));
+    more.Record(EMR_FILLRGN, Bytes()
+                                 .Zeros(16)
+                                 .U32(static_cast<std::uint32_t>(region.size()))
+                                 .U32(GRAY_BRUSH)
+                                 .Raw(region.data()));
     more.Record(
-        74, Bytes().Zeros(16).U32(static_cast<std::uint32_t>(region.size())).Raw(region.data()));
-    more.Record(75, Bytes().U32(0).U32(5));
+        EMR_PAINTRGN,
+        Bytes().Zeros(16).U32(static_cast<std::uint32_t>(region.size())).Raw(region.data()));
+    more.Record(EMR_EXTSELECTCLIPRGN, Bytes().U32(0).U32(5));
     Bytes draw;
     draw.Zeros(16).U32(5).I16(1).I16(1).I16(30).I16(1).I16(40).I16(20).I16(50).I16(30).I16(5).I16(
         40);
     draw.U8(6).U8(2).U8(4).U8(4).U8(5).Zeros(3);
-    more.Record(92, draw);
+    more.Record(EMR_POLYDRAW16, draw);
     Bytes polys;
     polys.Zeros(16)
         .U32(2)
@@ -216,66 +219,68 @@ void Enhanced(const QDir& dir) {
         .I16(40)
         .I16(60)
         .I16(0);
-    more.Record(90, polys);
-    more.Record(91, polys);
-    more.Record(57, {2});  // clockwise arcs
-    more.Record(27, {5, 5});
-    more.Record(55, {10, 10, 50, 40, 50, 25, 30, 10});
+    more.Record(EMR_POLYPOLYLINE16, polys);
+    more.Record(EMR_POLYPOLYGON16, polys);
+    more.Record(EMR_SETARCDIRECTION, {2});  // clockwise arcs
+    more.Record(EMR_MOVETOEX, {5, 5});
+    more.Record(EMR_ARCTO, {10, 10, 50, 40, 50, 25, 30, 10});
     Bytes angle;
     angle.I32(32).I32(24).U32(15).F32(30).F32(270);
-    more.Record(41, angle);
-    more.Record(46, {10, 10, 50, 40, 10, 25, 50, 25});
+    more.Record(EMR_ANGLEARC, angle);
+    more.Record(EMR_CHORD, {10, 10, 50, 40, 10, 25, 50, 25});
     Bytes rotate;
     rotate.F32(0.9f).F32(0.4f).F32(-0.4f).F32(0.9f).F32(2).F32(3);
-    more.Record(36, Bytes(rotate).U32(2));
-    more.Record(36, Bytes(rotate).U32(3));
-    more.Record(36, Bytes(rotate).U32(4));
-    more.Record(36, Bytes(rotate).U32(1));
-    more.Record(59, Bytes());
-    more.Record(43, {5, 5, 40, 30});
-    more.Record(60, Bytes());
-    more.Record(67, {1});
-    more.Record(76, Bytes().Zeros(16).I32(0).I32(0).I32(64).I32(48).U32(0x00F00021).Zeros(60));
-    more.Record(76, Bytes().Zeros(16).I32(0).I32(0).I32(64).I32(48).U32(0x00000042).Zeros(60));
-    more.Record(15, {3, 3, static_cast<std::int32_t>(ColorRef(1, 2, 3))});
-    more.Record(32, {2, 1, 3, 1});
-    more.Record(31, {1, 2, 1, 3});
-    more.Record(40, {1});
+    more.Record(EMR_MODIFYWORLDTRANSFORM, Bytes(rotate).U32(2));
+    more.Record(EMR_MODIFYWORLDTRANSFORM, Bytes(rotate).U32(3));
+    more.Record(EMR_MODIFYWORLDTRANSFORM, Bytes(rotate).U32(4));
+    more.Record(EMR_MODIFYWORLDTRANSFORM, Bytes(rotate).U32(1));
+    more.Record(EMR_BEGINPATH, Bytes());
+    more.Record(EMR_RECTANGLE, {5, 5, 40, 30});
+    more.Record(EMR_ENDPATH, Bytes());
+    more.Record(EMR_SELECTCLIPPATH, {1});
+    more.Record(EMR_BITBLT,
+                Bytes().Zeros(16).I32(0).I32(0).I32(64).I32(48).U32(0x00F00021).Zeros(60));
+    more.Record(EMR_BITBLT,
+                Bytes().Zeros(16).I32(0).I32(0).I32(64).I32(48).U32(0x00000042).Zeros(60));
+    more.Record(EMR_SETPIXELV, {3, 3, static_cast<std::int32_t>(ColorRef(1, 2, 3))});
+    more.Record(EMR_SCALEWINDOWEXTEX, {2, 1, 3, 1});
+    more.Record(EMR_SCALEVIEWPORTEXTEX, {1, 2, 1, 3});
+    more.Record(EMR_DELETEOBJECT, {1});
     Write(dir, "records.emf", kEmf, more.Finish());
 }
 
 void Placeable(const QDir& dir) {
     WmfBuilder shapes(960, 720, 1440);
-    shapes.Record(0x02FC, {2, 0x00ff, 0, 3});  // hatched brush
-    shapes.Record(0x012D, {0});
-    shapes.Record(0x02FA, {0, 15, 0, 0, 0x00ff});  // pen
-    shapes.Record(0x012D, {1});
-    shapes.Record(0x041B, {400, 500, 100, 100});       // rectangle
-    shapes.Record(0x0418, {700, 900, 300, 300});       // ellipse
-    shapes.Record(0x0324, {3, 0, 0, 900, 0, 0, 700});  // polygon
-    shapes.Record(0x0538, {2, 3, 3, 0, 0, 50, 0, 0, 50, 100, 100, 150, 100, 100, 150});
-    shapes.Record(0x081A, {0, 450, 300, 600, 600, 600, 300, 300});  // pie
-    shapes.Record(0x01F0, {0});
-    shapes.Record(0x02FC, {0, 0x4000, 0x0040, 0});
-    shapes.Record(0x012D, {0});
-    shapes.Record(0x061C, {50, 50, 700, 900, 500, 600});  // round rectangle
-    shapes.Record(0x001E, {});
-    shapes.Record(0x0416, {300, 300, 0, 0});
-    shapes.Record(0x041B, {700, 900, 0, 0});
-    shapes.Record(0x0127, {-1});
+    shapes.Record(META_CREATEBRUSHINDIRECT, {2, 0x00ff, 0, 3});  // hatched brush
+    shapes.Record(META_SELECTOBJECT, {0});
+    shapes.Record(META_CREATEPENINDIRECT, {0, 15, 0, 0, 0x00ff});  // pen
+    shapes.Record(META_SELECTOBJECT, {1});
+    shapes.Record(META_RECTANGLE, {400, 500, 100, 100});     // rectangle
+    shapes.Record(META_ELLIPSE, {700, 900, 300, 300});       // ellipse
+    shapes.Record(META_POLYGON, {3, 0, 0, 900, 0, 0, 700});  // polygon
+    shapes.Record(META_POLYPOLYGON, {2, 3, 3, 0, 0, 50, 0, 0, 50, 100, 100, 150, 100, 100, 150});
+    shapes.Record(META_PIE, {0, 450, 300, 600, 600, 600, 300, 300});  // pie
+    shapes.Record(META_DELETEOBJECT, {0});
+    shapes.Record(META_CREATEBRUSHINDIRECT, {0, 0x4000, 0x0040, 0});
+    shapes.Record(META_SELECTOBJECT, {0});
+    shapes.Record(META_ROUNDRECT, {50, 50, 700, 900, 500, 600});  // round rectangle
+    shapes.Record(META_SAVEDC, {});
+    shapes.Record(META_INTERSECTCLIPRECT, {300, 300, 0, 0});
+    shapes.Record(META_RECTANGLE, {700, 900, 0, 0});
+    shapes.Record(META_RESTOREDC, {-1});
     Write(dir, "shapes.wmf", kWmf, shapes.Finish());
 
     WmfBuilder text(960, 720, 1440);
     Bytes font;
     font.I16(-200).I16(0).I16(0).I16(0).I16(400).U8(0).U8(1).U8(0).U8(0).U32(0);
     font.Raw(QByteArray("Liberation Serif", 16));
-    text.Record(0x02FB, font);
-    text.Record(0x012D, {0});
+    text.Record(META_CREATEFONTINDIRECT, font);
+    text.Record(META_SELECTOBJECT, {0});
     Bytes out;
     out.I16(300).I16(100).I16(3).I16(4).I16(0).I16(0).I16(900).I16(700).Raw("Abc").U8(0);
     out.I16(100).I16(100).I16(100);
-    text.Record(0x0A32, out);
-    text.Record(0x0521, Bytes().I16(2).Raw("Hi").I16(500).I16(100));
+    text.Record(META_EXTTEXTOUT, out);
+    text.Record(META_TEXTOUT, Bytes().I16(2).Raw("Hi").I16(500).I16(100));
     Write(dir, "text.wmf", kWmf, text.Finish());
 
     BmpLayout layout;
@@ -283,9 +288,10 @@ void Placeable(const QDir& dir) {
     layout.height = 1;
     layout.pixels = {0xff0000, 0x0000ff};
     Bytes params;
-    params.U32(0x00CC0020).U16(0).I16(1).I16(2).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
+    params.U32(SRCCOPY).U16(0).I16(1).I16(2).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
     params.Raw(MakeDib(layout));
-    Write(dir, "bitmap.wmf", kWmf, WmfBuilder(960, 720, 1440).Record(0x0F43, params).Finish());
+    Write(dir, "bitmap.wmf", kWmf,
+          WmfBuilder(960, 720, 1440).Record(META_STRETCHDIB, params).Finish());
 
     // 4-bit run-length data that ends before its last row.
     BmpLayout runs;
@@ -297,63 +303,57 @@ void Placeable(const QDir& dir) {
     runs.colors_used = 2;
     runs.data = QByteArray("\x03\x11\x00\x01", 4);
     Bytes rle_params;
-    rle_params.U32(0x00CC0020).U16(0).I16(32).I16(64).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
+    rle_params.U32(SRCCOPY).U16(0).I16(32).I16(64).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
     rle_params.Raw(MakeDib(runs));
-    Write(dir, "runs.wmf", kWmf, WmfBuilder(960, 720, 1440).Record(0x0F43, rle_params).Finish());
+    Write(dir, "runs.wmf", kWmf,
+          WmfBuilder(960, 720, 1440).Record(META_STRETCHDIB, rle_params).Finish());
 
     // The remaining records, each once.
     const QByteArray dib = MakeDib(layout);
     WmfBuilder more(960, 720, 1440);
-    more.Record(0x00F7, {0x300, 1, 0, 0});                // palette
-    more.Record(0x06FF, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // region
-    more.Record(0x01F9, {0, 0, 0, 0});                    // pattern brush
-    more.Record(0x0142, Bytes().U16(5).U16(0).Raw(dib));  // DIB pattern brush
-    more.Record(0x012D, {3});
-    more.Record(0x012E, {24});  // baseline
-    more.Record(0x020F, {10, 10});
-    more.Record(0x0410, {1, 2, 1, 2});
-    more.Record(0x0817, {0, 450, 300, 600, 600, 600, 300, 300});  // arc
-    more.Record(0x0830, {0, 450, 300, 600, 600, 600, 300, 300});  // chord
-    more.Record(0x041F, {0x00ff, 0, 100, 100});                   // pixel
-    more.Record(0x0415, {200, 200, 100, 100});                    // exclude
-    more.Record(0x061D, Bytes().U32(0x00F00021).I16(100).I16(200).I16(50).I16(50));
-    more.Record(0x0940,
-                Bytes().U32(0x00CC0020).I16(0).I16(0).I16(0).I16(100).I16(200).I16(0).I16(0));
-    more.Record(0x0940,
-                Bytes().U32(0x00CC0020).I16(0).I16(0).I16(100).I16(200).I16(0).I16(0).Raw(dib));
-    more.Record(0x0B41, Bytes()
-                            .U32(0x00CC0020)
-                            .I16(1)
-                            .I16(2)
-                            .I16(0)
-                            .I16(0)
-                            .I16(300)
-                            .I16(400)
-                            .I16(10)
-                            .I16(10)
-                            .Raw(dib));
-    more.Record(0x0B41, Bytes()
-                            .U32(0x00FF0062)
-                            .I16(1)
-                            .I16(2)
-                            .I16(0)
-                            .I16(0)
-                            .I16(0)
-                            .I16(300)
-                            .I16(400)
-                            .I16(10)
-                            .I16(10));
-    more.Record(0x0103, {8});
-    more.Record(0x020D, {5, 5});
-    more.Record(0x020E, {100, 100});
-    more.Record(0x0211, {1, 1});
-    more.Record(0x0412, {1, 2, 1, 2});
-    more.Record(0x0106, {2});
-    more.Record(0x0201, {0x00ff, 0});
-    more.Record(0x0209, {0, 0x00ff});
-    more.Record(0x0214, {10, 10});
-    more.Record(0x0213, {700, 900});
-    more.Record(0x0325, {3, 0, 0, 900, 0, 0, 700});
+    more.Record(META_CREATEPALETTE, {0x300, 1, 0, 0});                        // palette
+    more.Record(META_CREATEREGION, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});           // region
+    more.Record(META_CREATEPATTERNBRUSH, {0, 0, 0, 0});                       // pattern brush
+    more.Record(META_DIBCREATEPATTERNBRUSH, Bytes().U16(5).U16(0).Raw(dib));  // DIB pattern brush
+    more.Record(META_SELECTOBJECT, {3});
+    more.Record(META_SETTEXTALIGN, {24});  // baseline
+    more.Record(META_OFFSETWINDOWORG, {10, 10});
+    more.Record(META_SCALEWINDOWEXT, {1, 2, 1, 2});
+    more.Record(META_ARC, {0, 450, 300, 600, 600, 600, 300, 300});    // arc
+    more.Record(META_CHORD, {0, 450, 300, 600, 600, 600, 300, 300});  // chord
+    more.Record(META_SETPIXEL, {0x00ff, 0, 100, 100});                // pixel
+    more.Record(META_EXCLUDECLIPRECT, {200, 200, 100, 100});          // exclude
+    more.Record(META_PATBLT, Bytes().U32(0x00F00021).I16(100).I16(200).I16(50).I16(50));
+    more.Record(META_DIBBITBLT,
+                Bytes().U32(SRCCOPY).I16(0).I16(0).I16(0).I16(100).I16(200).I16(0).I16(0));
+    more.Record(META_DIBBITBLT,
+                Bytes().U32(SRCCOPY).I16(0).I16(0).I16(100).I16(200).I16(0).I16(0).Raw(dib));
+    more.Record(
+        META_DIBSTRETCHBLT,
+        Bytes().U32(SRCCOPY).I16(1).I16(2).I16(0).I16(0).I16(300).I16(400).I16(10).I16(10).Raw(
+            dib));
+    more.Record(META_DIBSTRETCHBLT, Bytes()
+                                        .U32(0x00FF0062)
+                                        .I16(1)
+                                        .I16(2)
+                                        .I16(0)
+                                        .I16(0)
+                                        .I16(0)
+                                        .I16(300)
+                                        .I16(400)
+                                        .I16(10)
+                                        .I16(10));
+    more.Record(META_SETMAPMODE, {8});
+    more.Record(META_SETVIEWPORTORG, {5, 5});
+    more.Record(META_SETVIEWPORTEXT, {100, 100});
+    more.Record(META_OFFSETVIEWPORTORG, {1, 1});
+    more.Record(META_SCALEVIEWPORTEXT, {1, 2, 1, 2});
+    more.Record(META_SETPOLYFILLMODE, {2});
+    more.Record(META_SETBKCOLOR, {0x00ff, 0});
+    more.Record(META_SETTEXTCOLOR, {0, 0x00ff});
+    more.Record(META_MOVETO, {10, 10});
+    more.Record(META_LINETO, {700, 900});
+    more.Record(META_POLYLINE, {3, 0, 0, 900, 0, 0, 700});
     Write(dir, "records.wmf", kWmf, more.Finish());
 }
 

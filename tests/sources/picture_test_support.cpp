@@ -4,7 +4,11 @@
 #include <bit>
 #include <cstdlib>
 
+#include "picture/metafile/metafile_records.h"
+
 namespace heightconv::testing {
+
+using namespace heightconv::metafile;
 
 Bytes& Bytes::F32(float v) {
     return U32(std::bit_cast<std::uint32_t>(v));
@@ -133,7 +137,7 @@ QByteArray MakeIcon(const std::vector<QByteArray>& images) {
     return out.data();
 }
 
-EmfBuilder& EmfBuilder::Record(std::uint32_t type, const Bytes& payload) {
+EmfBuilder& EmfBuilder::Record(EmfRecordType type, const Bytes& payload) {
     Bytes record;
     record.U32(type).U32(static_cast<std::uint32_t>(8 + payload.size())).Raw(payload.data());
     records_.append(record.data());
@@ -141,7 +145,7 @@ EmfBuilder& EmfBuilder::Record(std::uint32_t type, const Bytes& payload) {
     return *this;
 }
 
-EmfBuilder& EmfBuilder::Record(std::uint32_t type, std::initializer_list<std::int32_t> values) {
+EmfBuilder& EmfBuilder::Record(EmfRecordType type, std::initializer_list<std::int32_t> values) {
     Bytes payload;
     for (const std::int32_t v : values)
         payload.I32(v);
@@ -149,10 +153,11 @@ EmfBuilder& EmfBuilder::Record(std::uint32_t type, std::initializer_list<std::in
 }
 
 QByteArray EmfBuilder::Finish() const {
+    // EMR_EOF: nPalEntries, offPalEntries, SizeLast.
     Bytes eof;
-    eof.U32(14).U32(20).U32(0).U32(0x10).U32(20);
+    eof.U32(EMR_EOF).U32(20).U32(0).U32(0x10).U32(20);
     Bytes header;
-    header.U32(1).U32(88);
+    header.U32(EMR_HEADER).U32(88);
     if (frame_set) {
         for (const std::int32_t v : bounds)
             header.I32(v);
@@ -163,7 +168,7 @@ QByteArray EmfBuilder::Finish() const {
         // 2540 hundredths of a millimetre make an inch, and 96 pixels.
         header.I32(0).I32(0).I32(width_ * 2540 / 96).I32(height_ * 2540 / 96);
     }
-    header.U32(0x464D4520).U32(0x10000);
+    header.U32(ENHMETA_SIGNATURE).U32(0x10000);
     header.U32(static_cast<std::uint32_t>(88 + records_.size() + eof.size()));
     header.U32(static_cast<std::uint32_t>(count_ + 1)).U16(64).U16(0);
     header.U32(0).U32(0).U32(0);
@@ -171,14 +176,14 @@ QByteArray EmfBuilder::Finish() const {
     return header.data() + records_ + eof.data();
 }
 
-WmfBuilder& WmfBuilder::Record(std::uint16_t function, std::initializer_list<int> words) {
+WmfBuilder& WmfBuilder::Record(WmfRecordType function, std::initializer_list<int> words) {
     Bytes params;
     for (const int w : words)
         params.I16(w);
     return Record(function, params);
 }
 
-WmfBuilder& WmfBuilder::Record(std::uint16_t function, const Bytes& params) {
+WmfBuilder& WmfBuilder::Record(WmfRecordType function, const Bytes& params) {
     Bytes record;
     record.U32(static_cast<std::uint32_t>(3 + params.size() / 2)).U16(function);
     record.Raw(params.data());
@@ -188,7 +193,14 @@ WmfBuilder& WmfBuilder::Record(std::uint16_t function, const Bytes& params) {
 
 QByteArray WmfBuilder::Finish(int objects) const {
     Bytes placeable;
-    placeable.U32(0x9AC6CDD7).U16(0).I16(0).I16(0).I16(right_).I16(bottom_).U16(inch_).U32(0);
+    placeable.U32(META_PLACEABLE_KEY)
+        .U16(0)
+        .I16(0)
+        .I16(0)
+        .I16(right_)
+        .I16(bottom_)
+        .U16(inch_)
+        .U32(0);
     std::uint16_t checksum = 0;
     for (qsizetype i = 0; i < placeable.size(); i += 2) {
         checksum ^=
@@ -196,9 +208,9 @@ QByteArray WmfBuilder::Finish(int objects) const {
                                        static_cast<unsigned char>(placeable.data()[i + 1]) << 8);
     }
     placeable.U16(checksum);
-    const QByteArray eof = Bytes().U32(3).U16(0).data();
+    const QByteArray eof = Bytes().U32(3).U16(META_EOF).data();
     Bytes header;
-    header.U16(1).U16(9).U16(0x300);
+    header.U16(MEMORYMETAFILE).U16(9).U16(0x300);  // header words, version
     header.U32(static_cast<std::uint32_t>((18 + records_.size() + eof.size()) / 2));
     header.U16(objects).U32(0).U16(0);
     return placeable.data() + header.data() + records_ + eof;

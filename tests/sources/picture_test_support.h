@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/metafile/metafile_records.h"
+
 namespace heightconv::testing {
 
 // Appends little-endian values.
@@ -79,8 +81,8 @@ QByteArray IconDib(int width, int height, const std::vector<QRgb>& colors);
 class EmfBuilder {
   public:
     EmfBuilder(int width, int height) : width_(width), height_(height) {}
-    EmfBuilder& Record(std::uint32_t type, const Bytes& payload);
-    EmfBuilder& Record(std::uint32_t type, std::initializer_list<std::int32_t> values);
+    EmfBuilder& Record(metafile::EmfRecordType type, const Bytes& payload);
+    EmfBuilder& Record(metafile::EmfRecordType type, std::initializer_list<std::int32_t> values);
     QByteArray Finish() const;
 
     // Frame in hundredths of a millimetre and bounds in device pixels, when a test needs others.
@@ -101,8 +103,8 @@ class WmfBuilder {
   public:
     WmfBuilder(int box_right, int box_bottom, int units_per_inch)
         : right_(box_right), bottom_(box_bottom), inch_(units_per_inch) {}
-    WmfBuilder& Record(std::uint16_t function, std::initializer_list<int> words);
-    WmfBuilder& Record(std::uint16_t function, const Bytes& params);
+    WmfBuilder& Record(metafile::WmfRecordType function, std::initializer_list<int> words);
+    WmfBuilder& Record(metafile::WmfRecordType function, const Bytes& params);
     QByteArray Finish(int objects = 8) const;
 
   private:

@@ -5,8 +5,9 @@
 #include <QImage>
 #include <vector>
 
-#include "picture_test_support.h"
-#include "sources/metafile.h"
+#include "picture/metafile/metafile.h"
+#include "picture/metafile/metafile_records.h"
+#include "tests/sources/picture_test_support.h"
 
 namespace heightconv {
 namespace {
@@ -14,21 +15,7 @@ namespace {
 using testing::Bytes;
 using testing::EmfBuilder;
 
-enum : std::uint32_t {
-    EMR_SETWINDOWEXTEX = 9,
-    EMR_SETVIEWPORTEXTEX = 11,
-    EMR_SETMAPMODE = 17,
-    EMR_SETBKMODE = 18,
-    EMR_SELECTOBJECT = 37,
-    EMR_POLYLINE16 = 87,
-    EMR_EXTCREATEPEN = 95,
-};
-constexpr std::int32_t MM_ANISOTROPIC = 8;
-constexpr std::int32_t TRANSPARENT = 1;
-constexpr std::uint32_t PS_USERSTYLE = 7;
-constexpr std::uint32_t PS_ENDCAP_FLAT = 0x200;
-constexpr std::uint32_t PS_GEOMETRIC = 0x10000;
-constexpr std::uint32_t BS_SOLID = 0;
+using namespace metafile;
 
 struct DashCase {
     const char* name;
@@ -52,7 +39,8 @@ QImage DashedLine(const DashCase& c) {
                    {static_cast<std::int32_t>(100 * scale), static_cast<std::int32_t>(20 * scale)});
         emf.Record(EMR_SETVIEWPORTEXTEX, {100, 20});
     }
-    const std::uint32_t style = PS_USERSTYLE | PS_ENDCAP_FLAT | (c.geometric ? PS_GEOMETRIC : 0);
+    const std::uint32_t style =
+        PS_USERSTYLE | PS_ENDCAP_FLAT | (c.geometric ? PS_GEOMETRIC : PS_COSMETIC);
     Bytes pen;
     pen.U32(1).U32(0).U32(0).U32(0).U32(0);  // slot; no brush bitmap
     pen.U32(style).U32(c.geometric ? static_cast<std::uint32_t>(4 * scale) : 1);

@@ -1,4 +1,4 @@
-#include "sources/metafile.h"
+#include "picture/metafile/metafile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,11 @@
 #include <string>
 
 #include "core/error.h"
-#include "picture_test_support.h"
+#include "picture/metafile/metafile_records.h"
 #include "sources/picture.h"
 #include "sources/picture_decode.h"
+#include "tests/picture/metafile/metafile_test_support.h"
+#include "tests/sources/picture_test_support.h"
 
 namespace heightconv {
 namespace {
@@ -17,61 +19,27 @@ using testing::BmpLayout;
 using testing::Bytes;
 using testing::ColorRef;
 using testing::EmfBuilder;
+using testing::FaultCase;
+using testing::MetafileErrorOf;
+using testing::Patched;
 using testing::WmfBuilder;
+using namespace metafile;
 
 constexpr QRgb kNothing = 0;  // transparent: nothing drawn there
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 
-std::string ErrorOf(const QByteArray& bytes) {
-    try {
-        RenderMetafile(bytes);
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
-}
-
-// Enhanced metafile records.
-enum : std::uint32_t {
-    kPolygon16 = 86,
-    kPolyline16 = 87,
-    kSetWindowExtEx = 9,
-    kSetViewportExtEx = 11,
-    kSetMapMode = 17,
-    kSetBkMode = 18,
-    kSetTextAlign = 22,
-    kMoveToEx = 27,
-    kIntersectClipRect = 30,
-    kSaveDc = 33,
-    kRestoreDc = 34,
-    kSetWorldTransform = 35,
-    kSelectObject = 37,
-    kCreatePen = 38,
-    kCreateBrushIndirect = 39,
-    kEllipse = 42,
-    kRectangle = 43,
-    kLineTo = 54,
-    kBeginPath = 59,
-    kEndPath = 60,
-    kCloseFigure = 61,
-    kFillPath = 62,
-    kStretchDiBits = 81,
-    kExtCreateFontIndirectW = 82,
-    kExtTextOutW = 84,
-};
-constexpr std::int32_t kNullPen = static_cast<std::int32_t>(0x80000008);
-constexpr std::uint32_t kSrcCopy = 0x00CC0020;
+constexpr std::int32_t kNullPen = static_cast<std::int32_t>(NULL_PEN);
 
 // A builder with a solid brush of `color` in slot 1 and the null pen selected.
 EmfBuilder Filling(int width, int height, QRgb color) {
     EmfBuilder emf(width, height);
     emf.Record(
-        kCreateBrushIndirect,
+        EMR_CREATEBRUSHINDIRECT,
         {1, 0, static_cast<std::int32_t>(ColorRef(qRed(color), qGreen(color), qBlue(color))), 0});
-    emf.Record(kSelectObject, {1});
-    emf.Record(kSelectObject, {kNullPen});
+    emf.Record(EMR_SELECTOBJECT, {1});
+    emf.Record(EMR_SELECTOBJECT, {kNullPen});
     return emf;
 }
 
@@ -115,12 +83,12 @@ TEST(EnhancedMetafile, TakesItsSizeFromTheFrameOrElseTheBounds) {
     huge.frame_set = true;
     huge.frame[2] = 1000000000;
     huge.frame[3] = 1000000000;
-    EXPECT_EQ(ErrorOf(huge.Finish()), "Metafile is too large");
+    EXPECT_EQ(MetafileErrorOf(huge.Finish()), "Metafile is too large");
 }
 
 TEST(EnhancedMetafile, DrawsFilledShapesWhereTheyAre) {
     const QImage rectangle =
-        RenderMetafile(Filling(96, 48, kRed).Record(kRectangle, {10, 10, 50, 30}).Finish());
+        RenderMetafile(Filling(96, 48, kRed).Record(EMR_RECTANGLE, {10, 10, 50, 30}).Finish());
     EXPECT_EQ(rectangle.pixel(30, 20), kRed);
     EXPECT_EQ(rectangle.pixel(11, 11), kRed);
     EXPECT_EQ(rectangle.pixel(5, 5), kNothing);
@@ -128,22 +96,22 @@ TEST(EnhancedMetafile, DrawsFilledShapesWhereTheyAre) {
     EXPECT_EQ(rectangle.pixel(30, 40), kNothing);
 
     const QImage ellipse =
-        RenderMetafile(Filling(96, 48, kGreen).Record(kEllipse, {0, 0, 96, 48}).Finish());
+        RenderMetafile(Filling(96, 48, kGreen).Record(EMR_ELLIPSE, {0, 0, 96, 48}).Finish());
     EXPECT_EQ(ellipse.pixel(48, 24), kGreen);
     EXPECT_EQ(ellipse.pixel(2, 2), kNothing);
     EXPECT_EQ(ellipse.pixel(93, 45), kNothing);
 
     const QImage triangle = RenderMetafile(
-        Filling(96, 48, kBlue).Record(kPolygon16, Points16({0, 0, 40, 0, 0, 40})).Finish());
+        Filling(96, 48, kBlue).Record(EMR_POLYGON16, Points16({0, 0, 40, 0, 0, 40})).Finish());
     EXPECT_EQ(triangle.pixel(5, 5), kBlue);
     EXPECT_EQ(triangle.pixel(35, 35), kNothing);
 }
 
 TEST(EnhancedMetafile, StrokesWithTheSelectedPen) {
     EmfBuilder emf(96, 48);
-    emf.Record(kCreatePen, {1, 0, 5, 0, static_cast<std::int32_t>(ColorRef(0, 0, 255))});
-    emf.Record(kSelectObject, {1});
-    emf.Record(kPolyline16, Points16({10, 20, 80, 20}));
+    emf.Record(EMR_CREATEPEN, {1, PS_SOLID, 5, 0, static_cast<std::int32_t>(ColorRef(0, 0, 255))});
+    emf.Record(EMR_SELECTOBJECT, {1});
+    emf.Record(EMR_POLYLINE16, Points16({10, 20, 80, 20}));
     const QImage image = RenderMetafile(emf.Finish());
     EXPECT_EQ(image.pixel(45, 20), kBlue);
     EXPECT_EQ(image.pixel(45, 22), kBlue);  // five pixels wide
@@ -153,10 +121,10 @@ TEST(EnhancedMetafile, StrokesWithTheSelectedPen) {
 
 TEST(EnhancedMetafile, MapsTheWindowOntoTheViewport) {
     EmfBuilder emf = Filling(96, 48, kRed);
-    emf.Record(kSetMapMode, {8});  // anisotropic
-    emf.Record(kSetWindowExtEx, {1000, 500});
-    emf.Record(kSetViewportExtEx, {96, 48});
-    emf.Record(kRectangle, {500, 250, 1000, 500});
+    emf.Record(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    emf.Record(EMR_SETWINDOWEXTEX, {1000, 500});
+    emf.Record(EMR_SETVIEWPORTEXTEX, {96, 48});
+    emf.Record(EMR_RECTANGLE, {500, 250, 1000, 500});
     const QImage image = RenderMetafile(emf.Finish());
     EXPECT_EQ(image.pixel(72, 36), kRed);
     EXPECT_EQ(image.pixel(24, 12), kNothing);
@@ -167,8 +135,8 @@ TEST(EnhancedMetafile, AppliesTheWorldTransform) {
     EmfBuilder emf = Filling(96, 48, kRed);
     Bytes shift;
     shift.F32(1).F32(0).F32(0).F32(1).F32(40).F32(0);
-    emf.Record(kSetWorldTransform, shift);
-    emf.Record(kRectangle, {0, 0, 10, 10});
+    emf.Record(EMR_SETWORLDTRANSFORM, shift);
+    emf.Record(EMR_RECTANGLE, {0, 0, 10, 10});
     const QImage image = RenderMetafile(emf.Finish());
     EXPECT_EQ(image.pixel(45, 5), kRed);
     EXPECT_EQ(image.pixel(5, 5), kNothing);
@@ -176,13 +144,13 @@ TEST(EnhancedMetafile, AppliesTheWorldTransform) {
 
 TEST(EnhancedMetafile, ClipsAndRestoresTheSavedState) {
     EmfBuilder emf = Filling(96, 48, kRed);
-    emf.Record(kSaveDc, Bytes());
-    emf.Record(kIntersectClipRect, {0, 0, 20, 48});
-    emf.Record(kCreateBrushIndirect, {2, 0, static_cast<std::int32_t>(ColorRef(0, 255, 0)), 0});
-    emf.Record(kSelectObject, {2});
-    emf.Record(kRectangle, {0, 0, 96, 24});  // green, clipped to the left
-    emf.Record(kRestoreDc, {-1});            // red brush, no clip
-    emf.Record(kRectangle, {0, 24, 96, 48});
+    emf.Record(EMR_SAVEDC, Bytes());
+    emf.Record(EMR_INTERSECTCLIPRECT, {0, 0, 20, 48});
+    emf.Record(EMR_CREATEBRUSHINDIRECT, {2, 0, static_cast<std::int32_t>(ColorRef(0, 255, 0)), 0});
+    emf.Record(EMR_SELECTOBJECT, {2});
+    emf.Record(EMR_RECTANGLE, {0, 0, 96, 24});  // green, clipped to the left
+    emf.Record(EMR_RESTOREDC, {-1});            // red brush, no clip
+    emf.Record(EMR_RECTANGLE, {0, 24, 96, 48});
     const QImage image = RenderMetafile(emf.Finish());
     EXPECT_EQ(image.pixel(10, 10), kGreen);
     EXPECT_EQ(image.pixel(30, 10), kNothing);
@@ -192,16 +160,16 @@ TEST(EnhancedMetafile, ClipsAndRestoresTheSavedState) {
 
 TEST(EnhancedMetafile, FillsAPathItRecorded) {
     EmfBuilder emf = Filling(96, 48, kRed);
-    emf.Record(kBeginPath, Bytes());
-    emf.Record(kMoveToEx, {10, 10});
-    emf.Record(kLineTo, {80, 10});
-    emf.Record(kLineTo, {80, 40});
-    emf.Record(kCloseFigure, Bytes());
-    emf.Record(kEndPath, Bytes());
+    emf.Record(EMR_BEGINPATH, Bytes());
+    emf.Record(EMR_MOVETOEX, {10, 10});
+    emf.Record(EMR_LINETO, {80, 10});
+    emf.Record(EMR_LINETO, {80, 40});
+    emf.Record(EMR_CLOSEFIGURE, Bytes());
+    emf.Record(EMR_ENDPATH, Bytes());
     const QImage recorded_only = RenderMetafile(EmfBuilder(emf).Finish());
     EXPECT_FALSE(AnythingDrawnIn(recorded_only, recorded_only.rect()));
 
-    emf.Record(kFillPath, Bytes().I32(0).I32(0).I32(0).I32(0));
+    emf.Record(EMR_FILLPATH, Bytes().I32(0).I32(0).I32(0).I32(0));
     const QImage image = RenderMetafile(emf.Finish());
     EXPECT_EQ(image.pixel(70, 15), kRed);
     EXPECT_EQ(image.pixel(15, 35), kNothing);
@@ -219,10 +187,10 @@ TEST(EnhancedMetafile, StretchesAnEmbeddedBitmap) {
     payload.I32(0).I32(0).I32(0).I32(0);                // bounds
     payload.I32(0).I32(0).I32(0).I32(0).I32(2).I32(1);  // target x, y; source x, y, width, height
     payload.U32(at).U32(info).U32(at + info).U32(static_cast<std::uint32_t>(dib.size() - info));
-    payload.U32(0).U32(kSrcCopy).I32(96).I32(48);
+    payload.U32(DIB_RGB_COLORS).U32(SRCCOPY).I32(96).I32(48);
     payload.Raw(dib);
     const QImage image =
-        RenderMetafile(EmfBuilder(96, 48).Record(kStretchDiBits, payload).Finish());
+        RenderMetafile(EmfBuilder(96, 48).Record(EMR_STRETCHDIBITS, payload).Finish());
     EXPECT_EQ(image.pixel(20, 20), kRed);
     EXPECT_EQ(image.pixel(70, 20), kBlue);
 }
@@ -234,15 +202,15 @@ TEST(EnhancedMetafile, WritesText) {
     for (const char16_t c : u"Liberation Sans")
         font.U16(c);
     font.Zeros(64 - 2 * 16);  // the loop wrote the terminating null too
-    emf.Record(kExtCreateFontIndirectW, font);
-    emf.Record(kSelectObject, {1});
-    emf.Record(kSetBkMode, {1});     // transparent
-    emf.Record(kSetTextAlign, {0});  // top left
+    emf.Record(EMR_EXTCREATEFONTINDIRECTW, font);
+    emf.Record(EMR_SELECTOBJECT, {1});
+    emf.Record(EMR_SETBKMODE, {TRANSPARENT});
+    emf.Record(EMR_SETTEXTALIGN, {TA_LEFT | TA_TOP});
     Bytes text;
     text.I32(0).I32(0).I32(0).I32(0).U32(1).F32(1).F32(1);
-    text.I32(5).I32(5).U32(2).U32(60).U32(0x100).U32(0);  // no rectangle, no advances
+    text.I32(5).I32(5).U32(2).U32(60).U32(ETO_NO_RECT).U32(0);  // no advances
     text.U16('H').U16('H');
-    emf.Record(kExtTextOutW, text);
+    emf.Record(EMR_EXTTEXTOUTW, text);
     const QImage image = RenderMetafile(emf.Finish());
     EXPECT_TRUE(AnythingDrawnIn(image, QRect(5, 5, 50, 35)));
     EXPECT_FALSE(AnythingDrawnIn(image, QRect(70, 0, 26, 48)));
@@ -253,102 +221,77 @@ TEST(EnhancedMetafile, SkipsARecordTooShortForItsContentAndGoesOn) {
     EmfBuilder emf = Filling(96, 48, kRed);
     Bytes claims_more;
     claims_more.I32(0).I32(0).I32(0).I32(0).U32(1000).I16(0).I16(0);
-    emf.Record(kPolygon16, claims_more);
-    emf.Record(kRectangle, {10, 10, 20, 20});
+    emf.Record(EMR_POLYGON16, claims_more);
+    emf.Record(EMR_RECTANGLE, {10, 10, 20, 20});
     const QImage image = RenderMetafile(emf.Finish());
     EXPECT_EQ(image.pixel(15, 15), kRed);
     EXPECT_EQ(image.pixel(50, 5), kNothing);
 }
 
 TEST(EnhancedMetafile, EachFaultGetsItsMessage) {
-    const QByteArray good = EmfBuilder(96, 48).Record(kRectangle, {1, 1, 5, 5}).Finish();
-    const auto patched = [](QByteArray bytes, int at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>(value >> (8 * i));
-        return bytes;
-    };
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* message;
-    };
-    const Case cases[] = {
+    const QByteArray good = EmfBuilder(96, 48).Record(EMR_RECTANGLE, {1, 1, 5, 5}).Finish();
+    const FaultCase cases[] = {
         {"two bytes", good.first(2), "Stream read error"},
         {"header cut", good.first(50), "Stream read error"},
         {"not a metafile", QByteArray(100, 'x'), "Metafile is not valid"},
-        {"wrong signature", patched(good, 40, 0x20202020), "Metafile is not valid"},
-        {"header size 80", patched(good, 4, 80), "Metafile is not valid"},
+        {"wrong signature", Patched(good, 40, 0x20202020), "Metafile is not valid"},
+        {"header size 80", Patched(good, 4, 80), "Metafile is not valid"},
         {"shorter than it says", good.chopped(4), "Stream read error"},
-        {"record of size 0", patched(good, 88 + 4, 0), "Metafile is not valid"},
-        {"record of size 25", patched(good, 88 + 4, 25), "Metafile is not valid"},
-        {"record past the end", patched(good, 88 + 4, 0x1000), "Metafile is not valid"},
+        {"record of size 0", Patched(good, 88 + 4, 0), "Metafile is not valid"},
+        {"record of size 25", Patched(good, 88 + 4, 25), "Metafile is not valid"},
+        {"record past the end", Patched(good, 88 + 4, 0x1000), "Metafile is not valid"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf(c.bytes), c.message) << c.name;
+    for (const FaultCase& c : cases)
+        EXPECT_EQ(MetafileErrorOf(c.bytes), c.message) << c.name;
 }
 
 TEST(EnhancedMetafile, RefusesMoreDrawingThanItMayCost) {
     // Filling the largest picture over and over soon uses up the drawing allowance.
     EmfBuilder emf = Filling(4096, 4096, kRed);
     for (int i = 0; i < 100; ++i)
-        emf.Record(kRectangle, {0, 0, 4096, 4096});
-    EXPECT_EQ(ErrorOf(emf.Finish()), "Metafile is too complex");
+        emf.Record(EMR_RECTANGLE, {0, 0, 4096, 4096});
+    EXPECT_EQ(MetafileErrorOf(emf.Finish()), "Metafile is too complex");
 }
 
 // --- Placeable Windows metafiles -----------------------------------------------------------
 
-enum : std::uint16_t {
-    kWmfSetWindowOrg = 0x020B,
-    kWmfSetWindowExt = 0x020C,
-    kWmfSelectObject = 0x012D,
-    kWmfDeleteObject = 0x01F0,
-    kWmfCreatePenIndirect = 0x02FA,
-    kWmfCreateBrushIndirect = 0x02FC,
-    kWmfCreateFontIndirect = 0x02FB,
-    kWmfSetBkMode = 0x0102,
-    kWmfRectangle = 0x041B,
-    kWmfEllipse = 0x0418,
-    kWmfTextOut = 0x0521,
-    kWmfStretchDib = 0x0F43,
-};
-
 void AddBrush(WmfBuilder& wmf, QRgb color) {
     const std::uint32_t ref = ColorRef(qRed(color), qGreen(color), qBlue(color));
-    wmf.Record(kWmfCreateBrushIndirect,
+    wmf.Record(META_CREATEBRUSHINDIRECT,
                {0, static_cast<int>(ref & 0xffff), static_cast<int>(ref >> 16), 0});
 }
 
 void AddNullPen(WmfBuilder& wmf) {
-    wmf.Record(kWmfCreatePenIndirect, {5, 0, 0, 0, 0});
+    wmf.Record(META_CREATEPENINDIRECT, {PS_NULL, 0, 0, 0, 0});
 }
 
 TEST(PlaceableMetafile, TakesItsSizeFromTheBoundingBox) {
     EXPECT_EQ(RenderMetafile(WmfBuilder(1440, 720, 1440).Finish()).size(), QSize(96, 48));
     EXPECT_EQ(RenderMetafile(WmfBuilder(254, 127, 254).Finish()).size(), QSize(96, 48));
     EXPECT_TRUE(RenderMetafile(WmfBuilder(0, 720, 1440).Finish()).isNull());
-    EXPECT_EQ(ErrorOf(WmfBuilder(30000, 30000, 1).Finish()), "Metafile is too large");
+    EXPECT_EQ(MetafileErrorOf(WmfBuilder(30000, 30000, 1).Finish()), "Metafile is too large");
 }
 
 TEST(PlaceableMetafile, DrawsInTheBoundingBoxUnitsUntilItSetsItsOwnWindow) {
     WmfBuilder twips(1440, 720, 1440);
     AddBrush(twips, kRed);
-    twips.Record(kWmfSelectObject, {0});
+    twips.Record(META_SELECTOBJECT, {0});
     AddNullPen(twips);
-    twips.Record(kWmfSelectObject, {1});
-    twips.Record(kWmfRectangle, {450, 750, 150, 150});  // bottom, right, top, left
+    twips.Record(META_SELECTOBJECT, {1});
+    twips.Record(META_RECTANGLE, {450, 750, 150, 150});  // bottom, right, top, left
     const QImage image = RenderMetafile(twips.Finish());
     EXPECT_EQ(image.pixel(30, 20), kRed);
     EXPECT_EQ(image.pixel(5, 5), kNothing);
     EXPECT_EQ(image.pixel(60, 20), kNothing);
 
     WmfBuilder own(1440, 720, 1440);
-    own.Record(kWmfSetWindowOrg, {0, 0});
-    own.Record(kWmfSetWindowExt, {48, 96});  // y, x
+    own.Record(META_SETWINDOWORG, {0, 0});
+    own.Record(META_SETWINDOWEXT, {48, 96});  // y, x
     AddBrush(own, kGreen);
-    own.Record(kWmfSelectObject, {0});
+    own.Record(META_SELECTOBJECT, {0});
     AddNullPen(own);
-    own.Record(kWmfSelectObject, {1});
-    own.Record(kWmfEllipse, {48, 96, 0, 0});
+    own.Record(META_SELECTOBJECT, {1});
+    own.Record(META_ELLIPSE, {48, 96, 0, 0});
     const QImage ellipse = RenderMetafile(own.Finish());
     EXPECT_EQ(ellipse.pixel(48, 24), kGreen);
     EXPECT_EQ(ellipse.pixel(2, 2), kNothing);
@@ -358,11 +301,11 @@ TEST(PlaceableMetafile, ReusesTheLowestFreeObjectSlot) {
     WmfBuilder wmf(96, 48, 96);
     AddBrush(wmf, kRed);  // slot 0
     AddNullPen(wmf);      // slot 1
-    wmf.Record(kWmfSelectObject, {1});
-    wmf.Record(kWmfDeleteObject, {0});
+    wmf.Record(META_SELECTOBJECT, {1});
+    wmf.Record(META_DELETEOBJECT, {0});
     AddBrush(wmf, kGreen);  // slot 0 again
-    wmf.Record(kWmfSelectObject, {0});
-    wmf.Record(kWmfRectangle, {40, 40, 10, 10});
+    wmf.Record(META_SELECTOBJECT, {0});
+    wmf.Record(META_RECTANGLE, {40, 40, 10, 10});
     EXPECT_EQ(RenderMetafile(wmf.Finish()).pixel(20, 20), kGreen);
 }
 
@@ -372,12 +315,12 @@ TEST(PlaceableMetafile, StretchesAnEmbeddedBitmap) {
     layout.height = 1;
     layout.pixels = {0xff0000, 0x0000ff};
     Bytes params;
-    params.U32(kSrcCopy).U16(0);           // operation, RGB colours
+    params.U32(SRCCOPY).U16(DIB_RGB_COLORS);
     params.I16(1).I16(2).I16(0).I16(0);    // source height, width, y, x
     params.I16(48).I16(96).I16(0).I16(0);  // target height, width, y, x
     params.Raw(testing::MakeDib(layout));
     WmfBuilder wmf(96, 48, 96);
-    wmf.Record(kWmfStretchDib, params);
+    wmf.Record(META_STRETCHDIB, params);
     const QImage image = RenderMetafile(wmf.Finish());
     EXPECT_EQ(image.pixel(20, 20), kRed);
     EXPECT_EQ(image.pixel(70, 20), kBlue);
@@ -388,47 +331,39 @@ TEST(PlaceableMetafile, WritesText) {
     Bytes font;
     font.I16(-30).I16(0).I16(0).I16(0).I16(700).U8(0).U8(0).U8(0).U8(0).U32(0);
     font.Raw(QByteArray("Liberation Sans", 16));
-    wmf.Record(kWmfCreateFontIndirect, font);
-    wmf.Record(kWmfSelectObject, {0});
-    wmf.Record(kWmfSetBkMode, {1});
+    wmf.Record(META_CREATEFONTINDIRECT, font);
+    wmf.Record(META_SELECTOBJECT, {0});
+    wmf.Record(META_SETBKMODE, {TRANSPARENT});
     Bytes text;
     text.I16(2).Raw("HH").I16(5).I16(5);  // length, text, y, x
-    wmf.Record(kWmfTextOut, text);
+    wmf.Record(META_TEXTOUT, text);
     const QImage image = RenderMetafile(wmf.Finish());
     EXPECT_TRUE(AnythingDrawnIn(image, QRect(5, 5, 50, 35)));
     EXPECT_FALSE(AnythingDrawnIn(image, QRect(70, 0, 26, 48)));
 }
 
 TEST(PlaceableMetafile, EachFaultGetsItsMessage) {
-    const QByteArray good = WmfBuilder(96, 48, 96).Record(kWmfRectangle, {40, 40, 10, 10}).Finish();
-    const auto patched = [](QByteArray bytes, int at, std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i)
-            bytes[at + i] = static_cast<char>(value >> (8 * i));
-        return bytes;
-    };
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* message;
-    };
-    const Case cases[] = {
+    const QByteArray good =
+        WmfBuilder(96, 48, 96).Record(META_RECTANGLE, {40, 40, 10, 10}).Finish();
+    const FaultCase cases[] = {
         {"without the placeable header", good.sliced(22), "Metafile is not valid"},
         {"cut in the header", good.first(30), "Stream read error"},
-        {"no units per inch", patched(good, 14, 0, 2), "Metafile is not valid"},
-        {"header type 3", patched(good, 22, 3, 2), "Metafile is not valid"},
-        {"header of 10 words", patched(good, 24, 10, 2), "Metafile is not valid"},
-        {"record of 2 words", patched(good, 40, 2, 4), "Metafile is not valid"},
-        {"record past the end", patched(good, 40, 0x100, 4), "Stream read error"},
+        {"no units per inch", Patched(good, 14, 0, 2), "Metafile is not valid"},
+        {"header type 3", Patched(good, 22, 3, 2), "Metafile is not valid"},
+        {"header of 10 words", Patched(good, 24, 10, 2), "Metafile is not valid"},
+        {"record of 2 words", Patched(good, 40, 2, 4), "Metafile is not valid"},
+        {"record past the end", Patched(good, 40, 0x100, 4), "Stream read error"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf(c.bytes), c.message) << c.name;
+    for (const FaultCase& c : cases)
+        EXPECT_EQ(MetafileErrorOf(c.bytes), c.message) << c.name;
 }
 
 // --- Through DecodePicture -----------------------------------------------------------------
 
 TEST(Metafile, DecodesAsAMetafilePicture) {
-    const Picture picture = DecodePicture(
-        Filling(96, 48, kRed).Record(kRectangle, {0, 0, 96, 48}).Finish(), PictureFormat::Metafile);
+    const Picture picture =
+        DecodePicture(Filling(96, 48, kRed).Record(EMR_RECTANGLE, {0, 0, 96, 48}).Finish(),
+                      PictureFormat::Metafile);
     EXPECT_EQ(picture.kind(), Picture::Kind::Metafile);
     EXPECT_EQ(picture.image().pixel(50, 20), kRed);
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/error.h"
-#include "picture_test_support.h"
-#include "sources/metafile.h"
+#include "picture/metafile/metafile.h"
+#include "picture/metafile/metafile_records.h"
+#include "tests/picture/metafile/metafile_test_support.h"
+#include "tests/sources/picture_test_support.h"
 
 namespace heightconv {
 namespace {
@@ -16,22 +18,9 @@ namespace {
 using testing::BmpLayout;
 using testing::Bytes;
 using testing::EmfBuilder;
+using testing::MetafileErrorOf;
 
-enum : std::uint32_t {
-    EMR_CREATEBRUSHINDIRECT = 39,
-    EMR_SELECTOBJECT = 37,
-    EMR_RECTANGLE = 43,
-    EMR_ALPHABLEND = 114,
-    EMR_GRADIENTFILL = 118,
-};
-enum : std::uint32_t {
-    GRADIENT_FILL_RECT_H = 0,
-    GRADIENT_FILL_RECT_V = 1,
-    GRADIENT_FILL_TRIANGLE = 2,
-};
-constexpr std::uint8_t AC_SRC_OVER = 0;
-constexpr std::uint8_t AC_SRC_ALPHA = 1;
-constexpr std::int32_t NULL_PEN = static_cast<std::int32_t>(0x80000008);
+using namespace metafile;
 
 constexpr QRgb kNothing = 0;
 const QRgb kRed = qRgb(255, 0, 0);
@@ -41,15 +30,6 @@ bool Near(QRgb a, QRgb b, int tolerance) {
     return std::abs(qRed(a) - qRed(b)) <= tolerance &&
            std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance && qAlpha(a) == qAlpha(b);
-}
-
-std::string ErrorOf(const QByteArray& bytes) {
-    try {
-        RenderMetafile(bytes);
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
 }
 
 // A TRIVERTEX: a point and 16-bit colour channels.
@@ -63,8 +43,9 @@ struct Vertex {
 
 constexpr std::uint16_t kFull = 0xff00;
 
-Bytes GradientFill(const std::vector<Vertex>& vertices, const std::vector<std::uint32_t>& indices,
-                   std::uint32_t meshes, std::uint32_t mode) {
+Bytes GradientFillRecord(const std::vector<Vertex>& vertices,
+                         const std::vector<std::uint32_t>& indices, std::uint32_t meshes,
+                         std::uint32_t mode) {
     Bytes payload;
     payload.I32(0).I32(0).I32(0).I32(0);  // bounds
     payload.U32(static_cast<std::uint32_t>(vertices.size())).U32(meshes).U32(mode);
@@ -89,37 +70,37 @@ TEST(EnhancedMetafileGradient, ShadesRectanglesAndTriangles) {
     };
     const Case cases[] = {
         {"left to right",
-         GradientFill({red_top_left, blue_bottom_right}, {0, 1}, 1, GRADIENT_FILL_RECT_H),
+         GradientFillRecord({red_top_left, blue_bottom_right}, {0, 1}, 1, GRADIENT_FILL_RECT_H),
          {{{0, 5}, kRed}, {{32, 60}, qRgb(127, 0, 128)}, {{63, 30}, kBlue}}},
         {"top to bottom",
-         GradientFill({red_top_left, blue_bottom_right}, {0, 1}, 1, GRADIENT_FILL_RECT_V),
+         GradientFillRecord({red_top_left, blue_bottom_right}, {0, 1}, 1, GRADIENT_FILL_RECT_V),
          {{{60, 0}, kRed}, {{5, 32}, qRgb(127, 0, 128)}, {{30, 63}, kBlue}}},
         {"corners given right to left keep their colours",
-         GradientFill({blue_bottom_right, red_top_left}, {0, 1}, 1, GRADIENT_FILL_RECT_H),
+         GradientFillRecord({blue_bottom_right, red_top_left}, {0, 1}, 1, GRADIENT_FILL_RECT_H),
          {{{0, 5}, kRed}, {{63, 30}, kBlue}}},
         {"the high byte of each channel",
-         GradientFill({{0, 0, 0x12ff, 0x3400, 0x56aa}, {64, 64, 0x12ff, 0x3400, 0x56aa}}, {0, 1}, 1,
-                      GRADIENT_FILL_RECT_H),
+         GradientFillRecord({{0, 0, 0x12ff, 0x3400, 0x56aa}, {64, 64, 0x12ff, 0x3400, 0x56aa}},
+                            {0, 1}, 1, GRADIENT_FILL_RECT_H),
          {{{32, 32}, qRgb(0x12, 0x34, 0x56)}}},
         {"a triangle",
-         GradientFill({{0, 0, kFull, 0, 0}, {64, 0, 0, kFull, 0}, {0, 64, 0, 0, kFull}}, {0, 1, 2},
-                      1, GRADIENT_FILL_TRIANGLE),
+         GradientFillRecord({{0, 0, kFull, 0, 0}, {64, 0, 0, kFull, 0}, {0, 64, 0, 0, kFull}},
+                            {0, 1, 2}, 1, GRADIENT_FILL_TRIANGLE),
          {{{1, 1}, qRgb(247, 4, 4)},
           {{21, 21}, qRgb(85, 85, 85)},
           {{60, 2}, qRgb(8, 240, 12)},
           {{40, 40}, kNothing}}},
         {"two rectangles sharing a vertex",
-         GradientFill({{0, 0, kFull, 0, 0}, {32, 64, 0, 0, kFull}, {64, 0, kFull, 0, 0}},
-                      {0, 1, 2, 1}, 2, GRADIENT_FILL_RECT_H),
+         GradientFillRecord({{0, 0, kFull, 0, 0}, {32, 64, 0, 0, kFull}, {64, 0, kFull, 0, 0}},
+                            {0, 1, 2, 1}, 2, GRADIENT_FILL_RECT_H),
          {{{0, 10}, kRed}, {{31, 10}, qRgb(4, 0, 251)}, {{63, 10}, qRgb(251, 0, 4)}}},
         {"a corner that is not there",
-         GradientFill({red_top_left, blue_bottom_right}, {0, 2}, 1, GRADIENT_FILL_RECT_H),
+         GradientFillRecord({red_top_left, blue_bottom_right}, {0, 2}, 1, GRADIENT_FILL_RECT_H),
          {{{5, 5}, kNothing}, {{60, 60}, kNothing}}},
         {"an unknown mode",
-         GradientFill({red_top_left, blue_bottom_right}, {0, 1}, 1, 3),
+         GradientFillRecord({red_top_left, blue_bottom_right}, {0, 1}, 1, 3),
          {{{5, 5}, kNothing}}},
         {"more meshes than the record holds",
-         GradientFill({red_top_left, blue_bottom_right}, {0, 1}, 2, GRADIENT_FILL_RECT_H),
+         GradientFillRecord({red_top_left, blue_bottom_right}, {0, 1}, 2, GRADIENT_FILL_RECT_H),
          {{{5, 5}, kNothing}}},
     };
     for (const Case& c : cases) {
@@ -146,8 +127,8 @@ TEST(EnhancedMetafileGradient, CountsItsWorkAgainstTheBudget) {
                 indices.push_back(2);
         }
         EmfBuilder emf(4096, 4096);
-        emf.Record(EMR_GRADIENTFILL, GradientFill(corners, indices, meshes, mode));
-        EXPECT_EQ(ErrorOf(emf.Finish()), "Metafile is too complex") << "mode " << mode;
+        emf.Record(EMR_GRADIENTFILL, GradientFillRecord(corners, indices, meshes, mode));
+        EXPECT_EQ(MetafileErrorOf(emf.Finish()), "Metafile is too complex") << "mode " << mode;
     }
 }
 
@@ -184,7 +165,7 @@ QImage AlphaBlended(const BmpLayout& layout, std::uint8_t constant_alpha, std::u
     emf.Record(EMR_CREATEBRUSHINDIRECT,
                {1, 0, static_cast<std::int32_t>(testing::ColorRef(255, 0, 0)), 0});
     emf.Record(EMR_SELECTOBJECT, {1});
-    emf.Record(EMR_SELECTOBJECT, {NULL_PEN});
+    emf.Record(EMR_SELECTOBJECT, {static_cast<std::int32_t>(NULL_PEN)});
     emf.Record(EMR_RECTANGLE, {0, 0, 40, 20});
     emf.Record(EMR_ALPHABLEND, payload);
     return RenderMetafile(emf.Finish());

@@ -1,25 +1,22 @@
-#include "sources/metafile.h"
+#include "picture/metafile/metafile.h"
 
 #include "core/error.h"
-#include "sources/metafile_canvas.h"
+#include "picture/metafile/emf_player.h"
+#include "picture/metafile/metafile_messages.h"
+#include "picture/metafile/metafile_records.h"
+#include "picture/metafile/wmf_player.h"
 #include "sources/picture_bytes.h"
 
 namespace heightconv {
-namespace {
-
-constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
-constexpr std::uint32_t kEmrHeader = 1;
-
-}  // namespace
 
 QImage RenderMetafile(QByteArrayView bytes) {
     try {
         // An enhanced metafile starts with its header record, a placeable one with its key. A
         // Windows metafile without the placeable header has no size of its own and is refused.
         const std::uint32_t first = LittleEndian(bytes).U32(0);
-        if (first == kPlaceableKey)
+        if (first == metafile::META_PLACEABLE_KEY)
             return metafile::PlayPlaceableMetafile(bytes);
-        if (first == kEmrHeader)
+        if (first == metafile::EMR_HEADER)
             return metafile::PlayEnhancedMetafile(bytes);
         throw Error(metafile::kNotValid);
     } catch (const ReadPastEnd&) {

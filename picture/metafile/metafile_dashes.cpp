@@ -1,4 +1,4 @@
-#include "sources/metafile_dashes.h"
+#include "picture/metafile/metafile_dashes.h"
 
 #include <cmath>
 #include <numeric>

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "sources/metafile_bounds.h"
-#include "sources/metafile_canvas.h"
+#include "picture/metafile/metafile_bounds.h"
+#include "picture/metafile/metafile_canvas.h"
 
 namespace heightconv::metafile {
 namespace {

@@ -1,0 +1,352 @@
+// The EMF records, one case each: most hand their fields to the canvas as they are.
+
+#include <vector>
+
+#include "picture/metafile/emf_blend.h"
+#include "picture/metafile/emf_player.h"
+
+namespace heightconv::metafile {
+namespace {
+
+constexpr qint64 kPointLBytes = 8;
+constexpr qint64 kPointSBytes = 4;
+constexpr qint64 kPolyCountBytes = 4;
+
+// `count` points, each a PointS when `small` and a PointL otherwise.
+QPolygonF ReadPoints(RecordCursor& fields, qint64 count, bool small) {
+    fields.Need(count * (small ? kPointSBytes : kPointLBytes));
+    QPolygonF points;
+    points.reserve(count);
+    for (qint64 i = 0; i < count; ++i)
+        points.append(small ? fields.PointS() : fields.PointL());
+    return points;
+}
+
+// EMR_POLY* and their 16-bit forms: Bounds, Count, then the points.
+QPolygonF Points(RecordCursor fields, bool small) {
+    fields.Skip(kRectLBytes);
+    const qint64 count = fields.U32();
+    return ReadPoints(fields, count, small);
+}
+
+// EMR_POLYPOLY* and their 16-bit forms: Bounds, NumberOfPolygons, Count (of all points),
+// PolygonPointCount for each figure, then all points.
+std::vector<QPolygonF> Figures(RecordCursor fields, bool small) {
+    fields.Skip(kRectLBytes);
+    const qint64 figures = fields.U32();
+    const qint64 total = fields.U32();
+    fields.Need(figures * kPolyCountBytes);
+    RecordCursor counts = fields;
+    qint64 sum = 0;
+    for (qint64 i = 0; i < figures; ++i)
+        sum += fields.U32();
+    if (sum != total)
+        throw ReadPastEnd{};
+    const QPolygonF all = ReadPoints(fields, total, small);
+    std::vector<QPolygonF> result;
+    result.reserve(figures);
+    qint64 from = 0;
+    for (qint64 i = 0; i < figures; ++i) {
+        const qint64 count = counts.U32();
+        result.push_back(all.mid(from, count));
+        from += count;
+    }
+    return result;
+}
+
+// The rectangles of a RegionData object `bytes` long: its header (Size, Type, CountRects, ...)
+// and then CountRects RectL objects from where the header ends.
+std::vector<QRectF> RegionRects(RecordCursor& fields, qint64 bytes) {
+    std::vector<QRectF> rects;
+    if (bytes == 0)
+        return rects;
+    RecordCursor region(fields.Bytes(bytes));
+    const qint64 header_bytes = region.U32();
+    region.Skip(4);  // Type
+    const qint64 count = region.U32();
+    RecordCursor data = region.At(header_bytes);
+    data.Need(count * kRectLBytes);
+    rects.reserve(count);
+    for (qint64 i = 0; i < count; ++i)
+        rects.push_back(data.RectL());
+    return rects;
+}
+
+// The box and the two points of EMR_ARC, EMR_ARCTO, EMR_CHORD and EMR_PIE.
+struct ArcFields {
+    QRectF box;
+    QPointF start;
+    QPointF end;
+};
+
+ArcFields ReadArc(RecordCursor& fields) {
+    const QRectF box = fields.RectL();
+    const QPointF start = fields.PointL();
+    const QPointF end = fields.PointL();
+    return {box, start, end};
+}
+
+// EMR_SCALEVIEWPORTEXTEX and EMR_SCALEWINDOWEXTEX: xNum, xDenom, yNum, yDenom.
+struct ScaleFields {
+    double x_num;
+    double x_denom;
+    double y_num;
+    double y_denom;
+};
+
+ScaleFields ReadScale(RecordCursor& fields) {
+    const double x_num = fields.I32();
+    const double x_denom = fields.I32();
+    const double y_num = fields.I32();
+    const double y_denom = fields.I32();
+    return {x_num, x_denom, y_num, y_denom};
+}
+
+}  // namespace
+
+void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
+    Canvas& c = canvas_;
+    DeviceContext& dc = canvas_.context();
+    switch (type) {
+        case EMR_POLYBEZIER:
+        case EMR_POLYBEZIER16:
+            c.PolyBezier(Points(f, type == EMR_POLYBEZIER16));
+            break;
+        case EMR_POLYGON:
+        case EMR_POLYGON16:
+            c.Polygon(Points(f, type == EMR_POLYGON16));
+            break;
+        case EMR_POLYLINE:
+        case EMR_POLYLINE16:
+            c.Polyline(Points(f, type == EMR_POLYLINE16));
+            break;
+        case EMR_POLYBEZIERTO:
+        case EMR_POLYBEZIERTO16:
+            c.PolyBezierTo(Points(f, type == EMR_POLYBEZIERTO16));
+            break;
+        case EMR_POLYLINETO:
+        case EMR_POLYLINETO16:
+            c.PolylineTo(Points(f, type == EMR_POLYLINETO16));
+            break;
+        case EMR_POLYPOLYLINE:
+        case EMR_POLYPOLYLINE16:
+            c.PolyPolyline(Figures(f, type == EMR_POLYPOLYLINE16));
+            break;
+        case EMR_POLYPOLYGON:
+        case EMR_POLYPOLYGON16:
+            c.PolyPolygon(Figures(f, type == EMR_POLYPOLYGON16));
+            break;
+        case EMR_POLYDRAW:
+        case EMR_POLYDRAW16: {
+            // Bounds, Count, the points, then a type byte for each.
+            f.Skip(kRectLBytes);
+            const qint64 count = f.U32();
+            const QPolygonF points = ReadPoints(f, count, type == EMR_POLYDRAW16);
+            c.PolyDraw(points, f.Bytes(count));
+            break;
+        }
+        case EMR_SETWINDOWEXTEX:
+            dc.SetWindowExt(f.SizeL());
+            break;
+        case EMR_SETWINDOWORGEX:
+            dc.SetWindowOrg(f.PointL());
+            break;
+        case EMR_SETVIEWPORTEXTEX:
+            dc.SetViewportExt(f.SizeL());
+            break;
+        case EMR_SETVIEWPORTORGEX:
+            dc.SetViewportOrg(f.PointL());
+            break;
+        case EMR_SCALEVIEWPORTEXTEX: {
+            const ScaleFields s = ReadScale(f);
+            dc.ScaleViewportExt(s.x_num, s.x_denom, s.y_num, s.y_denom);
+            break;
+        }
+        case EMR_SCALEWINDOWEXTEX: {
+            const ScaleFields s = ReadScale(f);
+            dc.ScaleWindowExt(s.x_num, s.x_denom, s.y_num, s.y_denom);
+            break;
+        }
+        case EMR_SETPIXELV: {
+            const QPointF pixel = f.PointL();
+            c.SetPixel(pixel, f.ColorRef());
+            break;
+        }
+        case EMR_SETMAPMODE:
+            dc.SetMapMode(f.I32());
+            break;
+        case EMR_SETBKMODE:
+            dc.SetBkMode(f.U32());
+            break;
+        case EMR_SETPOLYFILLMODE:
+            dc.SetPolyFillMode(f.U32());
+            break;
+        case EMR_SETTEXTALIGN:
+            dc.SetTextAlign(f.U32());
+            break;
+        case EMR_SETTEXTCOLOR:
+            dc.SetTextColor(f.ColorRef());
+            break;
+        case EMR_SETBKCOLOR:
+            dc.SetBkColor(f.ColorRef());
+            break;
+        case EMR_SETARCDIRECTION:
+            dc.SetArcDirection(f.U32());
+            break;
+        case EMR_MOVETOEX:
+            c.MoveTo(f.PointL());
+            break;
+        case EMR_LINETO:
+            c.LineTo(f.PointL());
+            break;
+        case EMR_EXCLUDECLIPRECT:
+            c.ExcludeClipRect(f.RectL());
+            break;
+        case EMR_INTERSECTCLIPRECT:
+            c.IntersectClipRect(f.RectL());
+            break;
+        case EMR_SAVEDC:
+            c.SaveDC();
+            break;
+        case EMR_RESTOREDC:
+            c.RestoreDC(f.I32());
+            break;
+        case EMR_SETWORLDTRANSFORM:
+            dc.SetWorldTransform(f.XForm());
+            break;
+        case EMR_MODIFYWORLDTRANSFORM: {
+            const QTransform transform = f.XForm();
+            dc.ModifyWorldTransform(transform, f.U32());
+            break;
+        }
+        case EMR_SELECTOBJECT:
+            c.SelectObject(f.U32());
+            break;
+        case EMR_DELETEOBJECT:
+            c.objects().Delete(f.U32());
+            break;
+        case EMR_CREATEPEN:
+            CreatePen(f);
+            break;
+        case EMR_EXTCREATEPEN:
+            ExtCreatePen(f);
+            break;
+        case EMR_CREATEBRUSHINDIRECT:
+            CreateBrushIndirect(f);
+            break;
+        case EMR_CREATEMONOBRUSH:
+        case EMR_CREATEDIBPATTERNBRUSHPT:
+            CreatePatternBrush(f);
+            break;
+        case EMR_EXTCREATEFONTINDIRECTW:
+            ExtCreateFontIndirectW(f);
+            break;
+        case EMR_GRADIENTFILL:
+            PlayGradientFill(c, f);
+            break;
+        case EMR_ALPHABLEND:
+            PlayAlphaBlend(c, f);
+            break;
+        case EMR_ELLIPSE:
+            c.Ellipse(f.RectL());
+            break;
+        case EMR_RECTANGLE:
+            c.Rectangle(f.RectL());
+            break;
+        case EMR_ROUNDRECT: {
+            const QRectF box = f.RectL();
+            c.RoundRect(box, f.SizeL());
+            break;
+        }
+        case EMR_ARC: {
+            const ArcFields arc = ReadArc(f);
+            c.Arc(arc.box, arc.start, arc.end);
+            break;
+        }
+        case EMR_ARCTO: {
+            const ArcFields arc = ReadArc(f);
+            c.ArcTo(arc.box, arc.start, arc.end);
+            break;
+        }
+        case EMR_CHORD: {
+            const ArcFields arc = ReadArc(f);
+            c.Chord(arc.box, arc.start, arc.end);
+            break;
+        }
+        case EMR_PIE: {
+            const ArcFields arc = ReadArc(f);
+            c.Pie(arc.box, arc.start, arc.end);
+            break;
+        }
+        case EMR_ANGLEARC: {
+            const QPointF center = f.PointL();
+            const double radius = f.U32();
+            const double start = f.F32();
+            const double sweep = f.F32();
+            c.AngleArc(center, radius, start, sweep);
+            break;
+        }
+        case EMR_BEGINPATH:
+            c.BeginPath();
+            break;
+        case EMR_ENDPATH:
+            c.EndPath();
+            break;
+        case EMR_CLOSEFIGURE:
+            c.CloseFigure();
+            break;
+        case EMR_FILLPATH:
+            c.FillPath();
+            break;
+        case EMR_STROKEANDFILLPATH:
+            c.StrokeAndFillPath();
+            break;
+        case EMR_STROKEPATH:
+            c.StrokePath();
+            break;
+        case EMR_ABORTPATH:
+            c.AbortPath();
+            break;
+        case EMR_SELECTCLIPPATH:
+            c.SelectClipPath(f.U32());
+            break;
+        case EMR_FILLRGN: {
+            // Bounds, RgnDataSize, ihBrush, RgnData.
+            f.Skip(kRectLBytes);
+            const qint64 region_bytes = f.U32();
+            if (const std::optional<Brush> brush = c.objects().BrushAt(f.U32()))
+                c.FillRects(RegionRects(f, region_bytes), brush);
+            break;
+        }
+        case EMR_PAINTRGN: {
+            // Bounds, RgnDataSize, RgnData.
+            f.Skip(kRectLBytes);
+            const qint64 region_bytes = f.U32();
+            c.FillRects(RegionRects(f, region_bytes), std::nullopt);
+            break;
+        }
+        case EMR_EXTSELECTCLIPRGN: {
+            // RgnDataSize, RegionMode, RgnData.
+            const qint64 region_bytes = f.U32();
+            const std::uint32_t mode = f.U32();
+            c.SelectClipRegion(RegionRects(f, region_bytes), mode);
+            break;
+        }
+        case EMR_BITBLT:
+        case EMR_STRETCHBLT:
+            BitBlt(f, type == EMR_STRETCHBLT);
+            break;
+        case EMR_SETDIBITSTODEVICE:
+        case EMR_STRETCHDIBITS:
+            DibBitsBlt(f, type == EMR_STRETCHDIBITS);
+            break;
+        case EMR_EXTTEXTOUTA:
+        case EMR_EXTTEXTOUTW:
+            ExtTextOut(f, type == EMR_EXTTEXTOUTW);
+            break;
+        default:
+            break;  // palettes, colour management, comments and the like show nothing
+    }
+}
+
+}  // namespace heightconv::metafile

@@ -1,0 +1,42 @@
+#include "picture/metafile/metafile_dib.h"
+
+#include "core/error.h"
+#include "picture/metafile/metafile_records.h"
+#include "sources/bmp_reader.h"
+#include "sources/picture_bytes.h"
+
+namespace heightconv::metafile {
+namespace {
+
+// Where a BitmapInfoHeader keeps its Height; a BitmapCoreHeader's is always bottom-up.
+constexpr qint64 kInfoHeightAt = 8;
+
+template <typename Decode>
+QImage NullOnError(Decode decode) {
+    try {
+        return decode();
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+QImage DecodeDibOrNull(QByteArrayView info, QByteArrayView bits) {
+    return NullOnError([&] { return DecodeDib(info, bits); });
+}
+
+QImage DecodePackedDibOrNull(QByteArrayView dib) {
+    return NullOnError([&] { return DecodePackedDib(dib); });
+}
+
+QRectF SourceRowsTopDown(QByteArrayView info, const QImage& dib, const QRectF& source) {
+    const LittleEndian header(info);
+    const bool bottom_up = header.U32(0) == kBitmapCoreHeaderBytes || header.I32(kInfoHeightAt) > 0;
+    if (!bottom_up)
+        return source;
+    return QRectF(source.x(), dib.height() - source.y() - source.height(), source.width(),
+                  source.height());
+}
+
+}  // namespace heightconv::metafile

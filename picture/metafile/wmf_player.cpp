@@ -1,0 +1,274 @@
+// The WMF records, one case each: most hand their parameters to the canvas as they are. The
+// switch looks like the enhanced one, as dispatch tables do; the records' layouts differ.
+
+#include <vector>
+
+#include "picture/metafile/metafile_dib.h"
+#include "picture/metafile/wmf_player.h"
+
+namespace heightconv::metafile {
+namespace {
+
+constexpr qint64 kPointSBytes = 4;
+constexpr qint64 kPointCountBytes = 2;
+
+// `count` PointS objects, x first.
+QPolygonF ReadPoints(RecordCursor& fields, qint64 count) {
+    fields.Need(count * kPointSBytes);
+    QPolygonF points;
+    points.reserve(count);
+    for (qint64 i = 0; i < count; ++i)
+        points.append(fields.PointS());
+    return points;
+}
+
+// META_POLYGON and META_POLYLINE: NumberOfPoints, then aPoints.
+QPolygonF Points(RecordCursor fields) {
+    const qint64 count = fields.U16();
+    return ReadPoints(fields, count);
+}
+
+// META_POLYPOLYGON: NumberOfPolygons, aPointsPerPolygon, then all points.
+std::vector<QPolygonF> Polygons(RecordCursor fields) {
+    const qint64 count = fields.U16();
+    RecordCursor counts = fields;
+    fields.Skip(count * kPointCountBytes);
+    std::vector<QPolygonF> polygons;
+    for (qint64 i = 0; i < count; ++i)
+        polygons.push_back(ReadPoints(fields, counts.U16()));
+    return polygons;
+}
+
+// The box and the two points of META_ARC, META_PIE and META_CHORD, which keep them backwards:
+// yEndArc, xEndArc, yStartArc, xStartArc, then the box.
+struct ArcParams {
+    QRectF box;
+    QPointF start;
+    QPointF end;
+};
+
+ArcParams ReadArc(RecordCursor& fields) {
+    const QPointF end = ReadYX(fields);
+    const QPointF start = ReadYX(fields);
+    const QRectF box = ReadBottomRightTopLeft(fields);
+    return {box, start, end};
+}
+
+// META_SCALEWINDOWEXT and META_SCALEVIEWPORTEXT: yDenom, yNum, xDenom, xNum.
+struct ScaleParams {
+    double x_num;
+    double x_denom;
+    double y_num;
+    double y_denom;
+};
+
+ScaleParams ReadScale(RecordCursor& fields) {
+    const double y_denom = fields.I16();
+    const double y_num = fields.I16();
+    const double x_denom = fields.I16();
+    const double x_num = fields.I16();
+    return {x_num, x_denom, y_num, y_denom};
+}
+
+// META_SETWINDOWEXT and META_SETVIEWPORTEXT: height, then width.
+QSizeF ReadExtent(RecordCursor& fields) {
+    const double height = fields.I16();
+    const double width = fields.I16();
+    return {width, height};
+}
+
+}  // namespace
+
+QPointF ReadYX(RecordCursor& fields) {
+    const double y = fields.I16();
+    const double x = fields.I16();
+    return {x, y};
+}
+
+QRectF ReadBottomRightTopLeft(RecordCursor& fields) {
+    const double bottom = fields.I16();
+    const double right = fields.I16();
+    const double top = fields.I16();
+    const double left = fields.I16();
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QRectF ReadHeightWidthYX(RecordCursor& fields) {
+    const double height = fields.I16();
+    const double width = fields.I16();
+    const QPointF origin = ReadYX(fields);
+    return QRectF(origin, QSizeF(width, height));
+}
+
+void WmfPlayer::Play(std::uint16_t function, RecordCursor f) {
+    Canvas& c = canvas_;
+    DeviceContext& dc = canvas_.context();
+    switch (function) {
+        case META_SAVEDC:
+            c.SaveDC();
+            break;
+        case META_RESTOREDC:
+            c.RestoreDC(f.I16());
+            break;
+        case META_SETBKMODE:
+            dc.SetBkMode(f.U16());
+            break;
+        case META_SETMAPMODE:
+            dc.SetMapMode(f.I16());
+            break;
+        case META_SETPOLYFILLMODE:
+            dc.SetPolyFillMode(f.U16());
+            break;
+        case META_SETTEXTALIGN:
+            dc.SetTextAlign(f.U16());
+            break;
+        case META_SETBKCOLOR:
+            dc.SetBkColor(f.ColorRef());
+            break;
+        case META_SETTEXTCOLOR:
+            dc.SetTextColor(f.ColorRef());
+            break;
+        case META_SETWINDOWORG:
+            dc.SetWindowOrg(ReadYX(f));
+            break;
+        case META_SETWINDOWEXT:
+            dc.SetWindowExt(ReadExtent(f));
+            break;
+        case META_SETVIEWPORTORG:
+            dc.SetViewportOrg(ReadYX(f));
+            break;
+        case META_SETVIEWPORTEXT:
+            dc.SetViewportExt(ReadExtent(f));
+            break;
+        case META_OFFSETWINDOWORG:
+            dc.OffsetWindowOrg(ReadYX(f));
+            break;
+        case META_OFFSETVIEWPORTORG:
+            dc.OffsetViewportOrg(ReadYX(f));
+            break;
+        case META_SCALEWINDOWEXT: {
+            const ScaleParams s = ReadScale(f);
+            dc.ScaleWindowExt(s.x_num, s.x_denom, s.y_num, s.y_denom);
+            break;
+        }
+        case META_SCALEVIEWPORTEXT: {
+            const ScaleParams s = ReadScale(f);
+            dc.ScaleViewportExt(s.x_num, s.x_denom, s.y_num, s.y_denom);
+            break;
+        }
+        case META_SELECTOBJECT:
+            c.SelectObject(f.U16());
+            break;
+        case META_DELETEOBJECT:
+            c.objects().Delete(f.U16());
+            break;
+        case META_CREATEPENINDIRECT: {
+            // LogPen: PenStyle, Width (a PointS whose y is unused), ColorRef.
+            const unsigned style = f.U16();
+            const double width = f.I16();
+            f.Skip(2);
+            const QColor color = f.ColorRef();
+            c.StoreObjectInFreeSlot(Pen{style, width, width == 0, color, {}});
+            break;
+        }
+        case META_CREATEBRUSHINDIRECT: {
+            // LogBrush: BrushStyle, ColorRef, BrushHatch.
+            const unsigned style = f.U16();
+            const QColor color = f.ColorRef();
+            const unsigned hatch = f.U16();
+            c.StoreObjectInFreeSlot(Brush{KeptBrushStyle(style), color, hatch, {}});
+            break;
+        }
+        case META_DIBCREATEPATTERNBRUSH: {
+            // Style, ColorUsage, then a packed DIB.
+            f.Skip(2);
+            const unsigned usage = f.U16();
+            const QImage pattern =
+                usage == DIB_RGB_COLORS ? DecodePackedDibOrNull(f.Rest()) : QImage();
+            c.StoreObjectInFreeSlot(PatternBrush(pattern));
+            break;
+        }
+        case META_CREATEPATTERNBRUSH:
+            c.StoreObjectInFreeSlot(PatternBrush(QImage()));
+            break;
+        case META_CREATEPALETTE:
+        case META_CREATEREGION:
+            c.StoreObjectInFreeSlot(OtherObject{});
+            break;
+        case META_CREATEFONTINDIRECT:
+            CreateFontIndirect(f);
+            break;
+        case META_MOVETO:
+            c.MoveTo(ReadYX(f));
+            break;
+        case META_LINETO:
+            c.LineTo(ReadYX(f));
+            break;
+        case META_POLYGON:
+            c.Polygon(Points(f));
+            break;
+        case META_POLYLINE:
+            c.Polyline(Points(f));
+            break;
+        case META_POLYPOLYGON:
+            c.PolyPolygon(Polygons(f));
+            break;
+        case META_RECTANGLE:
+            c.Rectangle(ReadBottomRightTopLeft(f));
+            break;
+        case META_ELLIPSE:
+            c.Ellipse(ReadBottomRightTopLeft(f));
+            break;
+        case META_ROUNDRECT: {
+            const QSizeF corner = ReadExtent(f);
+            c.RoundRect(ReadBottomRightTopLeft(f), corner);
+            break;
+        }
+        case META_ARC: {
+            const ArcParams arc = ReadArc(f);
+            c.Arc(arc.box, arc.start, arc.end);
+            break;
+        }
+        case META_PIE: {
+            const ArcParams arc = ReadArc(f);
+            c.Pie(arc.box, arc.start, arc.end);
+            break;
+        }
+        case META_CHORD: {
+            const ArcParams arc = ReadArc(f);
+            c.Chord(arc.box, arc.start, arc.end);
+            break;
+        }
+        case META_SETPIXEL: {
+            const QColor color = f.ColorRef();
+            c.SetPixel(ReadYX(f), color);
+            break;
+        }
+        case META_INTERSECTCLIPRECT:
+            c.IntersectClipRect(ReadBottomRightTopLeft(f));
+            break;
+        case META_EXCLUDECLIPRECT:
+            c.ExcludeClipRect(ReadBottomRightTopLeft(f));
+            break;
+        case META_TEXTOUT:
+            TextOut(f);
+            break;
+        case META_EXTTEXTOUT:
+            ExtTextOut(f);
+            break;
+        case META_PATBLT: {
+            const std::uint32_t raster_op = f.U32();
+            c.PatternBlt(ReadHeightWidthYX(f), raster_op);
+            break;
+        }
+        case META_DIBBITBLT:
+        case META_DIBSTRETCHBLT:
+        case META_STRETCHDIB:
+            Blt(f, function);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace heightconv::metafile
