@@ -10,7 +10,7 @@
 
 #include "bench/grey_bitmap.h"
 #include "core/height_store.h"
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 int main(int argc, char** argv) {
     using namespace heightconv;

@@ -9,7 +9,7 @@
 
 #include "bench/grey_bitmap.h"
 #include "core/height_store.h"
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 namespace heightconv {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/height_listing.h"
 #include "core/integer_text.h"
 #include "core/raw_height_file.h"
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 namespace heightconv::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include "cli/png_file.h"
 #include "cli/png_row_reader.h"
 #include "core/error.h"
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 namespace heightconv::cli {
 namespace {

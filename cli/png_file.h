@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/height_store.h"
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 namespace heightconv::cli {
 

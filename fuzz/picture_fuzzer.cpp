@@ -12,10 +12,10 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "sources/bmp_reader.h"
-#include "sources/byte_source.h"
-#include "sources/picture.h"
-#include "sources/picture_decode.h"
+#include "picture/bmp_reader.h"
+#include "picture/byte_source.h"
+#include "picture/picture.h"
+#include "picture/picture_loading.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <array>
 
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 namespace heightconv {
 namespace {

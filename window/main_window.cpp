@@ -13,7 +13,7 @@
 #include "core/height_listing.h"
 #include "core/height_store.h"
 #include "core/raw_height_file.h"
-#include "sources/picture.h"
+#include "picture/picture.h"
 #include "window/button.h"
 #include "window/colors.h"
 #include "window/error_display.h"

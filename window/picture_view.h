@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 namespace heightconv {
 

@@ -6,7 +6,7 @@
 
 #include "picture/metafile/emf_bitmap.h"
 #include "picture/metafile/metafile_dib.h"
-#include "sources/picture_decode.h"
+#include "picture/picture_limits.h"
 
 namespace heightconv::metafile {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "picture/metafile/metafile_dashes.h"
-#include "sources/picture_decode.h"
+#include "picture/picture_limits.h"
 
 namespace heightconv::metafile {
 namespace {

@@ -5,12 +5,12 @@
 #include "picture/metafile/metafile_messages.h"
 #include "picture/metafile/metafile_records.h"
 #include "picture/metafile/wmf_player.h"
-#include "sources/picture_bytes.h"
+#include "picture/picture_bytes.h"
 
 namespace heightconv {
 
 QImage RenderMetafile(QByteArrayView bytes) {
-    try {
+    return ReportingReadPastEnd([&]() -> QImage {
         // An enhanced metafile starts with its header record, a placeable one with its key. A
         // Windows metafile without the placeable header has no size of its own and is refused.
         const std::uint32_t first = LittleEndian(bytes).U32(0);
@@ -19,9 +19,7 @@ QImage RenderMetafile(QByteArrayView bytes) {
         if (first == metafile::EMR_HEADER)
             return metafile::PlayEnhancedMetafile(bytes);
         throw Error(metafile::kNotValid);
-    } catch (const ReadPastEnd&) {
-        throw Error(kStreamReadError);
-    }
+    });
 }
 
 }  // namespace heightconv

@@ -9,7 +9,7 @@
 #include "picture/metafile/metafile_bounds.h"
 #include "picture/metafile/metafile_dashes.h"
 #include "picture/metafile/metafile_messages.h"
-#include "sources/picture_decode.h"
+#include "picture/picture_limits.h"
 
 namespace heightconv::metafile {
 namespace {

@@ -17,7 +17,7 @@
 #include "picture/metafile/gdi_objects.h"
 #include "picture/metafile/object_table.h"
 #include "picture/metafile/work_budget.h"
-#include "sources/picture_bytes.h"
+#include "picture/picture_bytes.h"
 
 // The picture both metafile formats draw into, and the shapes they draw.
 namespace heightconv::metafile {

@@ -2,8 +2,8 @@
 
 #include "core/error.h"
 #include "picture/metafile/metafile_records.h"
-#include "sources/bmp_reader.h"
-#include "sources/picture_bytes.h"
+#include "picture/bmp_reader.h"
+#include "picture/picture_bytes.h"
 
 namespace heightconv::metafile {
 namespace {

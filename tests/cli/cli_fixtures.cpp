@@ -7,7 +7,7 @@
 
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 namespace heightconv::cli_testing {
 

@@ -10,7 +10,7 @@
 #include "core/error.h"
 #include "core/height_listing.h"
 #include "core/integer_text.h"
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 namespace heightconv::cli_testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "picture/metafile/metafile.h"
 #include "picture/metafile/metafile_records.h"
 #include "tests/picture/metafile/metafile_test_support.h"
-#include "tests/sources/picture_test_support.h"
+#include "tests/picture/picture_test_support.h"
 
 namespace heightconv {
 namespace {

@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdlib>
 
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 namespace heightconv {
 namespace {

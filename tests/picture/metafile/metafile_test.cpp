@@ -7,10 +7,10 @@
 
 #include "core/error.h"
 #include "picture/metafile/metafile_records.h"
-#include "sources/picture.h"
-#include "sources/picture_decode.h"
+#include "picture/picture.h"
+#include "picture/picture_loading.h"
 #include "tests/picture/metafile/metafile_test_support.h"
-#include "tests/sources/picture_test_support.h"
+#include "tests/picture/picture_test_support.h"
 
 namespace heightconv {
 namespace {

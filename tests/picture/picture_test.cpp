@@ -1,4 +1,4 @@
-#include "sources/picture.h"
+#include "picture/picture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,8 @@
 
 #include "core/error.h"
 #include "picture_test_support.h"
-#include "sources/picture_decode.h"
+#include "picture/picture_limits.h"
+#include "picture/picture_loading.h"
 
 namespace heightconv {
 namespace {

@@ -1,14 +1,14 @@
-#include "sources/bmp_reader.h"
+#include "picture/bmp_reader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "core/error.h"
-#include "sources/bmp_layout.h"
-#include "sources/bmp_pixels.h"
-#include "sources/picture_bytes.h"
-#include "sources/picture_decode.h"
+#include "picture/bmp_layout.h"
+#include "picture/bmp_pixels.h"
+#include "picture/picture_bytes.h"
+#include "picture/picture_limits.h"
 
 // Bitmaps are decoded here rather than by Qt's reader: it leaves the pixels run-length data
 // skips as the heap had them, and it needs the whole file in memory beside the pixels. Reading
@@ -60,7 +60,7 @@ bool ShortCoreTable(DibLayout& layout, qint64 offset, qint64 file_size) {
 }
 
 QImage Decode(ByteSource& source, const SizeLimits& limits) {
-    try {
+    return ReportingReadPastEnd([&]() -> QImage {
         // The headers and colour table, which are small; the pixels are read later, in place.
         QByteArray head(std::min(source.size(), kBitmapFileHeaderBytes + kMaxDibInfoBytes), '\0');
         source.Seek(0);
@@ -115,9 +115,7 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
             DecodeRows(source, layout, masks, image);
         }
         return image;
-    } catch (const ReadPastEnd&) {
-        throw Error(kStreamReadError);
-    }
+    });
 }
 
 }  // namespace
@@ -153,13 +151,11 @@ QImage DecodeDib(QByteArrayView info, QByteArrayView bits) {
 
 QImage DecodePackedDib(QByteArrayView dib) {
     const LittleEndian in(dib);
-    qint64 info_bytes = 0;
-    try {
-        info_bytes = ReadDibLayout(in, 0).info_bytes;
-        in.Need(0, info_bytes);
-    } catch (const ReadPastEnd&) {
-        throw Error(kStreamReadError);
-    }
+    const qint64 info_bytes = ReportingReadPastEnd([&] {
+        const qint64 bytes = ReadDibLayout(in, 0).info_bytes;
+        in.Need(0, bytes);
+        return bytes;
+    });
     return DecodeDib(dib.first(info_bytes), dib.sliced(info_bytes));
 }
 

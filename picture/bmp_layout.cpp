@@ -1,4 +1,4 @@
-#include "sources/bmp_layout.h"
+#include "picture/bmp_layout.h"
 
 #include <bit>
 

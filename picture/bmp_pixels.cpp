@@ -1,4 +1,4 @@
-#include "sources/bmp_pixels.h"
+#include "picture/bmp_pixels.h"
 
 #include <algorithm>
 #include <cstring>

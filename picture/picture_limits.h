@@ -1,19 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <cstdint>
-#include <optional>
 
-#include "sources/picture.h"
-
+// How large a picture may be: caps that keep a hostile file from taking unbounded memory or time.
 namespace heightconv {
-
-// The reader a picture file's extension selects.
-enum class PictureFormat { Bitmap, Icon, Metafile };
-
-// "bmp", "ico", "emf" or "wmf" in any case; nullopt for anything else.
-std::optional<PictureFormat> PictureFormatForExtension(const QString& extension);
 
 // Bitmap files larger than this are refused before they are read: room for the largest bitmap
 // we open, 16384 x 16384 pixels at 32 bits, with its headers.
@@ -34,9 +24,5 @@ inline constexpr std::int64_t kMaxMetafileDibPixels = kMaxIconPixels;
 // (16 Mi, 4096 x 4096) and be at most kMaxMetafileSide wide or high.
 inline constexpr std::int64_t kMaxMetafilePixels = std::int64_t{1} << 24;
 inline constexpr int kMaxMetafileSide = 16384;
-
-// Decodes the whole content of a picture file. Throws Error with the user's message when the
-// bytes are not a picture of that format.
-Picture DecodePicture(const QByteArray& bytes, PictureFormat format);
 
 }  // namespace heightconv

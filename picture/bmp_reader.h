@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QImage>
 
-#include "sources/byte_source.h"
+#include "picture/byte_source.h"
 
 namespace heightconv {
 

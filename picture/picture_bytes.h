@@ -5,12 +5,24 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/error.h"
+
 namespace heightconv {
 
-// Thrown by LittleEndian when a read would go past the end of its bytes; the readers report it
-// with this one message.
+// Thrown by LittleEndian and ByteSource when a read would go past the end of their bytes.
 struct ReadPastEnd {};
 inline constexpr char kStreamReadError[] = "Stream read error";
+
+// Runs `read`, a decoder's reading of a whole picture, and reports a read past the end of its
+// bytes as every picture reader does.
+template <class Read>
+auto ReportingReadPastEnd(Read&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const ReadPastEnd&) {
+        throw Error(kStreamReadError);
+    }
+}
 
 // Bounds-checked little-endian reads over bytes that may come from a hostile file.
 class LittleEndian {

@@ -1,12 +1,11 @@
-#include "sources/picture_decode.h"
+#include "picture/icon_reader.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include "core/error.h"
-#include "sources/bmp_reader.h"
-#include "sources/metafile.h"
-#include "sources/picture_bytes.h"
+#include "picture/picture_bytes.h"
+#include "picture/picture_limits.h"
 
 namespace heightconv {
 namespace {
@@ -91,13 +90,10 @@ QByteArray FirstIconImage(QByteArrayView file) {
     return single;
 }
 
+}  // namespace
+
 QImage DecodeIcon(QByteArrayView file) {
-    QByteArray single;
-    try {
-        single = FirstIconImage(file);
-    } catch (const ReadPastEnd&) {
-        throw Error(kStreamReadError);
-    }
+    QByteArray single = ReportingReadPastEnd([&] { return FirstIconImage(file); });
     QBuffer buffer(&single);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "ico");
@@ -106,33 +102,6 @@ QImage DecodeIcon(QByteArrayView file) {
     if (!reader.read(&image) || image.isNull())
         throw Error(kIconNotValid);
     return image;
-}
-
-}  // namespace
-
-std::optional<PictureFormat> PictureFormatForExtension(const QString& extension) {
-    const auto is = [&extension](const char* name) {
-        return extension.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
-    if (is("bmp"))
-        return PictureFormat::Bitmap;
-    if (is("ico"))
-        return PictureFormat::Icon;
-    if (is("emf") || is("wmf"))
-        return PictureFormat::Metafile;
-    return std::nullopt;
-}
-
-Picture DecodePicture(const QByteArray& bytes, PictureFormat format) {
-    switch (format) {
-        case PictureFormat::Bitmap:
-            return Picture(Picture::Kind::Bitmap, DecodeBitmapFile(bytes));
-        case PictureFormat::Icon:
-            return Picture(Picture::Kind::Icon, DecodeIcon(bytes));
-        case PictureFormat::Metafile:
-            return Picture(Picture::Kind::Metafile, RenderMetafile(bytes));
-    }
-    throw Error("Unknown picture format");
 }
 
 }  // namespace heightconv

@@ -1,4 +1,4 @@
-#include "sources/bmp_reader.h"
+#include "picture/bmp_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@
 
 #include "core/error.h"
 #include "picture_test_support.h"
-#include "sources/picture.h"
-#include "sources/picture_decode.h"
+#include "picture/picture.h"
+#include "picture/picture_limits.h"
+#include "picture/picture_loading.h"
 
 namespace heightconv {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "core/error.h"
-#include "sources/picture.h"
-#include "sources/picture_decode.h"
+#include "picture/picture.h"
+#include "picture/picture_loading.h"
 
 namespace {
 

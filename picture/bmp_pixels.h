@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "sources/bmp_layout.h"
-#include "sources/byte_source.h"
+#include "picture/bmp_layout.h"
+#include "picture/byte_source.h"
 
 namespace heightconv {
 

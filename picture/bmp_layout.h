@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sources/picture_bytes.h"
+#include "picture/picture_bytes.h"
 
 namespace heightconv {
 

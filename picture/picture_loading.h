@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "picture/picture.h"
+
+// The dispatcher: a picture file's extension chooses its decoder (bitmap, icon or metafile).
+// LoadPicture itself is declared in picture.h with the rest of what the picture code offers.
+namespace heightconv {
+
+// The reader a picture file's extension selects.
+enum class PictureFormat { Bitmap, Icon, Metafile };
+
+// "bmp", "ico", "emf" or "wmf" in any case; nullopt for anything else.
+std::optional<PictureFormat> PictureFormatForExtension(const QString& extension);
+
+// Decodes the whole content of a picture file. Throws Error with the user's message when the
+// bytes are not a picture of that format.
+Picture DecodePicture(const QByteArray& bytes, PictureFormat format);
+
+}  // namespace heightconv
