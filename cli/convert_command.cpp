@@ -10,17 +10,16 @@
 #include "core/error.h"
 #include "core/height_listing.h"
 #include "core/integer_text.h"
+#include "core/messages.h"
 #include "core/raw_height_file.h"
 #include "picture/picture.h"
 
 namespace heightconv::cli {
 namespace {
 
-// Fails with the picture code's own message for a picture that can only be shown.
+// An icon or a metafile can be shown but not sampled: the window's "Parse image" message.
 [[noreturn]] void RefuseShowOnlyPicture() {
-    LevelGrid unused;
-    SampleHeightmap(Picture(Picture::Kind::Icon, QImage()), unused);
-    throw Error("not a bitmap");  // not reached: sampling an icon always fails
+    throw Error(messages::kNotABitmap);
 }
 
 // Picture levels of a bitmap or an 8-bit PNG, as "Open Picture" and "Parse image" take them.
@@ -98,8 +97,7 @@ void RunListing(const CommandLine& line) {
         RefuseExtension(input, kListingInputs);
     auto store = std::make_unique<HeightStore>();
     if (ReadPictureOrSamples(input, kind, *store)) {
-        throw Error("\"" + input +
-                    "\" is a 16-bit grey PNG, which holds raw samples, not picture levels");
+        throw Error(messages::SamplesNotLevels(input));
     }
     WriteHeightListing(*store, output, WriteMode::ReplaceWhenComplete);
 }

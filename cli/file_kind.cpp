@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
@@ -41,9 +42,7 @@ FileKind FileKindOf(const std::string& path) {
 }
 
 void RefuseExtension(const std::string& path, const std::string& accepted) {
-    const std::string extension = ExtensionOf(path);
-    const std::string named = extension.empty() ? "no extension" : "the extension " + extension;
-    throw Error("Cannot use \"" + path + "\", which has " + named + ": use " + accepted);
+    throw Error(messages::UnusableExtension(path, ExtensionOf(path), accepted));
 }
 
 }  // namespace heightconv::cli

@@ -10,38 +10,30 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/integer_text.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
 
 constexpr std::size_t kSampleBytes = 2;
 
-std::string Place(int index) {
-    return "(" + std::to_string(index % kBlockSize) + ", " + std::to_string(index / kBlockSize) +
-           ")";
-}
-
 // Throws Error unless converting samples with `base` and the header's own bytes gives the file
 // back exactly.
 void CheckConvertibleBack(const HeightStore& store, std::int32_t base) {
     if (!HasUsualHeaderTail(store.HeaderWords))
-        throw Error("The header's words 1..8 are not those a conversion writes");
+        throw Error(messages::kUnusualHeaderTail);
     for (int i = 0; i < kCellCount; ++i) {
         const auto expected = static_cast<std::int16_t>(store.UpperHeights[i] - kLowerHeightOffset);
         if (store.LowerHeights[i] != expected) {
-            throw Error("Cell " + Place(i) + " has lower height " +
-                        std::to_string(store.LowerHeights[i]) + ", not its upper height less " +
-                        std::to_string(kLowerHeightOffset) + ", which no conversion makes");
+            throw Error(messages::LowerHeightNotFromUpper(
+                i % kBlockSize, i / kBlockSize, store.LowerHeights[i], kLowerHeightOffset));
         }
     }
     const auto cell = FirstCellNotFromBase(store.UpperHeights, base);
     if (!cell)
         return;
-    std::string message = "Cell (" + std::to_string(cell->x) + ", " + std::to_string(cell->y) +
-                          ") has upper height " + std::to_string(cell->height) +
-                          ", which raw base " + std::to_string(base) +
-                          " cannot give (base + 8 × q with q in 0.." +
-                          std::to_string(kLargestRawQuotient) + ")";
+    std::string message =
+        messages::UpperHeightNotFromBase(cell->x, cell->y, cell->height, base, kLargestRawQuotient);
     if (const auto fit = FitRawRule(store.UpperHeights))
         message += "; raw base " + std::to_string(fit->highestBase) + " would";
     else

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/help_text.h"
 #include "core/error.h"
+#include "core/messages.h"
 #include "core/temporary_file.h"
 
 namespace {
@@ -59,13 +60,13 @@ int main(int argc, char** argv) {
         std::cout.flush();
         if (std::cout)
             return kSuccess;
-        std::cerr << kProgramName << ": Cannot write the report to standard output\n";
+        std::cerr << kProgramName << ": " << messages::kCannotWriteReport << "\n";
     } catch (const UsageError& error) {
         return ReportUsageError(error);
     } catch (const Error& error) {
         std::cerr << kProgramName << ": " << error.what() << "\n";
     } catch (const std::bad_alloc&) {
-        std::cerr << kProgramName << ": Out of memory\n";
+        std::cerr << kProgramName << ": " << messages::kOutOfMemory << "\n";
     } catch (const std::exception& error) {
         std::cerr << kProgramName << ": " << error.what() << "\n";
     }

@@ -10,6 +10,7 @@
 #include "cli/png_file.h"
 #include "cli/png_row_reader.h"
 #include "core/error.h"
+#include "core/messages.h"
 #include "picture/picture.h"
 
 namespace heightconv::cli {
@@ -35,7 +36,7 @@ class BitmapBand : public MapBand {
         const QRect area = BlockArea(bx, by, picture_.width(), picture_.height());
         const Picture block(Picture::Kind::Bitmap, picture_.image().copy(area));
         if (!area.isEmpty() && block.image().isNull())
-            throw Error("Out of memory");
+            throw Error(messages::kOutOfMemory);
         SampleHeightmap(block, store.Heightmap);
     }
 

@@ -11,6 +11,7 @@
 #include "cli/png_row_reader.h"
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
@@ -19,7 +20,6 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 25;
 constexpr int kSampleBits = 16;
 constexpr int kRgbBytes = 3;
 constexpr int kGreyBytes = 2;
-constexpr char kOutOfMemory[] = "Out of memory";
 
 // libpng reports through these; the message travels back to the setjmp point as a string, since
 // no C++ exception may cross libpng's frames.
@@ -31,7 +31,7 @@ struct PngState {
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
     auto& state = *static_cast<PngState*>(png_get_error_ptr(png));
     if (state.failure.empty())
-        state.failure = std::string("Cannot encode the PNG image (") + message + ")";
+        state.failure = messages::PngCannotEncode(message);
     png_longjmp(png, 1);
 }
 
@@ -109,7 +109,7 @@ Picture PngBlockPicture(const png_byte* rows, std::size_t row_bytes, int first_c
                         int row_count) {
     QImage image(columns, row_count, QImage::Format_RGB888);
     if (image.isNull() && columns > 0 && row_count > 0)
-        throw Error(kOutOfMemory);
+        throw Error(messages::kOutOfMemory);
     for (int y = 0; y < row_count; ++y) {
         std::copy_n(rows + y * row_bytes + kRgbBytes * first_column, kRgbBytes * columns,
                     image.scanLine(y));
@@ -126,7 +126,7 @@ void WritePngSamples(const SampleGrid& samples, const std::string& path) {
     if (structs.png != nullptr)
         structs.info = png_create_info_struct(structs.png);
     if (structs.info == nullptr)
-        throw Error(kOutOfMemory);
+        throw Error(messages::kOutOfMemory);
     png_set_write_fn(structs.png, &state, WriteBytes, Flush);
     std::vector<png_byte> row(kGreyBytes * kBlockSize);
     if (!EncodeSamples(structs.png, structs.info, samples, row.data()))

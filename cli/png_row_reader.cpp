@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/error.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
 
@@ -26,13 +27,6 @@ constexpr int kSampleBits = 16;
 constexpr std::size_t kRgbBytes = 3;
 constexpr std::size_t kGreyBytes = 2;
 
-constexpr char kNotValid[] = "PNG image is not valid";
-constexpr char kTooLarge[] = "PNG image is too large";
-constexpr char kOutOfMemory[] = "Out of memory";
-constexpr char kSixteenBitColour[] =
-    "A 16-bit colour PNG cannot be converted: save it as 16-bit grey for raw samples or as "
-    "8-bit for picture levels";
-
 State& StateOf(png_structp png) {
     return *static_cast<State*>(png_get_error_ptr(png));
 }
@@ -40,7 +34,7 @@ State& StateOf(png_structp png) {
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
     State& state = StateOf(png);
     if (state.failure.empty())
-        state.failure = std::string(kNotValid) + " (" + message + ")";
+        state.failure = messages::PngNotValid(message);
     png_longjmp(png, 1);
 }
 
@@ -55,7 +49,7 @@ void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
         state.failure = error.what();
     }
     if (state.failure.empty() && got < length)
-        state.failure = kReadBeyondEnd;
+        state.failure = messages::kReadBeyondEnd;
     if (!state.failure.empty())
         png_error(png, state.failure.c_str());
 }
@@ -72,7 +66,7 @@ bool ChooseRowFormat(png_structp png, png_infop info) {
     const int colour = png_get_color_type(png, info);
     if (depth == kSampleBits) {
         if ((colour & PNG_COLOR_MASK_COLOR) != 0)
-            Fail(png, kSixteenBitColour);
+            Fail(png, messages::kPngSixteenBitColour);
         png_set_strip_alpha(png);
         return true;
     }
@@ -109,7 +103,7 @@ bool ReadLayout(png_structp png, png_infop info, std::uint64_t max_pixels, Layou
     layout.height = png_get_image_height(png, info);
     if (layout.width > kMaxSide || layout.height > kMaxSide ||
         std::uint64_t{layout.width} * layout.height > max_pixels) {
-        Fail(png, kTooLarge);
+        Fail(png, messages::kPngTooLarge);
     }
     layout.holdsSamples = ChooseRowFormat(png, info);
     layout.passes = png_set_interlace_handling(png);
@@ -117,7 +111,7 @@ bool ReadLayout(png_structp png, png_infop info, std::uint64_t max_pixels, Layou
     layout.rowBytes = png_get_rowbytes(png, info);
     const std::size_t pixel_bytes = layout.holdsSamples ? kGreyBytes : kRgbBytes;
     if (layout.rowBytes != pixel_bytes * layout.width)
-        Fail(png, kNotValid);
+        Fail(png, messages::kPngNotValid);
     return true;
 }
 
@@ -151,7 +145,7 @@ PngRowReader::PngRowReader(const std::string& path, std::uint64_t max_pixels)
         info_ = png_create_info_struct(png_);
     if (info_ == nullptr) {
         png_destroy_read_struct(&png_, &info_, nullptr);
-        throw Error(kOutOfMemory);
+        throw Error(messages::kOutOfMemory);
     }
     png_set_read_fn(png_, state_.get(), ReadBytes);
     Layout layout;

@@ -1,17 +1,15 @@
 #include "cli/raw_map_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
@@ -88,27 +86,12 @@ class RawBand : public MapBand {
 class RawMapReader : public MapReader {
   public:
     RawMapReader(const std::string& path, int width, int height, BandDirection layout)
-        : path_(path), width_(width), height_(height), layout_(layout) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
-            throw Error(FileErrorMessage(errno, true, path));
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0)
-            Fail(errno);
-        if (S_ISDIR(info.st_mode))
-            Fail(EISDIR);
+        : file_(path), width_(width), height_(height), layout_(layout) {
         const std::int64_t expected = std::int64_t{width} * height * kSampleBytes;
-        if (info.st_size != expected) {
-            ::close(fd_);
-            throw Error("\"" + path + "\" holds " + std::to_string(info.st_size) +
-                        " bytes, but --size " + std::to_string(width) + "x" +
-                        std::to_string(height) + " needs " + std::to_string(expected) + " (" +
-                        std::to_string(width) + " x " + std::to_string(height) +
-                        " samples of 2 bytes)");
-        }
-        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        if (file_.Size() != expected)
+            throw Error(messages::RawMapSize(path, file_.Size(), width, height, expected));
+        file_.ExpectSequentialReads();
     }
-    ~RawMapReader() override { ::close(fd_); }
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -125,33 +108,16 @@ class RawMapReader : public MapReader {
         const int lines = std::min(kBlockSize, raw.MapLines() - first_line);
         const std::int64_t line_bytes = raw.LineLength() * kSampleBytes;
         std::byte* out = raw.Take(lines);
-        auto offset = static_cast<off_t>(first_line * line_bytes);
-        auto left = static_cast<std::size_t>(lines * line_bytes);
-        while (left > 0) {
-            const ssize_t n = ::pread(fd_, out, left, offset);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw Error(FileErrorMessage(errno, true, path_));
-            if (n == 0)
-                throw Error(kReadBeyondEnd);  // the file shrank while being read
-            out += n;
-            offset += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        const auto bytes = std::span(out, static_cast<std::size_t>(lines * line_bytes));
+        if (file_.ReadUpToAt(bytes, first_line * line_bytes) != bytes.size())
+            throw Error(messages::kReadBeyondEnd);  // the file shrank while being read
     }
 
   private:
-    [[noreturn]] void Fail(int error_number) {
-        ::close(fd_);
-        throw Error(FileErrorMessage(error_number, true, path_));
-    }
-
-    std::string path_;
+    InputFile file_;
     int width_;
     int height_;
     BandDirection layout_;
-    int fd_ = -1;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/height_store.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
@@ -20,10 +21,6 @@ std::string Overshoot(const char* side, int length) {
            std::to_string(kBlockSize - over) + " short of " + std::to_string(whole + 1) + ")";
 }
 
-std::string SizeText(int width, int height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
 void ReplaceAll(std::string& text, const std::string& field, const std::string& value) {
     for (std::size_t at = text.find(field); at != std::string::npos;
          at = text.find(field, at + value.size())) {
@@ -39,19 +36,15 @@ TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
     const std::string height_over = Overshoot("height", map_height);
     if (edge == EdgePolicy::Refuse && !(width_over.empty() && height_over.empty())) {
         const std::string both = !width_over.empty() && !height_over.empty() ? " and " : "";
-        throw Error("The map is " + SizeText(map_width, map_height) +
-                    ", which is not a whole number of 256 x 256 blocks: " + width_over + both +
-                    height_over +
-                    "; --edge crop leaves the partial blocks out, --edge pad fills "
-                    "them with 0");
+        throw Error(
+            messages::MapNotWholeBlocks(map_width, map_height, width_over + both + height_over));
     }
     if (edge == EdgePolicy::Pad) {
         grid.columns = (map_width + kBlockSize - 1) / kBlockSize;
         grid.rows = (map_height + kBlockSize - 1) / kBlockSize;
     }
     if (grid.BlockCount() == 0) {
-        throw Error("The map is " + SizeText(map_width, map_height) +
-                    ", which holds no whole 256 x 256 block");
+        throw Error(messages::MapHoldsNoBlock(map_width, map_height));
     }
     return grid;
 }
@@ -64,7 +57,7 @@ std::string BlockFileName(const std::string& pattern, int bx, int by) {
 }
 
 std::string BlockName(int bx, int by) {
-    return "block (" + std::to_string(bx) + ", " + std::to_string(by) + ")";
+    return messages::BlockName(bx, by);
 }
 
 }  // namespace heightconv::cli

@@ -14,6 +14,7 @@
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
@@ -151,11 +152,11 @@ class TileRun {
         try {
             std::rethrow_exception(failure);
         } catch (const std::bad_alloc&) {
-            return "Out of memory";
+            return messages::kOutOfMemory;
         } catch (const std::exception& error) {
             return error.what();
         } catch (...) {
-            return "Unknown failure";
+            return messages::kUnknownFailure;
         }
     }
 

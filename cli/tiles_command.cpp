@@ -14,6 +14,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/integer_text.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
@@ -123,8 +124,7 @@ void MakeFolder(const std::string& folder) {
     if (!error && std::filesystem::is_directory(folder, error))
         return;
     const int error_number = error ? error.value() : ENOTDIR;
-    throw Error("Cannot make the folder \"" + folder +
-                "\": " + FileErrorMessage(error_number, false, folder));
+    throw Error(messages::CannotMakeFolder(folder, FileErrorMessage(error_number, false, folder)));
 }
 
 }  // namespace

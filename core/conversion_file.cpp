@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/messages.h"
 #include "error.h"
 #include "file_io.h"
 
@@ -72,19 +73,12 @@ void ReadConversionFile(const std::string& path, HeightStore& store) {
     InputFile file(path);
     const std::size_t length = file.ReadUpTo(bytes);
     file.Close();
-    if (length != kConversionFileSize) {
-        const std::string size = length > kConversionFileSize
-                                     ? "more than " + std::to_string(kConversionFileSize)
-                                     : std::to_string(length);
-        throw Error("Not a conversion file: it holds " + size + " bytes instead of " +
-                    std::to_string(kConversionFileSize));
-    }
+    if (length != kConversionFileSize)
+        throw Error(messages::ConversionFileSize(length, kConversionFileSize));
     const std::byte* records = bytes.data() + kHeaderBytes;
     for (int i = 0; i < kCellCount; ++i) {
         if (const std::uint16_t first = GetWord(records + i * kRecordBytes)) {
-            throw Error("Not a conversion file: the record of cell (" +
-                        std::to_string(i % kBlockSize) + ", " + std::to_string(i / kBlockSize) +
-                        ") starts with " + std::to_string(first) + " instead of 0");
+            throw Error(messages::ConversionFileRecord(i % kBlockSize, i / kBlockSize, first));
         }
     }
     for (int w = 0; w < kHeaderWordCount; ++w)

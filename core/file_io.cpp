@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/messages.h"
 #include "error.h"
 #include "temporary_file.h"
 
@@ -46,25 +47,25 @@ bool IsDeviceOrPipe(const std::string& path) {
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path) {
     switch (error_number) {
         case ENOENT:
-            return opening_for_read && ParentFolderExists(path) ? "File not found"
-                                                                : "Invalid filename";
+            return opening_for_read && ParentFolderExists(path) ? messages::kFileNotFound
+                                                                : messages::kInvalidFilename;
         case ENOTDIR:
         case ENAMETOOLONG:
-            return "Invalid filename";
+            return messages::kInvalidFilename;
         case EMFILE:
         case ENFILE:
-            return "Too many open files";
+            return messages::kTooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EROFS:
         case ETXTBSY:
-            return "File access denied";
+            return messages::kFileAccessDenied;
         case ENOSPC:
         case EDQUOT:
-            return kDiskFull;
+            return messages::kDiskFull;
         default:
-            return "I/O error " + std::to_string(error_number);
+            return messages::IoError(error_number);
     }
 }
 
@@ -170,20 +171,27 @@ std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
     return total;
 }
 
-std::size_t InputFile::ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset) {
+std::size_t InputFile::ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset) const {
     std::size_t total = 0;
     while (total < buffer.size()) {
         const ssize_t n = ::pread(fd_, buffer.data() + total, buffer.size() - total,
                                   static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            Fail(errno);
+        if (n < 0) {
+            // Another thread may still be reading: the descriptor stays open until the end.
+            const int error_number = errno;
+            throw FileError(error_number, FileErrorMessage(error_number, true, path_));
+        }
         if (n == 0)
             break;
         total += static_cast<std::size_t>(n);
     }
     return total;
+}
+
+void InputFile::ExpectSequentialReads() const {
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 void InputFile::Close() {

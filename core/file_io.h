@@ -11,9 +11,6 @@ namespace heightconv {
 // `opening_for_read` tells a missing file ("File not found") from a missing folder.
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path);
 
-inline constexpr const char* kReadBeyondEnd = "Read beyond end of file";
-inline constexpr const char* kDiskFull = "Disk full";
-
 // How a written file reaches its path.
 enum class WriteMode {
     // Creates or empties the file and writes into it, as the window saves.
@@ -60,8 +57,11 @@ class InputFile {
 
     // Reads up to `buffer.size()` bytes, fewer only at the end of the file.
     std::size_t ReadUpTo(std::span<std::byte> buffer);
-    // Reads up to `buffer.size()` bytes from `offset` on, without moving the file position.
-    std::size_t ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset);
+    // Reads up to `buffer.size()` bytes from `offset` on, without moving the file position. Safe
+    // to call from several threads at once; a failure leaves the file open.
+    std::size_t ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset) const;
+    // Tells the system that the file will be read front to back, so that it reads ahead further.
+    void ExpectSequentialReads() const;
     void Close();
 
   private:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/messages.h"
 #include "error.h"
 
 namespace heightconv {
@@ -91,7 +92,7 @@ std::optional<std::int32_t> ParseIntegerText(std::string_view text) {
 std::int32_t ReadIntegerField(std::string_view text) {
     if (const auto value = ParseIntegerText(text))
         return *value;
-    throw Error("'" + std::string(text) + "' is not a valid integer value");
+    throw Error(messages::NotAnInteger(text));
 }
 
 std::int32_t ReadSpinBoxValue(std::string_view text, std::int32_t min_value) {

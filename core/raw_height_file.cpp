@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/messages.h"
 
 namespace heightconv {
 
@@ -26,7 +27,7 @@ void ReadRawHeightFile(SampleGrid& samples, const std::string& path) {
         }
     }
     if (whole_samples < static_cast<std::size_t>(kCellCount))
-        throw Error(kReadBeyondEnd);
+        throw Error(messages::kReadBeyondEnd);
 }
 
 }  // namespace heightconv

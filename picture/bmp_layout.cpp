@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "core/error.h"
+#include "core/messages.h"
 
 namespace heightconv {
 namespace {
@@ -48,7 +49,7 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
     const std::uint32_t size = layout.header_size;
     if (size != kCoreHeader && size != kInfoHeader && size != kOs2Header && size != kV4Header &&
         size != kV5Header) {
-        throw Error(kBitmapNotValid);
+        throw Error(messages::kBitmapNotValid);
     }
     in.Need(at, size);
 
@@ -73,11 +74,11 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
     if (layout.top_down)
         layout.height = -layout.height;
     if (layout.width < 0 || planes != 1)
-        throw Error(kBitmapNotValid);
+        throw Error(messages::kBitmapNotValid);
     // Rows of run-length data go bottom-up only.
     if (!KnownEncoding(layout.bit_count, layout.compression, size) ||
         (layout.Rle() && layout.top_down)) {
-        throw Error(kBitmapNotValid);
+        throw Error(messages::kBitmapNotValid);
     }
 
     layout.info_bytes = size;
@@ -85,7 +86,7 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
         layout.info_bytes += kMaskCount * 4;
     if (layout.bit_count <= 8) {
         if (colors_used > kMaxColors)
-            throw Error(kBitmapNotValid);
+            throw Error(messages::kBitmapNotValid);
         layout.colors = colors_used != 0 ? colors_used : qint64{1} << layout.bit_count;
         layout.info_bytes += layout.colors * (layout.CoreHeader() ? 3 : 4);
     }
@@ -94,7 +95,7 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
 
 ChannelMask::ChannelMask(std::uint32_t mask) : mask_(mask) {
     if (mask == 0xffffffffu)
-        throw Error(kBitmapNotValid);
+        throw Error(messages::kBitmapNotValid);
     shift_ = mask == 0 ? 0 : std::countr_zero(mask);
     const std::uint32_t top = mask >> shift_;
     const int width = std::bit_width(top);

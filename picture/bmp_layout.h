@@ -9,9 +9,6 @@
 
 namespace heightconv {
 
-inline constexpr char kBitmapNotValid[] = "Bitmap image is not valid";
-inline constexpr char kBitmapTooLarge[] = "Bitmap image is too large";
-
 inline constexpr qint64 kBitmapFileHeaderBytes = 14;
 
 // Info header sizes: OS/2 1.x core, Windows 3, OS/2 2.x, Windows 4 and 5.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/error.h"
+#include "core/messages.h"
 #include "picture/bmp_layout.h"
 #include "picture/bmp_pixels.h"
 #include "picture/picture_bytes.h"
@@ -40,10 +41,10 @@ constexpr SizeLimits kMetafileDibLimits = {kMaxMetafileDibPixels, kMaxMetafileDi
 void CheckSize(const DibLayout& layout, const SizeLimits& limits) {
     const qint64 pixels = layout.width * layout.height;  // both below 2^32
     if (pixels > limits.pixels || (layout.Rle() && pixels > limits.rle_pixels))
-        throw Error(kBitmapTooLarge);
+        throw Error(messages::kBitmapTooLarge);
     if (!layout.Rle() && layout.height > 0 &&
         layout.Stride() > limits.stored_bytes / layout.height) {
-        throw Error(kBitmapTooLarge);
+        throw Error(messages::kBitmapTooLarge);
     }
 }
 
@@ -69,7 +70,7 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
 
         in.Need(0, kBitmapFileHeaderBytes);
         if (in.U8(0) != 'B' || in.U8(1) != 'M')
-            throw Error(kBitmapNotValid);
+            throw Error(messages::kBitmapNotValid);
         DibLayout layout = ReadDibLayout(in, kBitmapFileHeaderBytes);
         CheckSize(layout, limits);
         const std::uint32_t offset = in.U32(kPixelOffsetAt);
@@ -92,7 +93,7 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
         if (pixels_at > source.size() || pixel_bytes > source.size() - pixels_at)
             throw ReadPastEnd{};
         if (layout.Rle() && pixels_at == source.size())
-            throw Error(kBitmapNotValid);  // no run-length data at all
+            throw Error(messages::kBitmapNotValid);  // no run-length data at all
 
         const PixelMasks masks = layout.bit_count >= 16
                                      ? ReadPixelMasks(in, kBitmapFileHeaderBytes, layout)
@@ -100,7 +101,7 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
         QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
                      DecodedFormat(layout));
         if (image.isNull())
-            throw Error(kBitmapTooLarge);
+            throw Error(messages::kBitmapTooLarge);
         if (layout.bit_count <= 8) {
             image.setColorTable(
                 ReadColorTable(in, kBitmapFileHeaderBytes, layout,
@@ -132,7 +133,7 @@ QImage DecodeBitmapFile(ByteSource& file) {
 QImage DecodeDib(QByteArrayView info, QByteArrayView bits) {
     const qint64 total = kBitmapFileHeaderBytes + info.size() + bits.size();
     if (total > kMaxPictureFileBytes)
-        throw Error(kBitmapTooLarge);
+        throw Error(messages::kBitmapTooLarge);
     // As a file: the bits follow the info block, which is where the pixel offset points.
     QByteArray file(kBitmapFileHeaderBytes, '\0');
     const auto put32 = [&file](int at, std::uint32_t value) {

@@ -12,7 +12,7 @@ namespace heightconv {
 // black); 24-bit ones as Format_RGB888, 16- and 32-bit ones as Format_RGB32 with any alpha
 // dropped. Pixels run-length data skips are palette index 0. A bitmap 0 pixels wide or high
 // comes back as a null image.
-// Throws Error: "Bitmap image is not valid", "Bitmap image is too large" or "Stream read error".
+// Throws Error with messages::kBitmapNotValid, kBitmapTooLarge or kStreamReadError.
 QImage DecodeBitmapFile(QByteArrayView file);
 // The same, reading the file as it goes, so that only the decoded pixels are held.
 QImage DecodeBitmapFile(ByteSource& file);

@@ -4,14 +4,12 @@
 #include <QImageReader>
 
 #include "core/error.h"
+#include "core/messages.h"
 #include "picture/picture_bytes.h"
 #include "picture/picture_limits.h"
 
 namespace heightconv {
 namespace {
-
-constexpr char kIconNotValid[] = "Icon image is not valid";
-constexpr char kIconTooLarge[] = "Icon image is too large";
 
 constexpr qint64 kIconDirBytes = 6;
 constexpr qint64 kIconEntryBytes = 16;
@@ -24,10 +22,10 @@ std::uint32_t BigEndian32(const LittleEndian& in, qint64 at) {
 
 void CheckIconSize(qint64 width, qint64 height) {
     if (width <= 0 || height <= 0)
-        throw Error(kIconNotValid);
+        throw Error(messages::kIconNotValid);
     // Each side first, so that the product cannot overflow.
     if (width > kMaxIconPixels || height > kMaxIconPixels || width * height > kMaxIconPixels) {
-        throw Error(kIconTooLarge);
+        throw Error(messages::kIconTooLarge);
     }
 }
 
@@ -37,10 +35,10 @@ QByteArray FirstIconImage(QByteArrayView file) {
     const LittleEndian in(file);
     in.Need(0, kIconDirBytes);
     if (in.U16(0) != 0 || in.U16(2) != 1)
-        throw Error(kIconNotValid);
+        throw Error(messages::kIconNotValid);
     const unsigned count = in.U16(4);
     if (count == 0)
-        throw Error(kIconNotValid);
+        throw Error(messages::kIconNotValid);
     in.Need(kIconDirBytes, count * kIconEntryBytes);
     const LittleEndian image(in.Slice(in.U32(kIconDirBytes + 12), in.U32(kIconDirBytes + 8)));
 
@@ -58,11 +56,11 @@ QByteArray FirstIconImage(QByteArrayView file) {
         bit_count = image.U16(14);
         const std::uint32_t colors_used = image.U32(32);
         if (image.U32(0) != 40 || image.U32(16) != 0 || colors_used > 256) {
-            throw Error(kIconNotValid);
+            throw Error(messages::kIconNotValid);
         }
         if (bit_count != 1 && bit_count != 4 && bit_count != 8 && bit_count != 24 &&
             bit_count != 32) {
-            throw Error(kIconNotValid);
+            throw Error(messages::kIconNotValid);
         }
         CheckIconSize(bmp_width, bmp_height);
         const qint64 colors = bit_count > 8 ? 0 : colors_used ? colors_used : 1 << bit_count;
@@ -100,7 +98,7 @@ QImage DecodeIcon(QByteArrayView file) {
     reader.setAllocationLimit(static_cast<int>((kMaxIconPixels * 4 >> 20) + 1));
     QImage image;
     if (!reader.read(&image) || image.isNull())
-        throw Error(kIconNotValid);
+        throw Error(messages::kIconNotValid);
     return image;
 }
 

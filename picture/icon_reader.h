@@ -5,8 +5,8 @@
 
 namespace heightconv {
 
-// The first image of a whole .ico file. Throws Error: "Icon image is not valid", "Icon image is
-// too large" or "Stream read error".
+// The first image of a whole .ico file. Throws Error with messages::kIconNotValid,
+// kIconTooLarge or kStreamReadError.
 QImage DecodeIcon(QByteArrayView file);
 
 }  // namespace heightconv

@@ -50,8 +50,8 @@ Picture DefaultPicture();
 // message on failure.
 Picture LoadPicture(const QString& path);
 
-// Colour of pixel (x, y); black outside the picture. Throws Error("Can only modify an image if
-// it contains a bitmap") when the picture is not a bitmap.
+// Colour of pixel (x, y); black outside the picture. Throws Error(messages::kNotABitmap) when the
+// picture is not a bitmap.
 Rgb PixelColor(const Picture& picture, int x, int y);
 
 // "Parse image": every cell's level from the picture's top-left 256 x 256 pixels, 0 outside.

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/messages.h"
 
 namespace heightconv {
 
 // Thrown by LittleEndian and ByteSource when a read would go past the end of their bytes.
 struct ReadPastEnd {};
-inline constexpr char kStreamReadError[] = "Stream read error";
 
 // Runs `read`, a decoder's reading of a whole picture, and reports a read past the end of its
 // bytes as every picture reader does.
@@ -20,7 +20,7 @@ auto ReportingReadPastEnd(Read&& read) -> decltype(read()) {
     try {
         return read();
     } catch (const ReadPastEnd&) {
-        throw Error(kStreamReadError);
+        throw Error(messages::kStreamReadError);
     }
 }
 

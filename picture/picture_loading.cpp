@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/messages.h"
 #include "picture/bmp_reader.h"
 #include "picture/byte_source.h"
 #include "picture/icon_reader.h"
@@ -40,14 +41,14 @@ class PictureFile {
             throw CannotOpen(SystemText(error.ErrorNumber()));
         }
         if (!file_->IsRegular())
-            throw CannotOpen("Not a regular file");
+            throw CannotOpen(messages::kNotARegularFile);
         if (file_->Size() > cap)
             throw CannotOpen(SystemText(EFBIG));
     }
 
     InputFile& file() { return *file_; }
     Error CannotOpen(const std::string& reason) const {
-        return Error("Cannot open file \"" + fullPath_ + "\". " + reason);
+        return Error(messages::CannotOpenPicture(fullPath_, reason));
     }
 
     // The whole content. The size may change while we read; the cap holds whatever it says.
@@ -92,7 +93,7 @@ Picture DecodePicture(const QByteArray& bytes, PictureFormat format) {
         case PictureFormat::Metafile:
             return Picture(Picture::Kind::Metafile, RenderMetafile(bytes));
     }
-    throw Error("Unknown picture format");
+    throw Error(messages::kUnknownPictureFormat);
 }
 
 Picture LoadPicture(const QString& path) {
@@ -101,7 +102,7 @@ Picture LoadPicture(const QString& path) {
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
     const std::optional<PictureFormat> format = PictureFormatForExtension(extension);
     if (!format)
-        throw Error("Unknown picture file extension (." + extension.toStdString() + ")");
+        throw Error(messages::UnknownPictureExtension(extension.toStdString()));
     // Bitmaps are decoded from the file as it is read, so a large one is never held twice;
     // icons and metafiles are small enough to read whole.
     const bool bitmap = *format == PictureFormat::Bitmap;

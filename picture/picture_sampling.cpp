@@ -3,12 +3,11 @@
 #include <array>
 
 #include "core/error.h"
+#include "core/messages.h"
 #include "picture/picture.h"
 
 namespace heightconv {
 namespace {
-
-constexpr char kNotABitmap[] = "Can only modify an image if it contains a bitmap";
 
 // Reads pixels of one row without going through QImage::pixel, so that sampling a whole block
 // stays cheap. Formats without a fast path are converted once, up front.
@@ -90,7 +89,7 @@ class RowReader {
 
 Rgb PixelColor(const Picture& picture, int x, int y) {
     if (!picture.isBitmap())
-        throw Error(kNotABitmap);
+        throw Error(messages::kNotABitmap);
     if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
         return {};
     Rgb color;
@@ -100,7 +99,7 @@ Rgb PixelColor(const Picture& picture, int x, int y) {
 
 void SampleHeightmap(const Picture& picture, LevelGrid& heightmap) {
     if (!picture.isBitmap())
-        throw Error(kNotABitmap);
+        throw Error(messages::kNotABitmap);
     const int width = std::min(picture.width(), kBlockSize);
     const int height = std::min(picture.height(), kBlockSize);
     for (auto& column : heightmap)

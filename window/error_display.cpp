@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <new>
 
+#include "core/messages.h"
+
 namespace heightconv {
 
 QString ErrorDisplayText(const QString& message) {
@@ -25,7 +27,7 @@ void RunCommand(const std::function<void()>& command) {
         command();
         return;
     } catch (const std::bad_alloc&) {
-        message = QStringLiteral("Out of memory");
+        message = QString::fromUtf8(messages::kOutOfMemory);
     } catch (const std::exception& error) {
         message = QString::fromUtf8(error.what());
     }

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/error.h"
+#include "core/messages.h"
 #include "picture/metafile/emf_player.h"
-#include "picture/metafile/metafile_messages.h"
 
 namespace heightconv::metafile {
 namespace {
@@ -56,7 +56,7 @@ QImage PlayEnhancedMetafile(QByteArrayView bytes) {
     const EmfHeader header = ReadHeader(file);
     if (header.signature != ENHMETA_SIGNATURE || header.header_bytes < kHeaderBytes ||
         header.header_bytes % kRecordAlignment != 0 || header.total_bytes < header.header_bytes) {
-        throw Error(kNotValid);
+        throw Error(messages::kMetafileNotValid);
     }
     const qint64 total = header.total_bytes;
     file.Need(total);
@@ -102,7 +102,7 @@ QImage PlayEnhancedMetafile(QByteArrayView bytes) {
             const std::uint32_t type = record_header.U32();
             const qint64 size = record_header.U32();
             if (size < kEmfRecordHeaderBytes || size % kRecordAlignment != 0 || size > total - at) {
-                throw Error(kNotValid);
+                throw Error(messages::kMetafileNotValid);
             }
             if (type == EMR_EOF)
                 break;

@@ -1,8 +1,8 @@
 #include "picture/metafile/metafile.h"
 
 #include "core/error.h"
+#include "core/messages.h"
 #include "picture/metafile/emf_player.h"
-#include "picture/metafile/metafile_messages.h"
 #include "picture/metafile/metafile_records.h"
 #include "picture/metafile/wmf_player.h"
 #include "picture/picture_bytes.h"
@@ -18,7 +18,7 @@ QImage RenderMetafile(QByteArrayView bytes) {
             return metafile::PlayPlaceableMetafile(bytes);
         if (first == metafile::EMR_HEADER)
             return metafile::PlayEnhancedMetafile(bytes);
-        throw Error(metafile::kNotValid);
+        throw Error(messages::kMetafileNotValid);
     });
 }
 

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "core/error.h"
+#include "core/messages.h"
 #include "picture/metafile/gdi_to_qt.h"
 #include "picture/metafile/metafile_bounds.h"
 #include "picture/metafile/metafile_dashes.h"
-#include "picture/metafile/metafile_messages.h"
 #include "picture/picture_limits.h"
 
 namespace heightconv::metafile {
@@ -26,11 +26,11 @@ QImage MakeCanvasImage(double width, double height) {
     if (!(w >= 1 && h >= 1))
         return {};
     if (w > kMaxMetafileSide || h > kMaxMetafileSide || w * h > kMaxMetafilePixels) {
-        throw Error(kTooLarge);
+        throw Error(messages::kMetafileTooLarge);
     }
     QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        throw Error(kTooLarge);
+        throw Error(messages::kMetafileTooLarge);
     image.fill(Qt::transparent);
     return image;
 }

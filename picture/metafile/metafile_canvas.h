@@ -50,7 +50,7 @@ class Canvas {
     DeviceContext& context() { return context_; }
     ObjectTable& objects() { return objects_; }
 
-    // Counts work against kMaxWork; throws Error(kTooComplex) when it runs out.
+    // Counts work against kMaxWork; throws Error(messages::kMetafileTooComplex) when it runs out.
     void Charge(std::int64_t units) { budget_.Charge(units); }
 
     // Plays one record by calling `play`. Each record costs work even when it draws nothing; one

@@ -1,8 +1,8 @@
 #include "picture/metafile/metafile_dib.h"
 
 #include "core/error.h"
-#include "picture/metafile/metafile_records.h"
 #include "picture/bmp_reader.h"
+#include "picture/metafile/metafile_records.h"
 #include "picture/picture_bytes.h"
 
 namespace heightconv::metafile {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/error.h"
-#include "picture/metafile/metafile_messages.h"
+#include "core/messages.h"
 #include "picture/metafile/wmf_player.h"
 
 namespace heightconv::metafile {
@@ -48,7 +48,7 @@ QImage PlayPlaceableMetafile(QByteArrayView bytes) {
     const unsigned units_per_inch = headers.units_per_inch;
     if (units_per_inch == 0 || (headers.type != MEMORYMETAFILE && headers.type != DISKMETAFILE) ||
         headers.header_words != kHeaderWords) {
-        throw Error(kNotValid);
+        throw Error(messages::kMetafileNotValid);
     }
 
     const QPointF& top_left = headers.top_left;
@@ -72,7 +72,7 @@ QImage PlayPlaceableMetafile(QByteArrayView bytes) {
             const qint64 size = qint64{record_header.U32()} * 2;
             const std::uint16_t function = record_header.U16();
             if (size < kWmfRecordHeaderBytes)
-                throw Error(kNotValid);
+                throw Error(messages::kMetafileNotValid);
             file.At(at).Need(size);
             if (function == META_EOF)
                 break;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/error.h"
-#include "picture/metafile/metafile_messages.h"
+#include "core/messages.h"
 
 namespace heightconv::metafile {
 
@@ -16,11 +16,11 @@ inline constexpr std::int64_t kWorkPerRecord = 16;
 
 class WorkBudget {
   public:
-    // Counts `units` of work; throws Error(kTooComplex) once the budget runs out.
+    // Counts `units` of work; throws Error(messages::kMetafileTooComplex) once the budget runs out.
     void Charge(std::int64_t units) {
         left_ -= std::max<std::int64_t>(units, 0);
         if (left_ < 0)
-            throw Error(kTooComplex);
+            throw Error(messages::kMetafileTooComplex);
     }
 
   private:

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Every text with which a command of either program fails: the window shows it in its error
+// display, heightconv-cli on standard error. Texts that name a value are functions.
+namespace heightconv::messages {
+
+// --- files --------------------------------------------------------------------------------------
+inline constexpr char kFileNotFound[] = "File not found";
+inline constexpr char kInvalidFilename[] = "Invalid filename";
+inline constexpr char kTooManyOpenFiles[] = "Too many open files";
+inline constexpr char kFileAccessDenied[] = "File access denied";
+inline constexpr char kReadBeyondEnd[] = "Read beyond end of file";
+inline constexpr char kDiskFull[] = "Disk full";
+std::string IoError(int error_number);  // any other system error
+
+// --- settings -----------------------------------------------------------------------------------
+std::string NotAnInteger(std::string_view text);
+
+// --- conversion files read back -----------------------------------------------------------------
+std::string ConversionFileSize(std::size_t actual, std::size_t expected);
+std::string ConversionFileRecord(int x, int y, unsigned first_word);
+
+// --- pictures -----------------------------------------------------------------------------------
+inline constexpr char kNotABitmap[] = "Can only modify an image if it contains a bitmap";
+std::string UnknownPictureExtension(std::string_view extension);
+std::string CannotOpenPicture(std::string_view full_path, std::string_view reason);
+inline constexpr char kNotARegularFile[] = "Not a regular file";
+inline constexpr char kStreamReadError[] = "Stream read error";
+inline constexpr char kBitmapNotValid[] = "Bitmap image is not valid";
+inline constexpr char kBitmapTooLarge[] = "Bitmap image is too large";
+inline constexpr char kIconNotValid[] = "Icon image is not valid";
+inline constexpr char kIconTooLarge[] = "Icon image is too large";
+inline constexpr char kMetafileNotValid[] = "Metafile is not valid";
+inline constexpr char kMetafileTooLarge[] = "Metafile is too large";
+inline constexpr char kMetafileTooComplex[] = "Metafile is too complex";
+inline constexpr char kUnknownPictureFormat[] = "Unknown picture format";
+
+// --- PNG pictures (heightconv-cli) --------------------------------------------------------------
+inline constexpr char kPngNotValid[] = "PNG image is not valid";
+inline constexpr char kPngTooLarge[] = "PNG image is too large";
+inline constexpr char kPngSixteenBitColour[] =
+    "A 16-bit colour PNG cannot be converted: save it as 16-bit grey for raw samples or as "
+    "8-bit for picture levels";
+std::string PngNotValid(std::string_view detail);
+std::string PngCannotEncode(std::string_view detail);
+
+// --- heightconv-cli commands --------------------------------------------------------------------
+std::string UnusableExtension(std::string_view path, std::string_view extension,
+                              std::string_view accepted);
+std::string SamplesNotLevels(std::string_view path);
+inline constexpr char kUnusualHeaderTail[] =
+    "The header's words 1..8 are not those a conversion writes";
+std::string LowerHeightNotFromUpper(int x, int y, int lower_height, int offset);
+std::string UpperHeightNotFromBase(int x, int y, int upper_height, std::int32_t base,
+                                   int largest_quotient);
+std::string RawMapSize(std::string_view path, std::int64_t actual, int width, int height,
+                       std::int64_t expected);
+std::string MapNotWholeBlocks(int width, int height, std::string_view overshoot);
+std::string MapHoldsNoBlock(int width, int height);
+std::string CannotMakeFolder(std::string_view folder, std::string_view reason);
+std::string BlockName(int bx, int by);  // "block (2, 1)", which a failure names
+inline constexpr char kCannotWriteReport[] = "Cannot write the report to standard output";
+
+// --- anywhere -----------------------------------------------------------------------------------
+inline constexpr char kOutOfMemory[] = "Out of memory";
+inline constexpr char kUnknownFailure[] = "Unknown failure";
+
+}  // namespace heightconv::messages
