@@ -8,7 +8,7 @@
 namespace heightconv {
 
 // The user-facing text for a system error number, as the file commands report it.
-// `opening_for_read` tells a missing file ("File not found") from a missing folder.
+// `opening_for_read` tells a missing file (kFileNotFound) from a missing folder.
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path);
 
 // How a written file reaches its path.
