@@ -11,9 +11,42 @@
 namespace heightconv {
 namespace {
 
+// The icon directory (ICONDIR): reserved 0, type, image count; then one entry per image
+// (ICONDIRENTRY): width, height, colours, reserved, planes, bit count, size, offset.
 constexpr qint64 kIconDirBytes = 6;
+constexpr qint64 kDirTypeAt = 2;
+constexpr qint64 kDirCountAt = 4;
+constexpr std::uint16_t kIconType = 1;
 constexpr qint64 kIconEntryBytes = 16;
+constexpr qint64 kEntryWidthAt = kIconDirBytes + 0;
+constexpr qint64 kEntryHeightAt = kIconDirBytes + 1;
+constexpr qint64 kEntryPlanesAt = kIconDirBytes + 4;
+constexpr qint64 kEntryBitCountAt = kIconDirBytes + 6;
+constexpr qint64 kEntrySizeAt = kIconDirBytes + 8;
+constexpr qint64 kEntryOffsetAt = kIconDirBytes + 12;
+// A side of 256 or more is written as 0 in the entry's one byte.
+constexpr unsigned kLargestEntrySide = 255;
+
+// An image is a PNG file, or a DIB with a 40-byte info header whose height counts the colour
+// rows and then as many rows of the 1-bit mask.
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr qint64 kPngSignatureBytes = 8;
+constexpr qint64 kPngWidthAt = 16;  // in the IHDR chunk, big-endian
+constexpr qint64 kPngHeightAt = 20;
+constexpr std::uint32_t kInfoHeaderBytes = 40;
+constexpr qint64 kDibWidthAt = 4;
+constexpr qint64 kDibHeightAt = 8;
+constexpr qint64 kDibBitCountAt = 14;
+constexpr qint64 kDibCompressionAt = 16;
+constexpr qint64 kDibColorsUsedAt = 32;
+constexpr std::uint32_t kUncompressed = 0;  // BI_RGB
+constexpr std::uint32_t kMostColors = 256;
+constexpr qint64 kColorEntryBytes = 4;
+
+// Bytes per row of `width` pixels of `bits` each, rows padded to 32 bits.
+constexpr qint64 RowBytes(qint64 width, qint64 bits) {
+    return (width * bits + 31) / 32 * 4;
+}
 
 std::uint32_t BigEndian32(const LittleEndian& in, qint64 at) {
     return static_cast<std::uint32_t>(in.U8(at)) << 24 | in.U8(at + 1) << 16 | in.U8(at + 2) << 8 |
@@ -34,28 +67,31 @@ void CheckIconSize(qint64 width, qint64 height) {
 QByteArray FirstIconImage(QByteArrayView file) {
     const LittleEndian in(file);
     in.Need(0, kIconDirBytes);
-    if (in.U16(0) != 0 || in.U16(2) != 1)
+    if (in.U16(0) != 0 || in.U16(kDirTypeAt) != kIconType)
         throw Error(messages::kIconNotValid);
-    const unsigned count = in.U16(4);
+    const unsigned count = in.U16(kDirCountAt);
     if (count == 0)
         throw Error(messages::kIconNotValid);
     in.Need(kIconDirBytes, count * kIconEntryBytes);
-    const LittleEndian image(in.Slice(in.U32(kIconDirBytes + 12), in.U32(kIconDirBytes + 8)));
+    const LittleEndian image(in.Slice(in.U32(kEntryOffsetAt), in.U32(kEntrySizeAt)));
 
     unsigned width = 0;
     unsigned height = 0;
     unsigned bit_count = 32;
-    if (image.size() >= 8 && image.bytes().first(8) == QByteArrayView(kPngSignature, 8)) {
-        const qint64 png_width = BigEndian32(image, 16);
-        const qint64 png_height = BigEndian32(image, 20);
+    if (image.size() >= kPngSignatureBytes &&
+        image.bytes().first(kPngSignatureBytes) ==
+            QByteArrayView(kPngSignature, kPngSignatureBytes)) {
+        const qint64 png_width = BigEndian32(image, kPngWidthAt);
+        const qint64 png_height = BigEndian32(image, kPngHeightAt);
         CheckIconSize(png_width, png_height);
     } else {
-        image.Need(0, 40);
-        const qint64 bmp_width = image.I32(4);
-        const qint64 bmp_height = image.I32(8) / 2;  // colour rows, then as many mask rows
-        bit_count = image.U16(14);
-        const std::uint32_t colors_used = image.U32(32);
-        if (image.U32(0) != 40 || image.U32(16) != 0 || colors_used > 256) {
+        image.Need(0, kInfoHeaderBytes);
+        const qint64 bmp_width = image.I32(kDibWidthAt);
+        const qint64 bmp_height = image.I32(kDibHeightAt) / 2;  // colour rows, then mask rows
+        bit_count = image.U16(kDibBitCountAt);
+        const std::uint32_t colors_used = image.U32(kDibColorsUsedAt);
+        if (image.U32(0) != kInfoHeaderBytes || image.U32(kDibCompressionAt) != kUncompressed ||
+            colors_used > kMostColors) {
             throw Error(messages::kIconNotValid);
         }
         if (bit_count != 1 && bit_count != 4 && bit_count != 8 && bit_count != 24 &&
@@ -64,11 +100,10 @@ QByteArray FirstIconImage(QByteArrayView file) {
         }
         CheckIconSize(bmp_width, bmp_height);
         const qint64 colors = bit_count > 8 ? 0 : colors_used ? colors_used : 1 << bit_count;
-        const qint64 color_stride = (bmp_width * bit_count + 31) / 32 * 4;
-        const qint64 mask_stride = (bmp_width + 31) / 32 * 4;
-        image.Need(0, 40 + colors * 4 + (color_stride + mask_stride) * bmp_height);
-        width = bmp_width < 256 ? static_cast<unsigned>(bmp_width) : 0;
-        height = bmp_height < 256 ? static_cast<unsigned>(bmp_height) : 0;
+        image.Need(0, kInfoHeaderBytes + colors * kColorEntryBytes +
+                          (RowBytes(bmp_width, bit_count) + RowBytes(bmp_width, 1)) * bmp_height);
+        width = bmp_width <= kLargestEntrySide ? static_cast<unsigned>(bmp_width) : 0;
+        height = bmp_height <= kLargestEntrySide ? static_cast<unsigned>(bmp_height) : 0;
     }
 
     QByteArray single(kIconDirBytes + kIconEntryBytes, '\0');
@@ -76,14 +111,14 @@ QByteArray FirstIconImage(QByteArrayView file) {
         for (int i = 0; i < bytes; ++i)
             single[at + i] = static_cast<char>(value >> (8 * i));
     };
-    put(2, 1, 2);  // type: icon
-    put(4, 1, 2);  // one image
-    put(6, width, 1);
-    put(7, height, 1);
-    put(10, 1, 2);  // planes
-    put(12, bit_count, 2);
-    put(14, static_cast<std::uint32_t>(image.size()), 4);
-    put(18, kIconDirBytes + kIconEntryBytes, 4);
+    put(kDirTypeAt, kIconType, 2);
+    put(kDirCountAt, 1, 2);
+    put(kEntryWidthAt, width, 1);
+    put(kEntryHeightAt, height, 1);
+    put(kEntryPlanesAt, 1, 2);
+    put(kEntryBitCountAt, bit_count, 2);
+    put(kEntrySizeAt, static_cast<std::uint32_t>(image.size()), 4);
+    put(kEntryOffsetAt, kIconDirBytes + kIconEntryBytes, 4);
     single.append(image.bytes().data(), image.size());
     return single;
 }
