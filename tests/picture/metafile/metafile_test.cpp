@@ -9,7 +9,7 @@
 #include "picture/metafile/metafile_records.h"
 #include "picture/picture.h"
 #include "picture/picture_loading.h"
-#include "tests/picture/metafile/metafile_test_support.h"
+#include "tests/picture/picture_checks.h"
 #include "tests/picture/picture_test_support.h"
 
 namespace heightconv {
@@ -20,8 +20,11 @@ using testing::Bytes;
 using testing::ColorRef;
 using testing::EmfBuilder;
 using testing::FaultCase;
-using testing::MetafileErrorOf;
+using testing::MessageOfRendering;
 using testing::Patched;
+using testing::Points16;
+using testing::StretchDib;
+using testing::StretchDibits;
 using testing::WmfBuilder;
 using namespace metafile;
 
@@ -41,15 +44,6 @@ EmfBuilder Filling(int width, int height, QRgb color) {
     emf.Record(EMR_SELECTOBJECT, {1});
     emf.Record(EMR_SELECTOBJECT, {kNullPen});
     return emf;
-}
-
-Bytes Points16(std::initializer_list<int> coordinates) {
-    Bytes payload;
-    payload.I32(0).I32(0).I32(0).I32(0);  // bounds, unused
-    payload.U32(static_cast<std::uint32_t>(coordinates.size() / 2));
-    for (const int v : coordinates)
-        payload.I16(v);
-    return payload;
 }
 
 bool AnythingDrawnIn(const QImage& image, const QRect& area) {
@@ -83,7 +77,7 @@ TEST(EnhancedMetafile, TakesItsSizeFromTheFrameOrElseTheBounds) {
     huge.frame_set = true;
     huge.frame[2] = 1000000000;
     huge.frame[3] = 1000000000;
-    EXPECT_EQ(MetafileErrorOf(huge.Finish()), "Metafile is too large");
+    EXPECT_EQ(MessageOfRendering(huge.Finish()), "Metafile is too large");
 }
 
 TEST(EnhancedMetafile, DrawsFilledShapesWhereTheyAre) {
@@ -180,15 +174,7 @@ TEST(EnhancedMetafile, StretchesAnEmbeddedBitmap) {
     layout.width = 2;
     layout.height = 1;
     layout.pixels = {0xff0000, 0x0000ff};
-    const QByteArray dib = testing::MakeDib(layout);
-    const std::uint32_t info = 40;
-    const std::uint32_t at = 8 + 72;  // record header and fixed fields
-    Bytes payload;
-    payload.I32(0).I32(0).I32(0).I32(0);                // bounds
-    payload.I32(0).I32(0).I32(0).I32(0).I32(2).I32(1);  // target x, y; source x, y, width, height
-    payload.U32(at).U32(info).U32(at + info).U32(static_cast<std::uint32_t>(dib.size() - info));
-    payload.U32(DIB_RGB_COLORS).U32(SRCCOPY).I32(96).I32(48);
-    payload.Raw(dib);
+    const Bytes payload = StretchDibits(testing::MakeDib(layout), 40, 2, 1, 96, 48);
     const QImage image =
         RenderMetafile(EmfBuilder(96, 48).Record(EMR_STRETCHDIBITS, payload).Finish());
     EXPECT_EQ(image.pixel(20, 20), kRed);
@@ -242,7 +228,7 @@ TEST(EnhancedMetafile, EachFaultGetsItsMessage) {
         {"record past the end", Patched(good, 88 + 4, 0x1000), "Metafile is not valid"},
     };
     for (const FaultCase& c : cases)
-        EXPECT_EQ(MetafileErrorOf(c.bytes), c.message) << c.name;
+        EXPECT_EQ(MessageOfRendering(c.bytes), c.message) << c.name;
 }
 
 TEST(EnhancedMetafile, RefusesMoreDrawingThanItMayCost) {
@@ -250,7 +236,7 @@ TEST(EnhancedMetafile, RefusesMoreDrawingThanItMayCost) {
     EmfBuilder emf = Filling(4096, 4096, kRed);
     for (int i = 0; i < 100; ++i)
         emf.Record(EMR_RECTANGLE, {0, 0, 4096, 4096});
-    EXPECT_EQ(MetafileErrorOf(emf.Finish()), "Metafile is too complex");
+    EXPECT_EQ(MessageOfRendering(emf.Finish()), "Metafile is too complex");
 }
 
 // --- Placeable Windows metafiles -----------------------------------------------------------
@@ -269,7 +255,7 @@ TEST(PlaceableMetafile, TakesItsSizeFromTheBoundingBox) {
     EXPECT_EQ(RenderMetafile(WmfBuilder(1440, 720, 1440).Finish()).size(), QSize(96, 48));
     EXPECT_EQ(RenderMetafile(WmfBuilder(254, 127, 254).Finish()).size(), QSize(96, 48));
     EXPECT_TRUE(RenderMetafile(WmfBuilder(0, 720, 1440).Finish()).isNull());
-    EXPECT_EQ(MetafileErrorOf(WmfBuilder(30000, 30000, 1).Finish()), "Metafile is too large");
+    EXPECT_EQ(MessageOfRendering(WmfBuilder(30000, 30000, 1).Finish()), "Metafile is too large");
 }
 
 TEST(PlaceableMetafile, DrawsInTheBoundingBoxUnitsUntilItSetsItsOwnWindow) {
@@ -314,13 +300,8 @@ TEST(PlaceableMetafile, StretchesAnEmbeddedBitmap) {
     layout.width = 2;
     layout.height = 1;
     layout.pixels = {0xff0000, 0x0000ff};
-    Bytes params;
-    params.U32(SRCCOPY).U16(DIB_RGB_COLORS);
-    params.I16(1).I16(2).I16(0).I16(0);    // source height, width, y, x
-    params.I16(48).I16(96).I16(0).I16(0);  // target height, width, y, x
-    params.Raw(testing::MakeDib(layout));
     WmfBuilder wmf(96, 48, 96);
-    wmf.Record(META_STRETCHDIB, params);
+    wmf.Record(META_STRETCHDIB, StretchDib(testing::MakeDib(layout), 2, 1, 96, 48));
     const QImage image = RenderMetafile(wmf.Finish());
     EXPECT_EQ(image.pixel(20, 20), kRed);
     EXPECT_EQ(image.pixel(70, 20), kBlue);
@@ -355,7 +336,7 @@ TEST(PlaceableMetafile, EachFaultGetsItsMessage) {
         {"record past the end", Patched(good, 40, 0x100, 4), "Stream read error"},
     };
     for (const FaultCase& c : cases)
-        EXPECT_EQ(MetafileErrorOf(c.bytes), c.message) << c.name;
+        EXPECT_EQ(MessageOfRendering(c.bytes), c.message) << c.name;
 }
 
 // --- Through DecodePicture -----------------------------------------------------------------
