@@ -117,12 +117,11 @@ void Enhanced(const QDir& dir) {
     Write(dir, "shapes.emf", kEmf, shapes.Finish());
 
     EmfBuilder text(64, 48);
-    Bytes font;
-    font.U32(1).I32(-12).I32(0).I32(300).I32(0).I32(700).U8(1).U8(1).U8(0).U8(0).U32(0);
-    for (const char16_t c : u"Liberation Sans")
-        font.U16(c);
-    font.Zeros(64 - 2 * 16);
-    text.Record(EMR_EXTCREATEFONTINDIRECTW, font);
+    text.Record(
+        EMR_EXTCREATEFONTINDIRECTW,
+        EmfFont(
+            1,
+            {.height = -12, .escapement = 300, .weight = 700, .italic = true, .underline = true}));
     text.Record(EMR_SELECTOBJECT, {1});
     text.Record(EMR_SETTEXTALIGN, {24});
     Bytes out;
@@ -132,13 +131,8 @@ void Enhanced(const QDir& dir) {
     text.Record(EMR_EXTTEXTOUTW, out);
     Write(dir, "text.emf", kEmf, text.Finish());
 
-    BmpLayout layout;
-    layout.width = 2;
-    layout.height = 2;
-    layout.bits = 8;
-    layout.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    layout.colors_used = 2;
-    layout.pixels = {0, 1, 1, 0};
+    const BmpLayout layout =
+        PaletteLayout(2, 2, 8, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {0, 1, 1, 0});
     const std::uint32_t info = 40 + 8;  // the info header and two colours
     Write(dir, "bitmap.emf", kEmf,
           EmfBuilder(64, 48)
@@ -244,10 +238,8 @@ void Placeable(const QDir& dir) {
     Write(dir, "shapes.wmf", kWmf, shapes.Finish());
 
     WmfBuilder text(960, 720, 1440);
-    Bytes font;
-    font.I16(-200).I16(0).I16(0).I16(0).I16(400).U8(0).U8(1).U8(0).U8(0).U32(0);
-    font.Raw(QByteArray("Liberation Serif", 16));
-    text.Record(META_CREATEFONTINDIRECT, font);
+    text.Record(META_CREATEFONTINDIRECT,
+                WmfFont({.height = -200, .underline = true, .face = "Liberation Serif"}));
     text.Record(META_SELECTOBJECT, {0});
     Bytes out;
     out.I16(300).I16(100).I16(3).I16(4).I16(0).I16(0).I16(900).I16(700).Raw("Abc").U8(0);

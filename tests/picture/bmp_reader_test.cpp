@@ -25,6 +25,7 @@ using testing::kBiRle4;
 using testing::kBiRle8;
 using testing::MakeBmp;
 using testing::MessageOfDecoding;
+using testing::PaletteLayout;
 using testing::Patched;
 using testing::RunLengthLayout;
 using testing::ToRgb;
@@ -69,13 +70,8 @@ std::vector<Variant> Variants() {
     palette_case("4-bit", 4, Ramp(16), {0, 5, 15, 9, 1, 2});
     palette_case("8-bit", 8, Ramp(256), {0, 127, 255, 64, 200, 1});
     {
-        BmpLayout layout;
-        layout.width = 3;
-        layout.height = 2;
-        layout.bits = 8;
-        layout.palette = {qRgb(1, 2, 3), qRgb(4, 5, 6)};
-        layout.colors_used = 2;
-        layout.pixels = {0, 1, 5, 1, 0, 255};
+        const BmpLayout layout =
+            PaletteLayout(3, 2, 8, {qRgb(1, 2, 3), qRgb(4, 5, 6)}, {0, 1, 5, 1, 0, 255});
         variants.push_back({"8-bit, indices past a short table", layout,
                             FromPalette(layout.palette, layout.pixels)});
     }

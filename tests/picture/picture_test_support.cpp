@@ -22,6 +22,18 @@ QByteArray Patched(QByteArray bytes, int at, std::uint32_t value, int size) {
     return bytes;
 }
 
+BmpLayout PaletteLayout(int width, int height, int bits, std::vector<QRgb> palette,
+                        std::vector<std::uint32_t> pixels) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bits = bits;
+    layout.colors_used = static_cast<std::uint32_t>(palette.size());
+    layout.palette = std::move(palette);
+    layout.pixels = std::move(pixels);
+    return layout;
+}
+
 BmpLayout RunLengthLayout(int width, int height, int bits, std::vector<QRgb> palette,
                           const QByteArray& data) {
     BmpLayout layout;
@@ -186,6 +198,25 @@ Bytes StretchDibits(const QByteArray& dib, std::uint32_t info_size, int source_w
     payload.U32(DIB_RGB_COLORS).U32(SRCCOPY).I32(target_width).I32(target_height);
     payload.Raw(dib);
     return payload;
+}
+
+Bytes EmfFont(std::uint32_t slot, const LogFont& font) {
+    Bytes payload;
+    payload.U32(slot).I32(font.height).I32(0).I32(font.escapement).I32(0).I32(font.weight);
+    payload.U8(font.italic).U8(font.underline).U8(0).U8(0).U32(0);
+    const QByteArray face(font.face);
+    for (const char c : face)
+        payload.U16(static_cast<unsigned char>(c));
+    payload.Zeros(64 - 2 * face.size());  // 32 UTF-16 characters, the rest of them null
+    return payload;
+}
+
+Bytes WmfFont(const LogFont& font) {
+    Bytes params;
+    params.I16(font.height).I16(0).I16(font.escapement).I16(0).I16(font.weight);
+    params.U8(font.italic).U8(font.underline).U8(0).U8(0).U32(0);
+    params.Raw(QByteArray(font.face).leftJustified(16, '\0'));
+    return params;
 }
 
 Bytes StretchDib(const QByteArray& dib, int source_width, int source_height, int target_width,

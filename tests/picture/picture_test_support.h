@@ -68,6 +68,10 @@ struct BmpLayout {
     QByteArray data;
 };
 
+// A bitmap of palette indices, top row first, whose colour count is its palette's.
+BmpLayout PaletteLayout(int width, int height, int bits, std::vector<QRgb> palette,
+                        std::vector<std::uint32_t> pixels);
+
 // A bitmap of run-length `data` (RLE8 at 8 bits, RLE4 at 4) whose colour count is its palette's.
 BmpLayout RunLengthLayout(int width, int height, int bits, std::vector<QRgb> palette,
                           const QByteArray& data);
@@ -117,6 +121,22 @@ Bytes Points16(std::initializer_list<int> coordinates);
 // the size of its info header and colour table.
 Bytes StretchDibits(const QByteArray& dib, std::uint32_t info_size, int source_width,
                     int source_height, int target_width, int target_height);
+
+// What a font record of the tests asks for; the rest of its LOGFONT is 0.
+struct LogFont {
+    int height = 0;      // negative for the height of the characters
+    int escapement = 0;  // in tenths of a degree
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    const char* face = "Liberation Sans";
+};
+
+// The payload of an EMR_EXTCREATEFONTINDIRECTW record that makes object `slot`.
+Bytes EmfFont(std::uint32_t slot, const LogFont& font);
+
+// The parameters of a META_CREATEFONTINDIRECT record, with the face in 16 bytes.
+Bytes WmfFont(const LogFont& font);
 
 // A placeable Windows metafile with a bounding box of `box_right` x `box_bottom` logical units
 // at `units_per_inch`.

@@ -19,6 +19,7 @@ using testing::BmpLayout;
 using testing::Bytes;
 using testing::ColorRef;
 using testing::EmfBuilder;
+using testing::EmfFont;
 using testing::FaultCase;
 using testing::MessageOfRendering;
 using testing::Patched;
@@ -26,6 +27,7 @@ using testing::Points16;
 using testing::StretchDib;
 using testing::StretchDibits;
 using testing::WmfBuilder;
+using testing::WmfFont;
 using namespace metafile;
 
 constexpr QRgb kNothing = 0;  // transparent: nothing drawn there
@@ -183,12 +185,7 @@ TEST(EnhancedMetafile, StretchesAnEmbeddedBitmap) {
 
 TEST(EnhancedMetafile, WritesText) {
     EmfBuilder emf(96, 48);
-    Bytes font;
-    font.U32(1).I32(-30).I32(0).I32(0).I32(0).I32(700).U8(0).U8(0).U8(0).U8(0).U32(0);
-    for (const char16_t c : u"Liberation Sans")
-        font.U16(c);
-    font.Zeros(64 - 2 * 16);  // the loop wrote the terminating null too
-    emf.Record(EMR_EXTCREATEFONTINDIRECTW, font);
+    emf.Record(EMR_EXTCREATEFONTINDIRECTW, EmfFont(1, {.height = -30, .weight = 700}));
     emf.Record(EMR_SELECTOBJECT, {1});
     emf.Record(EMR_SETBKMODE, {TRANSPARENT});
     emf.Record(EMR_SETTEXTALIGN, {TA_LEFT | TA_TOP});
@@ -309,10 +306,7 @@ TEST(PlaceableMetafile, StretchesAnEmbeddedBitmap) {
 
 TEST(PlaceableMetafile, WritesText) {
     WmfBuilder wmf(96, 48, 96);
-    Bytes font;
-    font.I16(-30).I16(0).I16(0).I16(0).I16(700).U8(0).U8(0).U8(0).U8(0).U32(0);
-    font.Raw(QByteArray("Liberation Sans", 16));
-    wmf.Record(META_CREATEFONTINDIRECT, font);
+    wmf.Record(META_CREATEFONTINDIRECT, WmfFont({.height = -30, .weight = 700}));
     wmf.Record(META_SELECTOBJECT, {0});
     wmf.Record(META_SETBKMODE, {TRANSPARENT});
     Bytes text;
