@@ -26,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // One folder for every file of the run, so that each benchmark and its baseline hit the same
-// file system.
+// file system. Not TempDir of tests/support: the benchmark build leaves the tests and their
+// support library out, and a benchmark must not depend on test code.
 class BenchFolder {
   public:
     BenchFolder() {

@@ -1,7 +1,6 @@
 // Writes a seed corpus for picture_fuzzer: small files of each format built the way the tests
 // build them, each behind the byte that selects its extension.
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -28,11 +27,7 @@ void Write(const QDir& dir, const QString& name, Selector selector, const QByteA
 QByteArray Png() {
     QImage image(3, 2, QImage::Format_ARGB32);
     image.fill(qRgba(12, 5, 200, 128));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return PngBytes(image);
 }
 
 void Bitmaps(const QDir& dir) {
@@ -49,19 +44,15 @@ void Bitmaps(const QDir& dir) {
     layout.header_size = 124;
     layout.masks = {0xff0000, 0xff00, 0xff, 0xff000000};
     Write(dir, "rgba32.bmp", kBmp, MakeBmp(layout));
-    BmpLayout rle;
-    rle.width = 3;
-    rle.height = 2;
-    rle.bits = 8;
-    rle.compression = kBiRle8;
-    rle.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
-    rle.colors_used = 4;
-    rle.data = QByteArray("\x03\x01\x00\x00\x00\x03\x02\x00\x03\x00\x00\x02\x01\x00\x00\x01", 16);
-    Write(dir, "rle8.bmp", kBmp, MakeBmp(rle));
-    rle.bits = 4;
-    rle.compression = kBiRle4;
-    rle.data = QByteArray("\x03\x11\x00\x00\x00\x03\x20\x30\x00\x01", 10);
-    Write(dir, "rle4.bmp", kBmp, MakeBmp(rle));
+    const std::vector<QRgb> four = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                    qRgb(9, 9, 9)};
+    Write(dir, "rle8.bmp", kBmp,
+          MakeBmp(RunLengthLayout(
+              3, 2, 8, four,
+              QByteArray("\x03\x01\x00\x00\x00\x03\x02\x00\x03\x00\x00\x02\x01\x00\x00\x01", 16))));
+    Write(dir, "rle4.bmp", kBmp,
+          MakeBmp(RunLengthLayout(3, 2, 4, four,
+                                  QByteArray("\x03\x11\x00\x00\x00\x03\x20\x30\x00\x01", 10))));
     BmpLayout core;
     core.width = 3;
     core.height = 1;
@@ -90,14 +81,6 @@ void Icons(const QDir& dir) {
     Write(dir, "dib.ico", kIco, MakeIcon({dib, dib}));
     Write(dir, "palette.ico", kIco, MakeIcon({PaletteIconDib()}));
     Write(dir, "png.ico", kIco, MakeIcon({Png()}));
-}
-
-Bytes Points16(std::initializer_list<int> coordinates) {
-    Bytes payload;
-    payload.Zeros(16).U32(static_cast<std::uint32_t>(coordinates.size() / 2));
-    for (const int v : coordinates)
-        payload.I16(v);
-    return payload;
 }
 
 void Enhanced(const QDir& dir) {
@@ -134,12 +117,11 @@ void Enhanced(const QDir& dir) {
     Write(dir, "shapes.emf", kEmf, shapes.Finish());
 
     EmfBuilder text(64, 48);
-    Bytes font;
-    font.U32(1).I32(-12).I32(0).I32(300).I32(0).I32(700).U8(1).U8(1).U8(0).U8(0).U32(0);
-    for (const char16_t c : u"Liberation Sans")
-        font.U16(c);
-    font.Zeros(64 - 2 * 16);
-    text.Record(EMR_EXTCREATEFONTINDIRECTW, font);
+    text.Record(
+        EMR_EXTCREATEFONTINDIRECTW,
+        EmfFont(
+            1,
+            {.height = -12, .escapement = 300, .weight = 700, .italic = true, .underline = true}));
     text.Record(EMR_SELECTOBJECT, {1});
     text.Record(EMR_SETTEXTALIGN, {24});
     Bytes out;
@@ -149,38 +131,23 @@ void Enhanced(const QDir& dir) {
     text.Record(EMR_EXTTEXTOUTW, out);
     Write(dir, "text.emf", kEmf, text.Finish());
 
-    BmpLayout layout;
-    layout.width = 2;
-    layout.height = 2;
-    layout.bits = 8;
-    layout.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    layout.colors_used = 2;
-    layout.pixels = {0, 1, 1, 0};
-    const QByteArray dib = MakeDib(layout);
-    const std::uint32_t info = 40 + 8;
-    Bytes blt;
-    blt.Zeros(16).I32(0).I32(0).I32(0).I32(0).I32(2).I32(2);
-    blt.U32(80).U32(info).U32(80 + info).U32(static_cast<std::uint32_t>(dib.size() - info));
-    blt.U32(0).U32(SRCCOPY).I32(64).I32(48).Raw(dib);
-    Write(dir, "bitmap.emf", kEmf, EmfBuilder(64, 48).Record(EMR_STRETCHDIBITS, blt).Finish());
+    const BmpLayout layout =
+        PaletteLayout(2, 2, 8, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {0, 1, 1, 0});
+    const std::uint32_t info = 40 + 8;  // the info header and two colours
+    Write(dir, "bitmap.emf", kEmf,
+          EmfBuilder(64, 48)
+              .Record(EMR_STRETCHDIBITS, StretchDibits(MakeDib(layout), info, 2, 2, 64, 48))
+              .Finish());
 
     // Run-length data that skips pixels: a delta and an early end of line. Large enough for a
     // fresh heap block, so that the decode determinism check sees skipped pixels left unset.
-    BmpLayout runs;
-    runs.width = 64;
-    runs.height = 32;
-    runs.bits = 8;
-    runs.compression = kBiRle8;
-    runs.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    runs.colors_used = 2;
-    runs.data = QByteArray("\x01\x01\x00\x02\x3e\x00\x01\x01\x00\x00\x00\x01", 12);
-    const QByteArray rle_dib = MakeDib(runs);
-    Bytes rle_blt;
-    rle_blt.Zeros(16).I32(0).I32(0).I32(0).I32(0).I32(64).I32(32);
-    rle_blt.U32(80).U32(info).U32(80 + info);
-    rle_blt.U32(static_cast<std::uint32_t>(rle_dib.size() - info));
-    rle_blt.U32(0).U32(SRCCOPY).I32(64).I32(48).Raw(rle_dib);
-    Write(dir, "runs.emf", kEmf, EmfBuilder(64, 48).Record(EMR_STRETCHDIBITS, rle_blt).Finish());
+    const BmpLayout runs =
+        RunLengthLayout(64, 32, 8, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                        QByteArray("\x01\x01\x00\x02\x3e\x00\x01\x01\x00\x00\x00\x01", 12));
+    Write(dir, "runs.emf", kEmf,
+          EmfBuilder(64, 48)
+              .Record(EMR_STRETCHDIBITS, StretchDibits(MakeDib(runs), info, 64, 32, 64, 48))
+              .Finish());
 
     // The remaining records, each once.
     Bytes region;
@@ -271,10 +238,8 @@ void Placeable(const QDir& dir) {
     Write(dir, "shapes.wmf", kWmf, shapes.Finish());
 
     WmfBuilder text(960, 720, 1440);
-    Bytes font;
-    font.I16(-200).I16(0).I16(0).I16(0).I16(400).U8(0).U8(1).U8(0).U8(0).U32(0);
-    font.Raw(QByteArray("Liberation Serif", 16));
-    text.Record(META_CREATEFONTINDIRECT, font);
+    text.Record(META_CREATEFONTINDIRECT,
+                WmfFont({.height = -200, .underline = true, .face = "Liberation Serif"}));
     text.Record(META_SELECTOBJECT, {0});
     Bytes out;
     out.I16(300).I16(100).I16(3).I16(4).I16(0).I16(0).I16(900).I16(700).Raw("Abc").U8(0);
@@ -287,26 +252,18 @@ void Placeable(const QDir& dir) {
     layout.width = 2;
     layout.height = 1;
     layout.pixels = {0xff0000, 0x0000ff};
-    Bytes params;
-    params.U32(SRCCOPY).U16(0).I16(1).I16(2).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
-    params.Raw(MakeDib(layout));
     Write(dir, "bitmap.wmf", kWmf,
-          WmfBuilder(960, 720, 1440).Record(META_STRETCHDIB, params).Finish());
+          WmfBuilder(960, 720, 1440)
+              .Record(META_STRETCHDIB, StretchDib(MakeDib(layout), 2, 1, 960, 720))
+              .Finish());
 
     // 4-bit run-length data that ends before its last row.
-    BmpLayout runs;
-    runs.width = 64;
-    runs.height = 32;
-    runs.bits = 4;
-    runs.compression = kBiRle4;
-    runs.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    runs.colors_used = 2;
-    runs.data = QByteArray("\x03\x11\x00\x01", 4);
-    Bytes rle_params;
-    rle_params.U32(SRCCOPY).U16(0).I16(32).I16(64).I16(0).I16(0).I16(720).I16(960).I16(0).I16(0);
-    rle_params.Raw(MakeDib(runs));
+    const BmpLayout runs = RunLengthLayout(64, 32, 4, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                                           QByteArray("\x03\x11\x00\x01", 4));
     Write(dir, "runs.wmf", kWmf,
-          WmfBuilder(960, 720, 1440).Record(META_STRETCHDIB, rle_params).Finish());
+          WmfBuilder(960, 720, 1440)
+              .Record(META_STRETCHDIB, StretchDib(MakeDib(runs), 64, 32, 960, 720))
+              .Finish());
 
     // The remaining records, each once.
     const QByteArray dib = MakeDib(layout);

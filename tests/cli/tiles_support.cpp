@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "tests/support/scratch.h"
 
 namespace heightconv::cli_testing {
 
@@ -35,21 +35,13 @@ std::string RawBlock(int bx, int by, int width, int height, bool rows) {
     });
 }
 
-namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
-
 // Every file of a folder by name (temporary files included).
 std::map<std::string, std::string> FilesIn(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        files[name] = entry.is_directory() ? "<folder>" : Slurp(entry.path().string());
+        files[name] =
+            entry.is_directory() ? "<folder>" : testing::ReadWholeFile(entry.path().string());
     }
     return files;
 }

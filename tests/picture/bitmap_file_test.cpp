@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "core/error.h"
-#include "picture_test_support.h"
 #include "picture/picture.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_loading.h"
+#include "picture_checks.h"
+#include "picture_test_support.h"
+#include "tests/support/scratch.h"
 
 namespace heightconv {
 namespace {
@@ -20,22 +22,9 @@ namespace {
 using testing::BmpLayout;
 using testing::kBiRle8;
 using testing::MakeBmp;
+using testing::MessageOf;
+using testing::ToRgb;
 using testing::WriteFile;
-
-template <typename Call>
-std::string ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
-}
-
-Rgb ToRgb(QRgb color) {
-    return {static_cast<std::uint8_t>(qRed(color)), static_cast<std::uint8_t>(qGreen(color)),
-            static_cast<std::uint8_t>(qBlue(color))};
-}
 
 std::vector<QRgb> Grays() {
     std::vector<QRgb> palette;
@@ -150,7 +139,7 @@ TEST_F(BitmapFileTest, OnlyBitmapsMayBeLargerThanTheDrawingCap) {
     };
     for (const Case& c : cases) {
         const QString path = Sparse(c.name, over);
-        const std::string error = ErrorOf([&] { LoadPicture(path); });
+        const std::string error = MessageOf([&] { LoadPicture(path); });
         EXPECT_TRUE(error.ends_with(c.message)) << c.name << ": " << error;
     }
 }

@@ -12,40 +12,24 @@
 #include <vector>
 
 #include "core/error.h"
-#include "picture_test_support.h"
 #include "picture/picture.h"
 #include "picture/picture_loading.h"
+#include "picture_checks.h"
+#include "picture_test_support.h"
 
 namespace heightconv {
 namespace {
 
 using testing::BmpLayout;
+using testing::ColorsOf;
+using testing::FaultCase;
 using testing::kBiRle4;
 using testing::kBiRle8;
 using testing::MakeBmp;
-
-Rgb ToRgb(QRgb color) {
-    return {static_cast<std::uint8_t>(qRed(color)), static_cast<std::uint8_t>(qGreen(color)),
-            static_cast<std::uint8_t>(qBlue(color))};
-}
-
-std::vector<Rgb> ColorsOf(const Picture& picture) {
-    std::vector<Rgb> colors;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x)
-            colors.push_back(PixelColor(picture, x, y));
-    }
-    return colors;
-}
-
-std::string ErrorOfDecoding(const QByteArray& bytes) {
-    try {
-        DecodePicture(bytes, PictureFormat::Bitmap);
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
-}
+using testing::MessageOfDecoding;
+using testing::Patched;
+using testing::RunLengthLayout;
+using testing::ToRgb;
 
 // --- Run-length data -----------------------------------------------------------------------
 
@@ -101,14 +85,8 @@ TEST(BitmapRuns, PixelsTheDataSkipsArePaletteEntryZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpLayout layout;
-        layout.width = 4;
-        layout.height = 3;
-        layout.bits = c.compression == kBiRle8 ? 8 : 4;
-        layout.compression = c.compression;
-        layout.palette = RunPalette();
-        layout.colors_used = 16;
-        layout.data = c.data;
+        const BmpLayout layout =
+            RunLengthLayout(4, 3, c.compression == kBiRle8 ? 8 : 4, RunPalette(), c.data);
         const Picture picture = DecodePicture(MakeBmp(layout), PictureFormat::Bitmap);
         ASSERT_EQ(picture.image().size(), QSize(4, 3));
         std::vector<Rgb> expected;
@@ -202,21 +180,14 @@ TEST(LargeBitmaps, AHeaderClaimingMoreThanItsFileTakesNoMemory) {
         layout.palette = std::vector<QRgb>(bits <= 8 ? 1 << bits : 0, qRgb(1, 2, 3));
         layout.pixels = {0};
         layout.data = QByteArray(8, '\0');
-        QByteArray bytes = MakeBmp(layout).leftJustified(100, '\0');
-        for (int i = 0; i < 4; ++i) {
-            bytes[18 + i] = static_cast<char>(width >> (8 * i));
-            bytes[22 + i] = static_cast<char>(height >> (8 * i));
-        }
+        QByteArray bytes = Patched(Patched(MakeBmp(layout).leftJustified(100, '\0'), 18,
+                                           static_cast<std::uint32_t>(width)),
+                                   22, static_cast<std::uint32_t>(height));
         if (compression != 0)
             bytes[34 + 3] = 0x40;  // run-length data of 1 GiB, say
         return bytes;
     };
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* message;
-    };
-    const Case cases[] = {
+    const FaultCase cases[] = {
         {"8 bits, 16384 x 16384", header(8, kWidest, kWidest), "Stream read error"},
         {"24 bits, 16384 x 16384", header(24, kWidest, kWidest), "Stream read error"},
         {"32 bits, 16384 x 16384 top-down", header(32, kWidest, -kWidest), "Stream read error"},
@@ -225,15 +196,15 @@ TEST(LargeBitmaps, AHeaderClaimingMoreThanItsFileTakesNoMemory) {
         {"RLE4, past the cap", header(4, kWidest, kWidest + 1, kBiRle4),
          "Bitmap image is too large"},
     };
-    for (const Case& c : cases) {
+    for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
 #if defined(HEIGHTCONV_ADDRESS_SANITIZER)
-        EXPECT_EQ(ErrorOfDecoding(c.bytes), c.message);
+        EXPECT_EQ(MessageOfDecoding(c.bytes, PictureFormat::Bitmap), c.message);
 #else
         EXPECT_EXIT(
             {
                 LimitAddressSpaceToHeadroom();
-                std::fputs(ErrorOfDecoding(c.bytes).c_str(), stderr);
+                std::fputs(MessageOfDecoding(c.bytes, PictureFormat::Bitmap).c_str(), stderr);
                 std::fflush(stderr);
                 std::_Exit(0);
             },

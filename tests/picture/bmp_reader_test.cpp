@@ -2,58 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "core/error.h"
-#include "picture_test_support.h"
 #include "picture/picture.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_loading.h"
+#include "picture_checks.h"
+#include "picture_test_support.h"
 
 namespace heightconv {
 namespace {
 
 using testing::BmpLayout;
+using testing::ColorsOf;
+using testing::FaultCase;
 using testing::kBiBitFields;
 using testing::kBiRgb;
 using testing::kBiRle4;
 using testing::kBiRle8;
 using testing::MakeBmp;
-
-const QString kBmpSuite = QStringLiteral(HEIGHTCONV_TESTDATA_DIR "/bmpsuite");
-
-std::string ErrorOfDecoding(const QByteArray& bytes) {
-    try {
-        DecodePicture(bytes, PictureFormat::Bitmap);
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
-}
-
-std::vector<Rgb> ColorsOf(const Picture& picture) {
-    std::vector<Rgb> colors;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x)
-            colors.push_back(PixelColor(picture, x, y));
-    }
-    return colors;
-}
+using testing::MessageOfDecoding;
+using testing::PaletteLayout;
+using testing::Patched;
+using testing::RunLengthLayout;
+using testing::ToRgb;
 
 std::vector<QRgb> Ramp(int count) {
     std::vector<QRgb> palette;
     for (int i = 0; i < count; ++i)
         palette.push_back(qRgb(i * 255 / (count - 1), 255 - i, i / 2));
     return palette;
-}
-
-Rgb ToRgb(QRgb color) {
-    return {static_cast<std::uint8_t>(qRed(color)), static_cast<std::uint8_t>(qGreen(color)),
-            static_cast<std::uint8_t>(qBlue(color))};
 }
 
 std::vector<Rgb> FromPalette(const std::vector<QRgb>& palette, std::vector<std::uint32_t> indices) {
@@ -89,33 +70,20 @@ std::vector<Variant> Variants() {
     palette_case("4-bit", 4, Ramp(16), {0, 5, 15, 9, 1, 2});
     palette_case("8-bit", 8, Ramp(256), {0, 127, 255, 64, 200, 1});
     {
-        BmpLayout layout;
-        layout.width = 3;
-        layout.height = 2;
-        layout.bits = 8;
-        layout.palette = {qRgb(1, 2, 3), qRgb(4, 5, 6)};
-        layout.colors_used = 2;
-        layout.pixels = {0, 1, 5, 1, 0, 255};
+        const BmpLayout layout =
+            PaletteLayout(3, 2, 8, {qRgb(1, 2, 3), qRgb(4, 5, 6)}, {0, 1, 5, 1, 0, 255});
         variants.push_back({"8-bit, indices past a short table", layout,
                             FromPalette(layout.palette, layout.pixels)});
     }
     {
         // Bottom row: a run of three 1s. Top row: 2, 0, 3 in absolute mode, padded to a word.
-        BmpLayout layout;
-        layout.width = 3;
-        layout.height = 2;
-        layout.bits = 8;
-        layout.compression = kBiRle8;
-        layout.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
-        layout.colors_used = 4;
-        layout.data = QByteArray("\x03\x01\x00\x00\x00\x03\x02\x00\x03\x00\x00\x01", 12);
-        variants.push_back({"RLE8", layout, FromPalette(layout.palette, {2, 0, 3, 1, 1, 1})});
-        layout.bits = 4;
-        layout.compression = kBiRle4;
-        layout.palette = Ramp(16);
-        layout.colors_used = 16;
-        layout.data = QByteArray("\x03\x11\x00\x00\x00\x03\x20\x30\x00\x01", 10);
-        variants.push_back({"RLE4", layout, FromPalette(layout.palette, {2, 0, 3, 1, 1, 1})});
+        const BmpLayout rle8 = RunLengthLayout(
+            3, 2, 8, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)},
+            QByteArray("\x03\x01\x00\x00\x00\x03\x02\x00\x03\x00\x00\x01", 12));
+        variants.push_back({"RLE8", rle8, FromPalette(rle8.palette, {2, 0, 3, 1, 1, 1})});
+        const BmpLayout rle4 = RunLengthLayout(
+            3, 2, 4, Ramp(16), QByteArray("\x03\x11\x00\x00\x00\x03\x20\x30\x00\x01", 10));
+        variants.push_back({"RLE4", rle4, FromPalette(rle4.palette, {2, 0, 3, 1, 1, 1})});
     }
     {
         // 5-bit channels widen by a shift, as Windows does: 31 is 248.
@@ -248,11 +216,6 @@ TEST(BitmapErrors, EachFaultGetsItsMessage) {
         change(layout);
         return MakeBmp(layout);
     };
-    const auto patched = [](QByteArray bytes, int at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>(value >> (8 * i));
-        return bytes;
-    };
     const QByteArray good = with([](BmpLayout&) {});
     const QByteArray palette8 = with([](BmpLayout& s) {
         s.bits = 8;
@@ -271,12 +234,7 @@ TEST(BitmapErrors, EachFaultGetsItsMessage) {
     constexpr auto kRowsTheCapHolds =
         static_cast<std::uint32_t>(kMaxPictureFileBytes / (kWide * 3));
 
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* message;
-    };
-    const Case cases[] = {
+    const FaultCase cases[] = {
         {"text", "Not a bitmap, just a line of text.", "Bitmap image is not valid"},
         {"wrong magic", QByteArray(good).replace(0, 2, "BA"), "Bitmap image is not valid"},
         {"only the magic", "BM", "Stream read error"},
@@ -285,142 +243,31 @@ TEST(BitmapErrors, EachFaultGetsItsMessage) {
         {"colour table cut", palette8.first(14 + 40 + 100), "Stream read error"},
         {"pixels one byte short", good.chopped(1), "Stream read error"},
         {"RLE data shorter than its header says", rle8.chopped(2), "Stream read error"},
-        {"header size 41", patched(good, 14, 41), "Bitmap image is not valid"},
-        {"two planes", patched(good, 26, 0x00180002), "Bitmap image is not valid"},
-        {"7 bits", patched(good, 26, 0x00070001), "Bitmap image is not valid"},
-        {"2 bits", patched(good, 26, 0x00020001), "Bitmap image is not valid"},
-        {"RLE8 at 24 bits", patched(good, 30, kBiRle8), "Bitmap image is not valid"},
-        {"bit fields at 8 bits", patched(palette8, 30, kBiBitFields), "Bitmap image is not valid"},
-        {"JPEG inside", patched(good, 30, 4), "Bitmap image is not valid"},
-        {"negative width", patched(good, 18, static_cast<std::uint32_t>(-3)),
+        {"header size 41", Patched(good, 14, 41), "Bitmap image is not valid"},
+        {"two planes", Patched(good, 26, 0x00180002), "Bitmap image is not valid"},
+        {"7 bits", Patched(good, 26, 0x00070001), "Bitmap image is not valid"},
+        {"2 bits", Patched(good, 26, 0x00020001), "Bitmap image is not valid"},
+        {"RLE8 at 24 bits", Patched(good, 30, kBiRle8), "Bitmap image is not valid"},
+        {"bit fields at 8 bits", Patched(palette8, 30, kBiBitFields), "Bitmap image is not valid"},
+        {"JPEG inside", Patched(good, 30, 4), "Bitmap image is not valid"},
+        {"negative width", Patched(good, 18, static_cast<std::uint32_t>(-3)),
          "Bitmap image is not valid"},
-        {"300 colours", patched(palette8, 46, 300), "Bitmap image is not valid"},
-        {"RLE top-down", patched(rle8, 22, static_cast<std::uint32_t>(-2)),
+        {"300 colours", Patched(palette8, 46, 300), "Bitmap image is not valid"},
+        {"RLE top-down", Patched(rle8, 22, static_cast<std::uint32_t>(-2)),
          "Bitmap image is not valid"},
-        {"100000 x 100000", patched(patched(good, 18, 100000), 22, 100000),
+        {"100000 x 100000", Patched(Patched(good, 18, 100000), 22, 100000),
          "Bitmap image is too large"},
         {"one row more than the largest file holds",
-         patched(patched(good, 18, kWide), 22, kRowsTheCapHolds + 1), "Bitmap image is too large"},
+         Patched(Patched(good, 18, kWide), 22, kRowsTheCapHolds + 1), "Bitmap image is too large"},
         // Run-length data says nothing about its size, so its header is capped.
-        {"run-length, one row over the cap", patched(patched(rle8, 18, kWide), 22, kWide + 1),
+        {"run-length, one row over the cap", Patched(Patched(rle8, 18, kWide), 22, kWide + 1),
          "Bitmap image is too large"},
         // Up to that the header is believed, and then the pixels are missing.
         {"as many rows as the largest file holds",
-         patched(patched(good, 18, kWide), 22, kRowsTheCapHolds), "Stream read error"},
+         Patched(Patched(good, 18, kWide), 22, kRowsTheCapHolds), "Stream read error"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ErrorOfDecoding(c.bytes), c.message) << c.name;
-}
-
-// --- The BMP Suite corpus ------------------------------------------------------------------
-
-QStringList CorpusFiles(const QString& folder) {
-    const QDir dir(kBmpSuite + "/" + folder);
-    QStringList files;
-    for (const QString& name : dir.entryList({"*.bmp"}, QDir::Files, QDir::Name)) {
-        files << dir.filePath(name);
-    }
-    return files;
-}
-
-TEST(BmpSuite, EveryGoodFileLoadsAndSamplesAsQtReadsIt) {
-    const QStringList files = CorpusFiles("g");
-    ASSERT_EQ(files.size(), 27) << "corpus not found in " << kBmpSuite.toStdString();
-    for (const QString& file : files) {
-        SCOPED_TRACE(file.toStdString());
-        const Picture picture = LoadPicture(file);
-        ASSERT_TRUE(picture.isBitmap());
-        ASSERT_GT(picture.width(), 0);
-        LevelGrid levels{};
-        SampleHeightmap(picture, levels);
-        const QImage& image = picture.image();
-        for (int x = 0; x < std::min(picture.width(), 256); ++x) {
-            for (int y = 0; y < std::min(picture.height(), 256); ++y) {
-                ASSERT_EQ(levels[x][y], GrayLevel(ToRgb(image.pixel(x, y)))) << x << "," << y;
-            }
-        }
-    }
-}
-
-TEST(BmpSuite, EveryOddOrBadFileLoadsOrFailsWithOurMessage) {
-    const std::set<std::string> ours = {"Bitmap image is not valid", "Bitmap image is too large",
-                                        "Stream read error"};
-    const QStringList files = CorpusFiles("q") + CorpusFiles("b");
-    ASSERT_EQ(files.size(), 63);
-    for (const QString& file : files) {
-        SCOPED_TRACE(file.toStdString());
-        try {
-            const Picture picture = LoadPicture(file);
-            LevelGrid levels{};
-            SampleHeightmap(picture, levels);
-        } catch (const Error& error) {
-            EXPECT_TRUE(ours.contains(error.what())) << error.what();
-        }
-    }
-}
-
-TEST(BmpSuite, RefusesTheClearlyBrokenFiles) {
-    struct Case {
-        const char* file;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"b/badbitcount.bmp", "Bitmap image is not valid"},
-        {"b/badheadersize.bmp", "Bitmap image is not valid"},
-        {"b/badplanes.bmp", "Bitmap image is not valid"},
-        {"b/badwidth.bmp", "Bitmap image is not valid"},
-        {"b/rletopdown.bmp", "Bitmap image is not valid"},
-        {"b/reallybig.bmp", "Bitmap image is too large"},
-        {"b/shortfile.bmp", "Stream read error"},
-    };
-    for (const Case& c : cases) {
-        try {
-            LoadPicture(kBmpSuite + "/" + c.file);
-            ADD_FAILURE() << c.file << " loaded";
-        } catch (const Error& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.file;
-        }
-    }
-}
-
-TEST(BmpSuite, MatchesTheReferenceRenderings) {
-    struct Case {
-        const char* bitmap;
-        const char* reference;
-        int tolerance;  // 5-bit channels widen by a shift, the reference scales them
-    };
-    const Case cases[] = {
-        {"pal1", "pal1", 0},           {"pal1bg", "pal1bg", 0},
-        {"pal4", "pal4", 0},           {"pal4rle", "pal4", 0},
-        {"pal4gs", "pal4gs", 0},       {"pal8", "pal8", 0},
-        {"pal8-0", "pal8", 0},         {"pal8gs", "pal8gs", 0},
-        {"pal8os2", "pal8", 0},        {"pal8rle", "pal8", 0},
-        {"pal8topdown", "pal8", 0},    {"pal8v4", "pal8", 0},
-        {"pal8v5", "pal8", 0},         {"../q/pal8os2sp", "pal8", 0},
-        {"pal8w124", "pal8w124", 0},   {"pal8w125", "pal8w125", 0},
-        {"pal8w126", "pal8w126", 0},   {"rgb24", "rgb24", 0},
-        {"rgb24pal", "rgb24", 0},      {"rgb32", "rgb24", 0},
-        {"rgb32bf", "rgb24", 0},       {"rgb32bfdef", "rgb24", 0},
-        {"rgb16", "rgb16", 7},         {"rgb16bfdef", "rgb16", 7},
-        {"rgb16-565", "rgb16-565", 7}, {"rgb16-565pal", "rgb16-565", 7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.bitmap);
-        const Picture picture = LoadPicture(kBmpSuite + "/g/" + c.bitmap + ".bmp");
-        const QImage reference(kBmpSuite + "/reference/" + c.reference + ".png");
-        ASSERT_FALSE(reference.isNull());
-        ASSERT_EQ(picture.image().size(), reference.size());
-        int worst = 0;
-        for (int y = 0; y < reference.height(); ++y) {
-            for (int x = 0; x < reference.width(); ++x) {
-                const Rgb got = PixelColor(picture, x, y);
-                const QRgb want = reference.pixel(x, y);
-                worst = std::max({worst, std::abs(got.r - qRed(want)),
-                                  std::abs(got.g - qGreen(want)), std::abs(got.b - qBlue(want))});
-            }
-        }
-        EXPECT_LE(worst, c.tolerance);
-    }
+    for (const FaultCase& c : cases)
+        EXPECT_EQ(MessageOfDecoding(c.bytes, PictureFormat::Bitmap), c.message) << c.name;
 }
 
 }  // namespace

@@ -12,27 +12,20 @@
 #include <string>
 
 #include "core/error.h"
-#include "picture_test_support.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_loading.h"
+#include "picture_checks.h"
+#include "picture_test_support.h"
+#include "tests/support/scratch.h"
 
 namespace heightconv {
 namespace {
 
 using testing::BmpLayout;
+using testing::FaultCase;
 using testing::MakeBmp;
+using testing::MessageOf;
 using testing::WriteFile;
-
-// The message of the Error `call` throws, or "" when it throws none.
-template <typename Call>
-std::string ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
-}
 
 Picture BitmapOf(QImage image) {
     return Picture(Picture::Kind::Bitmap, std::move(image));
@@ -227,12 +220,12 @@ TEST(NotABitmap, RefusesPixelsAndSamplingWithoutTouchingTheGrid) {
     for (const Picture::Kind kind : {Picture::Kind::Icon, Picture::Kind::Metafile}) {
         const Picture picture(kind, shown);
         const std::string message = "Can only modify an image if it contains a bitmap";
-        EXPECT_EQ(ErrorOf([&] { PixelColor(picture, 0, 0); }), message);
-        EXPECT_EQ(ErrorOf([&] { PixelColor(picture, -5, 1000); }), message);
+        EXPECT_EQ(MessageOf([&] { PixelColor(picture, 0, 0); }), message);
+        EXPECT_EQ(MessageOf([&] { PixelColor(picture, -5, 1000); }), message);
         LevelGrid levels;
         for (auto& column : levels)
             column.fill(7);
-        EXPECT_EQ(ErrorOf([&] { SampleHeightmap(picture, levels); }), message);
+        EXPECT_EQ(MessageOf([&] { SampleHeightmap(picture, levels); }), message);
         for (const auto& column : levels) {
             for (const auto level : column)
                 ASSERT_EQ(level, 7);
@@ -274,7 +267,7 @@ TEST_F(LoadPictureTest, RefusesAnUnknownExtensionBeforeOpeningTheFile) {
         {"maps.bmp/heights", "Unknown picture file extension (.)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf([&] { LoadPicture(Path(c.name)); }), c.message);
+        EXPECT_EQ(MessageOf([&] { LoadPicture(Path(c.name)); }), c.message);
 }
 
 TEST_F(LoadPictureTest, ChoosesTheReaderByExtensionInAnyCase) {
@@ -285,19 +278,19 @@ TEST_F(LoadPictureTest, ChoosesTheReaderByExtensionInAnyCase) {
         EXPECT_EQ(PixelColor(picture, 0, 0), (Rgb{12, 5, 200})) << name;
     }
     // The same bytes under another extension go to another reader.
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(Write("d.ICO", bitmap)); }), "Icon image is not valid");
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(Write("e.Emf", bitmap)); }), "Metafile is not valid");
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(Write("f.wmf", bitmap)); }), "Metafile is not valid");
+    EXPECT_EQ(MessageOf([&] { LoadPicture(Write("d.ICO", bitmap)); }), "Icon image is not valid");
+    EXPECT_EQ(MessageOf([&] { LoadPicture(Write("e.Emf", bitmap)); }), "Metafile is not valid");
+    EXPECT_EQ(MessageOf([&] { LoadPicture(Write("f.wmf", bitmap)); }), "Metafile is not valid");
 }
 
 TEST_F(LoadPictureTest, NamesAMissingFileByItsFullPath) {
     const QString path = Path("missing.bmp");
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(path); }),
+    EXPECT_EQ(MessageOf([&] { LoadPicture(path); }),
               "Cannot open file \"" + path.toStdString() + "\". No such file or directory");
 
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-    const std::string relative = ErrorOf([] { LoadPicture("sub/../missing.bmp"); });
+    const std::string relative = MessageOf([] { LoadPicture("sub/../missing.bmp"); });
     QDir::setCurrent(previous);
     EXPECT_EQ(relative, "Cannot open file \"" + QDir(dir_.path()).canonicalPath().toStdString() +
                             "/missing.bmp\". No such file or directory");
@@ -305,18 +298,18 @@ TEST_F(LoadPictureTest, NamesAMissingFileByItsFullPath) {
 
 TEST_F(LoadPictureTest, RefusesWhatIsNotARegularFile) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.bmp"));
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(Path("folder.bmp")); }),
+    EXPECT_EQ(MessageOf([&] { LoadPicture(Path("folder.bmp")); }),
               "Cannot open file \"" + Path("folder.bmp").toStdString() + "\". Is a directory");
 
     // A FIFO without a writer would block a plain open for ever.
     const QString fifo = Path("pipe.bmp");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(fifo); }),
+    EXPECT_EQ(MessageOf([&] { LoadPicture(fifo); }),
               "Cannot open file \"" + fifo.toStdString() + "\". Not a regular file");
 
     const QString device = Path("null.bmp");
     ASSERT_TRUE(QFile::link("/dev/null", device));
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(device); }),
+    EXPECT_EQ(MessageOf([&] { LoadPicture(device); }),
               "Cannot open file \"" + device.toStdString() + "\". Not a regular file");
 }
 
@@ -327,7 +320,7 @@ TEST_F(LoadPictureTest, RefusesAFileLargerThanTheCapWithoutReadingIt) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(kMaxPictureFileBytes + 1));
     file.close();
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(path); }),
+    EXPECT_EQ(MessageOf([&] { LoadPicture(path); }),
               "Cannot open file \"" + path.toStdString() + "\". File too large");
 }
 
@@ -339,12 +332,7 @@ TEST_F(LoadPictureTest, ReportsEachReadersFailure) {
     for (const int at : {18, 22})
         too_large.replace(at, 4, QByteArray("\xa0\x86\x01\x00", 4));
 
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* message;
-    };
-    const Case cases[] = {
+    const FaultCase cases[] = {
         {"garbage.bmp", "This is plain text and not a picture of any kind.",
          "Bitmap image is not valid"},
         {"truncated.bmp", SmallBitmap().chopped(2), "Stream read error"},
@@ -356,8 +344,8 @@ TEST_F(LoadPictureTest, ReportsEachReadersFailure) {
          "Metafile is not valid"},
         {"short.wmf", "\xd7\xcd", "Stream read error"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ErrorOf([&] { LoadPicture(Write(c.name, c.bytes)); }), c.message) << c.name;
+    for (const FaultCase& c : cases) {
+        EXPECT_EQ(MessageOf([&] { LoadPicture(Write(c.name, c.bytes)); }), c.message) << c.name;
     }
 }
 

@@ -1,8 +1,10 @@
 #include "picture_test_support.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <bit>
 #include <cstdlib>
+#include <utility>
 
 #include "picture/metafile/metafile_records.h"
 
@@ -12,6 +14,37 @@ using namespace heightconv::metafile;
 
 Bytes& Bytes::F32(float v) {
     return U32(std::bit_cast<std::uint32_t>(v));
+}
+
+QByteArray Patched(QByteArray bytes, int at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+
+BmpLayout PaletteLayout(int width, int height, int bits, std::vector<QRgb> palette,
+                        std::vector<std::uint32_t> pixels) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bits = bits;
+    layout.colors_used = static_cast<std::uint32_t>(palette.size());
+    layout.palette = std::move(palette);
+    layout.pixels = std::move(pixels);
+    return layout;
+}
+
+BmpLayout RunLengthLayout(int width, int height, int bits, std::vector<QRgb> palette,
+                          const QByteArray& data) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bits = bits;
+    layout.compression = bits == 4 ? kBiRle4 : kBiRle8;
+    layout.colors_used = static_cast<std::uint32_t>(palette.size());
+    layout.palette = std::move(palette);
+    layout.data = data;
+    return layout;
 }
 
 QByteArray PackRows(const BmpLayout& layout) {
@@ -135,6 +168,65 @@ QByteArray MakeIcon(const std::vector<QByteArray>& images) {
     for (const QByteArray& image : images)
         out.Raw(image);
     return out.data();
+}
+
+QByteArray PngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Bytes Points16(std::initializer_list<int> coordinates) {
+    Bytes payload;
+    payload.Zeros(16).U32(static_cast<std::uint32_t>(coordinates.size() / 2));
+    for (const int v : coordinates)
+        payload.I16(v);
+    return payload;
+}
+
+Bytes StretchDibits(const QByteArray& dib, std::uint32_t info_size, int source_width,
+                    int source_height, int target_width, int target_height) {
+    const std::uint32_t at = 8 + 72;  // record header and fixed fields
+    Bytes payload;
+    payload.Zeros(16);                                                         // bounds
+    payload.I32(0).I32(0).I32(0).I32(0).I32(source_width).I32(source_height);  // target x, y;
+                                                                               // source
+    payload.U32(at).U32(info_size).U32(at + info_size);
+    payload.U32(static_cast<std::uint32_t>(dib.size() - info_size));
+    payload.U32(DIB_RGB_COLORS).U32(SRCCOPY).I32(target_width).I32(target_height);
+    payload.Raw(dib);
+    return payload;
+}
+
+Bytes EmfFont(std::uint32_t slot, const LogFont& font) {
+    Bytes payload;
+    payload.U32(slot).I32(font.height).I32(0).I32(font.escapement).I32(0).I32(font.weight);
+    payload.U8(font.italic).U8(font.underline).U8(0).U8(0).U32(0);
+    const QByteArray face(font.face);
+    for (const char c : face)
+        payload.U16(static_cast<unsigned char>(c));
+    payload.Zeros(64 - 2 * face.size());  // 32 UTF-16 characters, the rest of them null
+    return payload;
+}
+
+Bytes WmfFont(const LogFont& font) {
+    Bytes params;
+    params.I16(font.height).I16(0).I16(font.escapement).I16(0).I16(font.weight);
+    params.U8(font.italic).U8(font.underline).U8(0).U8(0).U32(0);
+    params.Raw(QByteArray(font.face).leftJustified(16, '\0'));
+    return params;
+}
+
+Bytes StretchDib(const QByteArray& dib, int source_width, int source_height, int target_width,
+                 int target_height) {
+    Bytes params;
+    params.U32(SRCCOPY).U16(DIB_RGB_COLORS);
+    params.I16(source_height).I16(source_width).I16(0).I16(0);  // height, width, y, x
+    params.I16(target_height).I16(target_width).I16(0).I16(0);
+    params.Raw(dib);
+    return params;
 }
 
 EmfBuilder& EmfBuilder::Record(EmfRecordType type, const Bytes& payload) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QRgb>
 #include <QString>
 #include <cstdint>
@@ -47,6 +48,9 @@ inline constexpr std::uint32_t kBiRle8 = 1;
 inline constexpr std::uint32_t kBiRle4 = 2;
 inline constexpr std::uint32_t kBiBitFields = 3;
 
+// `bytes` with the `size` bytes from `at` replaced by `value`, little-endian.
+QByteArray Patched(QByteArray bytes, int at, std::uint32_t value, int size = 4);
+
 // What a test bitmap holds. `pixels` lists values top row first: palette indices, the raw 16- or
 // 32-bit value, or 0xRRGGBB for 24 bits. With a compression, `pixels` is ignored and `data` is
 // written as the pixel data.
@@ -64,6 +68,14 @@ struct BmpLayout {
     QByteArray data;
 };
 
+// A bitmap of palette indices, top row first, whose colour count is its palette's.
+BmpLayout PaletteLayout(int width, int height, int bits, std::vector<QRgb> palette,
+                        std::vector<std::uint32_t> pixels);
+
+// A bitmap of run-length `data` (RLE8 at 8 bits, RLE4 at 4) whose colour count is its palette's.
+BmpLayout RunLengthLayout(int width, int height, int bits, std::vector<QRgb> palette,
+                          const QByteArray& data);
+
 // The pixel rows of a bitmap as the file stores them.
 QByteArray PackRows(const BmpLayout& layout);
 
@@ -75,6 +87,9 @@ QByteArray MakeDib(const BmpLayout& layout);
 QByteArray MakeIcon(const std::vector<QByteArray>& images);
 // The image data of a 32-bit icon entry: colour rows (top row first in `colors`), all opaque.
 QByteArray IconDib(int width, int height, const std::vector<QRgb>& colors);
+
+// The image as a PNG file.
+QByteArray PngBytes(const QImage& image);
 
 // An enhanced metafile whose frame is `width` x `height` pixels at 96 dpi, with a reference
 // device of 96 dpi too, so that MM_TEXT units are the picture's pixels.
@@ -97,6 +112,32 @@ class EmfBuilder {
     int count_ = 1;
 };
 
+// The payload of an EMF POLYGON16, POLYLINE16 or POLYBEZIERTO16 record: unused bounds, the
+// point count and the points as x, y pairs.
+Bytes Points16(std::initializer_list<int> coordinates);
+
+// The payload of an EMR_STRETCHDIBITS record that copies the whole `source_width` x
+// `source_height` bitmap `dib` to `target_width` x `target_height` at the origin. `info_size` is
+// the size of its info header and colour table.
+Bytes StretchDibits(const QByteArray& dib, std::uint32_t info_size, int source_width,
+                    int source_height, int target_width, int target_height);
+
+// What a font record of the tests asks for; the rest of its LOGFONT is 0.
+struct LogFont {
+    int height = 0;      // negative for the height of the characters
+    int escapement = 0;  // in tenths of a degree
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    const char* face = "Liberation Sans";
+};
+
+// The payload of an EMR_EXTCREATEFONTINDIRECTW record that makes object `slot`.
+Bytes EmfFont(std::uint32_t slot, const LogFont& font);
+
+// The parameters of a META_CREATEFONTINDIRECT record, with the face in 16 bytes.
+Bytes WmfFont(const LogFont& font);
+
 // A placeable Windows metafile with a bounding box of `box_right` x `box_bottom` logical units
 // at `units_per_inch`.
 class WmfBuilder {
@@ -113,6 +154,11 @@ class WmfBuilder {
     int inch_;
     QByteArray records_;
 };
+
+// The parameters of a META_STRETCHDIB record that copies the whole `source_width` x
+// `source_height` bitmap `dib` to `target_width` x `target_height` at the origin.
+Bytes StretchDib(const QByteArray& dib, int source_width, int source_height, int target_width,
+                 int target_height);
 
 // A COLORREF.
 inline std::uint32_t ColorRef(int r, int g, int b) {

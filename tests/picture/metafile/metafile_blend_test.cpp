@@ -9,7 +9,7 @@
 #include "core/error.h"
 #include "picture/metafile/metafile.h"
 #include "picture/metafile/metafile_records.h"
-#include "tests/picture/metafile/metafile_test_support.h"
+#include "tests/picture/picture_checks.h"
 #include "tests/picture/picture_test_support.h"
 
 namespace heightconv {
@@ -18,7 +18,8 @@ namespace {
 using testing::BmpLayout;
 using testing::Bytes;
 using testing::EmfBuilder;
-using testing::MetafileErrorOf;
+using testing::MessageOfRendering;
+using testing::Patched;
 
 using namespace metafile;
 
@@ -128,7 +129,7 @@ TEST(EnhancedMetafileGradient, CountsItsWorkAgainstTheBudget) {
         }
         EmfBuilder emf(4096, 4096);
         emf.Record(EMR_GRADIENTFILL, GradientFillRecord(corners, indices, meshes, mode));
-        EXPECT_EQ(MetafileErrorOf(emf.Finish()), "Metafile is too complex") << "mode " << mode;
+        EXPECT_EQ(MessageOfRendering(emf.Finish()), "Metafile is too complex") << "mode " << mode;
     }
 }
 
@@ -142,10 +143,8 @@ struct Damage {
 QImage AlphaBlended(const BmpLayout& layout, std::uint8_t constant_alpha, std::uint8_t format,
                     const Damage& damage = {}) {
     QByteArray dib = testing::MakeDib(layout);
-    if (damage.width != 0) {
-        for (int i = 0; i < 4; ++i)
-            dib[4 + i] = static_cast<char>(damage.width >> (8 * i));
-    }
+    if (damage.width != 0)
+        dib = Patched(dib, 4, static_cast<std::uint32_t>(damage.width));
     dib.chop(damage.bits_cut);
     const std::uint32_t info_bytes = 40;
     const std::uint32_t bmi_at = 8 + 100;  // record header and fixed fields

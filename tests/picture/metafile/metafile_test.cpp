@@ -9,7 +9,7 @@
 #include "picture/metafile/metafile_records.h"
 #include "picture/picture.h"
 #include "picture/picture_loading.h"
-#include "tests/picture/metafile/metafile_test_support.h"
+#include "tests/picture/picture_checks.h"
 #include "tests/picture/picture_test_support.h"
 
 namespace heightconv {
@@ -19,10 +19,15 @@ using testing::BmpLayout;
 using testing::Bytes;
 using testing::ColorRef;
 using testing::EmfBuilder;
+using testing::EmfFont;
 using testing::FaultCase;
-using testing::MetafileErrorOf;
+using testing::MessageOfRendering;
 using testing::Patched;
+using testing::Points16;
+using testing::StretchDib;
+using testing::StretchDibits;
 using testing::WmfBuilder;
+using testing::WmfFont;
 using namespace metafile;
 
 constexpr QRgb kNothing = 0;  // transparent: nothing drawn there
@@ -41,15 +46,6 @@ EmfBuilder Filling(int width, int height, QRgb color) {
     emf.Record(EMR_SELECTOBJECT, {1});
     emf.Record(EMR_SELECTOBJECT, {kNullPen});
     return emf;
-}
-
-Bytes Points16(std::initializer_list<int> coordinates) {
-    Bytes payload;
-    payload.I32(0).I32(0).I32(0).I32(0);  // bounds, unused
-    payload.U32(static_cast<std::uint32_t>(coordinates.size() / 2));
-    for (const int v : coordinates)
-        payload.I16(v);
-    return payload;
 }
 
 bool AnythingDrawnIn(const QImage& image, const QRect& area) {
@@ -83,7 +79,7 @@ TEST(EnhancedMetafile, TakesItsSizeFromTheFrameOrElseTheBounds) {
     huge.frame_set = true;
     huge.frame[2] = 1000000000;
     huge.frame[3] = 1000000000;
-    EXPECT_EQ(MetafileErrorOf(huge.Finish()), "Metafile is too large");
+    EXPECT_EQ(MessageOfRendering(huge.Finish()), "Metafile is too large");
 }
 
 TEST(EnhancedMetafile, DrawsFilledShapesWhereTheyAre) {
@@ -180,15 +176,7 @@ TEST(EnhancedMetafile, StretchesAnEmbeddedBitmap) {
     layout.width = 2;
     layout.height = 1;
     layout.pixels = {0xff0000, 0x0000ff};
-    const QByteArray dib = testing::MakeDib(layout);
-    const std::uint32_t info = 40;
-    const std::uint32_t at = 8 + 72;  // record header and fixed fields
-    Bytes payload;
-    payload.I32(0).I32(0).I32(0).I32(0);                // bounds
-    payload.I32(0).I32(0).I32(0).I32(0).I32(2).I32(1);  // target x, y; source x, y, width, height
-    payload.U32(at).U32(info).U32(at + info).U32(static_cast<std::uint32_t>(dib.size() - info));
-    payload.U32(DIB_RGB_COLORS).U32(SRCCOPY).I32(96).I32(48);
-    payload.Raw(dib);
+    const Bytes payload = StretchDibits(testing::MakeDib(layout), 40, 2, 1, 96, 48);
     const QImage image =
         RenderMetafile(EmfBuilder(96, 48).Record(EMR_STRETCHDIBITS, payload).Finish());
     EXPECT_EQ(image.pixel(20, 20), kRed);
@@ -197,12 +185,7 @@ TEST(EnhancedMetafile, StretchesAnEmbeddedBitmap) {
 
 TEST(EnhancedMetafile, WritesText) {
     EmfBuilder emf(96, 48);
-    Bytes font;
-    font.U32(1).I32(-30).I32(0).I32(0).I32(0).I32(700).U8(0).U8(0).U8(0).U8(0).U32(0);
-    for (const char16_t c : u"Liberation Sans")
-        font.U16(c);
-    font.Zeros(64 - 2 * 16);  // the loop wrote the terminating null too
-    emf.Record(EMR_EXTCREATEFONTINDIRECTW, font);
+    emf.Record(EMR_EXTCREATEFONTINDIRECTW, EmfFont(1, {.height = -30, .weight = 700}));
     emf.Record(EMR_SELECTOBJECT, {1});
     emf.Record(EMR_SETBKMODE, {TRANSPARENT});
     emf.Record(EMR_SETTEXTALIGN, {TA_LEFT | TA_TOP});
@@ -242,7 +225,7 @@ TEST(EnhancedMetafile, EachFaultGetsItsMessage) {
         {"record past the end", Patched(good, 88 + 4, 0x1000), "Metafile is not valid"},
     };
     for (const FaultCase& c : cases)
-        EXPECT_EQ(MetafileErrorOf(c.bytes), c.message) << c.name;
+        EXPECT_EQ(MessageOfRendering(c.bytes), c.message) << c.name;
 }
 
 TEST(EnhancedMetafile, RefusesMoreDrawingThanItMayCost) {
@@ -250,7 +233,7 @@ TEST(EnhancedMetafile, RefusesMoreDrawingThanItMayCost) {
     EmfBuilder emf = Filling(4096, 4096, kRed);
     for (int i = 0; i < 100; ++i)
         emf.Record(EMR_RECTANGLE, {0, 0, 4096, 4096});
-    EXPECT_EQ(MetafileErrorOf(emf.Finish()), "Metafile is too complex");
+    EXPECT_EQ(MessageOfRendering(emf.Finish()), "Metafile is too complex");
 }
 
 // --- Placeable Windows metafiles -----------------------------------------------------------
@@ -269,7 +252,7 @@ TEST(PlaceableMetafile, TakesItsSizeFromTheBoundingBox) {
     EXPECT_EQ(RenderMetafile(WmfBuilder(1440, 720, 1440).Finish()).size(), QSize(96, 48));
     EXPECT_EQ(RenderMetafile(WmfBuilder(254, 127, 254).Finish()).size(), QSize(96, 48));
     EXPECT_TRUE(RenderMetafile(WmfBuilder(0, 720, 1440).Finish()).isNull());
-    EXPECT_EQ(MetafileErrorOf(WmfBuilder(30000, 30000, 1).Finish()), "Metafile is too large");
+    EXPECT_EQ(MessageOfRendering(WmfBuilder(30000, 30000, 1).Finish()), "Metafile is too large");
 }
 
 TEST(PlaceableMetafile, DrawsInTheBoundingBoxUnitsUntilItSetsItsOwnWindow) {
@@ -314,13 +297,8 @@ TEST(PlaceableMetafile, StretchesAnEmbeddedBitmap) {
     layout.width = 2;
     layout.height = 1;
     layout.pixels = {0xff0000, 0x0000ff};
-    Bytes params;
-    params.U32(SRCCOPY).U16(DIB_RGB_COLORS);
-    params.I16(1).I16(2).I16(0).I16(0);    // source height, width, y, x
-    params.I16(48).I16(96).I16(0).I16(0);  // target height, width, y, x
-    params.Raw(testing::MakeDib(layout));
     WmfBuilder wmf(96, 48, 96);
-    wmf.Record(META_STRETCHDIB, params);
+    wmf.Record(META_STRETCHDIB, StretchDib(testing::MakeDib(layout), 2, 1, 96, 48));
     const QImage image = RenderMetafile(wmf.Finish());
     EXPECT_EQ(image.pixel(20, 20), kRed);
     EXPECT_EQ(image.pixel(70, 20), kBlue);
@@ -328,10 +306,7 @@ TEST(PlaceableMetafile, StretchesAnEmbeddedBitmap) {
 
 TEST(PlaceableMetafile, WritesText) {
     WmfBuilder wmf(96, 48, 96);
-    Bytes font;
-    font.I16(-30).I16(0).I16(0).I16(0).I16(700).U8(0).U8(0).U8(0).U8(0).U32(0);
-    font.Raw(QByteArray("Liberation Sans", 16));
-    wmf.Record(META_CREATEFONTINDIRECT, font);
+    wmf.Record(META_CREATEFONTINDIRECT, WmfFont({.height = -30, .weight = 700}));
     wmf.Record(META_SELECTOBJECT, {0});
     wmf.Record(META_SETBKMODE, {TRANSPARENT});
     Bytes text;
@@ -355,7 +330,7 @@ TEST(PlaceableMetafile, EachFaultGetsItsMessage) {
         {"record past the end", Patched(good, 40, 0x100, 4), "Stream read error"},
     };
     for (const FaultCase& c : cases)
-        EXPECT_EQ(MetafileErrorOf(c.bytes), c.message) << c.name;
+        EXPECT_EQ(MessageOfRendering(c.bytes), c.message) << c.name;
 }
 
 // --- Through DecodePicture -----------------------------------------------------------------
