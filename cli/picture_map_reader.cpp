@@ -33,9 +33,9 @@ class BitmapBand : public MapBand {
     explicit BitmapBand(const Picture& picture) : picture_(picture) {}
 
     void FillBlock(int bx, int by, HeightStore& store) const override {
-        const QRect area = BlockArea(bx, by, picture_.width(), picture_.height());
-        const Picture block(Picture::Kind::Bitmap, picture_.image().copy(area));
-        if (!area.isEmpty() && block.image().isNull())
+        const QRect area = BlockArea(bx, by, picture_.Width(), picture_.Height());
+        const Picture block(Picture::Kind::Bitmap, picture_.Image().copy(area));
+        if (!area.isEmpty() && block.Image().isNull())
             throw Error(messages::kOutOfMemory);
         SampleHeightmap(block, store.Heightmap);
     }
@@ -48,14 +48,14 @@ class BitmapMapReader : public MapReader {
   public:
     explicit BitmapMapReader(const std::string& path)
         : picture_(LoadPicture(QFile::decodeName(path.c_str()))) {
-        if (!picture_.isBitmap()) {
+        if (!picture_.IsBitmap()) {
             LevelGrid unused;
             SampleHeightmap(picture_, unused);  // fails with the window's message
         }
     }
 
-    int Width() const override { return picture_.width(); }
-    int Height() const override { return picture_.height(); }
+    int Width() const override { return picture_.Width(); }
+    int Height() const override { return picture_.Height(); }
     bool HoldsSamples() const override { return false; }
     bool ReadsInOrder() const override { return false; }
     std::unique_ptr<MapBand> NewBand() const override {

@@ -13,7 +13,7 @@ namespace {
 using namespace heightconv::metafile;
 using namespace heightconv::testing;
 
-enum Selector : char { kBmp = 0, kIco = 1, kEmf = 2, kWmf = 3 };
+enum Selector : char { BmpSelector = 0, IcoSelector = 1, EmfSelector = 2, WmfSelector = 3 };
 
 void Write(const QDir& dir, const QString& name, Selector selector, const QByteArray& bytes) {
     QFile file(dir.filePath(name));
@@ -35,32 +35,32 @@ void Bitmaps(const QDir& dir) {
     layout.width = 5;
     layout.height = 3;
     layout.pixels = std::vector<std::uint32_t>(15, 0x0c05c8);
-    Write(dir, "rgb24.bmp", kBmp, MakeBmp(layout));
+    Write(dir, "rgb24.bmp", BmpSelector, MakeBmp(layout));
     layout.bits = 16;
     layout.compression = kBiBitFields;
     layout.masks = {0xf800, 0x07e0, 0x001f};
-    Write(dir, "rgb16.bmp", kBmp, MakeBmp(layout));
+    Write(dir, "rgb16.bmp", BmpSelector, MakeBmp(layout));
     layout.bits = 32;
-    layout.header_size = 124;
+    layout.headerSize = 124;
     layout.masks = {0xff0000, 0xff00, 0xff, 0xff000000};
-    Write(dir, "rgba32.bmp", kBmp, MakeBmp(layout));
+    Write(dir, "rgba32.bmp", BmpSelector, MakeBmp(layout));
     const std::vector<QRgb> four = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
                                     qRgb(9, 9, 9)};
-    Write(dir, "rle8.bmp", kBmp,
+    Write(dir, "rle8.bmp", BmpSelector,
           MakeBmp(RunLengthLayout(
               3, 2, 8, four,
               QByteArray("\x03\x01\x00\x00\x00\x03\x02\x00\x03\x00\x00\x02\x01\x00\x00\x01", 16))));
-    Write(dir, "rle4.bmp", kBmp,
+    Write(dir, "rle4.bmp", BmpSelector,
           MakeBmp(RunLengthLayout(3, 2, 4, four,
                                   QByteArray("\x03\x11\x00\x00\x00\x03\x20\x30\x00\x01", 10))));
     BmpLayout core;
     core.width = 3;
     core.height = 1;
     core.bits = 4;
-    core.header_size = 12;
+    core.headerSize = 12;
     core.palette = std::vector<QRgb>(16, qRgb(1, 2, 3));
     core.pixels = {1, 2, 3};
-    Write(dir, "core.bmp", kBmp, MakeBmp(core));
+    Write(dir, "core.bmp", BmpSelector, MakeBmp(core));
 }
 
 // An 8-bit icon image whose colour table is shorter than its indices reach.
@@ -73,14 +73,14 @@ QByteArray PaletteIconDib() {
     for (int i = 0; i < kHeight * 8; ++i)
         out.U8(i * 37);      // colour rows of 8 bytes, indices up to 255
     out.Zeros(4 * kHeight);  // mask: all opaque
-    return out.data();
+    return out.Data();
 }
 
 void Icons(const QDir& dir) {
     const QByteArray dib = IconDib(2, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), 0});
-    Write(dir, "dib.ico", kIco, MakeIcon({dib, dib}));
-    Write(dir, "palette.ico", kIco, MakeIcon({PaletteIconDib()}));
-    Write(dir, "png.ico", kIco, MakeIcon({Png()}));
+    Write(dir, "dib.ico", IcoSelector, MakeIcon({dib, dib}));
+    Write(dir, "palette.ico", IcoSelector, MakeIcon({PaletteIconDib()}));
+    Write(dir, "png.ico", IcoSelector, MakeIcon({Png()}));
 }
 
 void Enhanced(const QDir& dir) {
@@ -114,7 +114,7 @@ void Enhanced(const QDir& dir) {
     shapes.Record(EMR_CLOSEFIGURE, Bytes());
     shapes.Record(EMR_ENDPATH, Bytes());
     shapes.Record(EMR_STROKEANDFILLPATH, Bytes().Zeros(16));
-    Write(dir, "shapes.emf", kEmf, shapes.Finish());
+    Write(dir, "shapes.emf", EmfSelector, shapes.Finish());
 
     EmfBuilder text(64, 48);
     text.Record(
@@ -129,12 +129,12 @@ void Enhanced(const QDir& dir) {
     out.I32(0).I32(0).I32(60).I32(40).U32(88);
     out.U16('A').U16('b').U16('c').U16(0).I32(8).I32(8).I32(8);
     text.Record(EMR_EXTTEXTOUTW, out);
-    Write(dir, "text.emf", kEmf, text.Finish());
+    Write(dir, "text.emf", EmfSelector, text.Finish());
 
     const BmpLayout layout =
         PaletteLayout(2, 2, 8, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {0, 1, 1, 0});
     const std::uint32_t info = 40 + 8;  // the info header and two colours
-    Write(dir, "bitmap.emf", kEmf,
+    Write(dir, "bitmap.emf", EmfSelector,
           EmfBuilder(64, 48)
               .Record(EMR_STRETCHDIBITS, StretchDibits(MakeDib(layout), info, 2, 2, 64, 48))
               .Finish());
@@ -144,7 +144,7 @@ void Enhanced(const QDir& dir) {
     const BmpLayout runs =
         RunLengthLayout(64, 32, 8, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
                         QByteArray("\x01\x01\x00\x02\x3e\x00\x01\x01\x00\x00\x00\x01", 12));
-    Write(dir, "runs.emf", kEmf,
+    Write(dir, "runs.emf", EmfSelector,
           EmfBuilder(64, 48)
               .Record(EMR_STRETCHDIBITS, StretchDibits(MakeDib(runs), info, 64, 32, 64, 48))
               .Finish());
@@ -157,15 +157,15 @@ void Enhanced(const QDir& dir) {
     more.Record(EMR_SELECTOBJECT, {static_cast<std::int32_t>(BLACK_BRUSH)});  // stock black brush
     more.Record(EMR_SELECTOBJECT, {static_cast<std::int32_t>(WHITE_PEN)});    // stock white pen
     more.Record(EMR_EXTSELECTCLIPRGN,
-                Bytes().U32(static_cast<std::uint32_t>(region.size())).U32(5).Raw(region.data()));
+                Bytes().U32(static_cast<std::uint32_t>(region.Size())).U32(5).Raw(region.Data()));
     more.Record(EMR_FILLRGN, Bytes()
                                  .Zeros(16)
-                                 .U32(static_cast<std::uint32_t>(region.size()))
+                                 .U32(static_cast<std::uint32_t>(region.Size()))
                                  .U32(GRAY_BRUSH)
-                                 .Raw(region.data()));
+                                 .Raw(region.Data()));
     more.Record(
         EMR_PAINTRGN,
-        Bytes().Zeros(16).U32(static_cast<std::uint32_t>(region.size())).Raw(region.data()));
+        Bytes().Zeros(16).U32(static_cast<std::uint32_t>(region.Size())).Raw(region.Data()));
     more.Record(EMR_EXTSELECTCLIPRGN, Bytes().U32(0).U32(5));
     Bytes draw;
     draw.Zeros(16).U32(5).I16(1).I16(1).I16(30).I16(1).I16(40).I16(20).I16(50).I16(30).I16(5).I16(
@@ -213,7 +213,7 @@ void Enhanced(const QDir& dir) {
     more.Record(EMR_SCALEWINDOWEXTEX, {2, 1, 3, 1});
     more.Record(EMR_SCALEVIEWPORTEXTEX, {1, 2, 1, 3});
     more.Record(EMR_DELETEOBJECT, {1});
-    Write(dir, "records.emf", kEmf, more.Finish());
+    Write(dir, "records.emf", EmfSelector, more.Finish());
 }
 
 void Placeable(const QDir& dir) {
@@ -235,7 +235,7 @@ void Placeable(const QDir& dir) {
     shapes.Record(META_INTERSECTCLIPRECT, {300, 300, 0, 0});
     shapes.Record(META_RECTANGLE, {700, 900, 0, 0});
     shapes.Record(META_RESTOREDC, {-1});
-    Write(dir, "shapes.wmf", kWmf, shapes.Finish());
+    Write(dir, "shapes.wmf", WmfSelector, shapes.Finish());
 
     WmfBuilder text(960, 720, 1440);
     text.Record(META_CREATEFONTINDIRECT,
@@ -246,13 +246,13 @@ void Placeable(const QDir& dir) {
     out.I16(100).I16(100).I16(100);
     text.Record(META_EXTTEXTOUT, out);
     text.Record(META_TEXTOUT, Bytes().I16(2).Raw("Hi").I16(500).I16(100));
-    Write(dir, "text.wmf", kWmf, text.Finish());
+    Write(dir, "text.wmf", WmfSelector, text.Finish());
 
     BmpLayout layout;
     layout.width = 2;
     layout.height = 1;
     layout.pixels = {0xff0000, 0x0000ff};
-    Write(dir, "bitmap.wmf", kWmf,
+    Write(dir, "bitmap.wmf", WmfSelector,
           WmfBuilder(960, 720, 1440)
               .Record(META_STRETCHDIB, StretchDib(MakeDib(layout), 2, 1, 960, 720))
               .Finish());
@@ -260,7 +260,7 @@ void Placeable(const QDir& dir) {
     // 4-bit run-length data that ends before its last row.
     const BmpLayout runs = RunLengthLayout(64, 32, 4, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
                                            QByteArray("\x03\x11\x00\x01", 4));
-    Write(dir, "runs.wmf", kWmf,
+    Write(dir, "runs.wmf", WmfSelector,
           WmfBuilder(960, 720, 1440)
               .Record(META_STRETCHDIB, StretchDib(MakeDib(runs), 64, 32, 960, 720))
               .Finish());
@@ -311,7 +311,7 @@ void Placeable(const QDir& dir) {
     more.Record(META_MOVETO, {10, 10});
     more.Record(META_LINETO, {700, 900});
     more.Record(META_POLYLINE, {3, 0, 0, 900, 0, 0, 700});
-    Write(dir, "records.wmf", kWmf, more.Finish());
+    Write(dir, "records.wmf", WmfSelector, more.Finish());
 }
 
 }  // namespace

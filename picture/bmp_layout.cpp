@@ -45,8 +45,8 @@ bool KnownEncoding(unsigned bit_count, std::uint32_t compression, std::uint32_t 
 
 DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
     DibLayout layout;
-    layout.header_size = in.U32(at);
-    const std::uint32_t size = layout.header_size;
+    layout.headerSize = in.U32(at);
+    const std::uint32_t size = layout.headerSize;
     if (size != kCoreHeader && size != kInfoHeader && size != kOs2Header && size != kV4Header &&
         size != kV5Header) {
         throw Error(messages::kBitmapNotValid);
@@ -60,35 +60,35 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
         layout.width = in.I16(at + 4);
         layout.height = in.I16(at + 6);
         planes = in.U16(at + 8);
-        layout.bit_count = in.U16(at + 10);
+        layout.bitCount = in.U16(at + 10);
     } else {
         layout.width = in.I32(at + 4);
         layout.height = in.I32(at + 8);
         planes = in.U16(at + 12);
-        layout.bit_count = in.U16(at + 14);
+        layout.bitCount = in.U16(at + 14);
         layout.compression = in.U32(at + 16);
-        layout.size_image = in.U32(at + 20);
+        layout.sizeImage = in.U32(at + 20);
         colors_used = in.U32(at + 32);
     }
-    layout.top_down = layout.height < 0;
-    if (layout.top_down)
+    layout.topDown = layout.height < 0;
+    if (layout.topDown)
         layout.height = -layout.height;
     if (layout.width < 0 || planes != 1)
         throw Error(messages::kBitmapNotValid);
     // Rows of run-length data go bottom-up only.
-    if (!KnownEncoding(layout.bit_count, layout.compression, size) ||
-        (layout.Rle() && layout.top_down)) {
+    if (!KnownEncoding(layout.bitCount, layout.compression, size) ||
+        (layout.Rle() && layout.topDown)) {
         throw Error(messages::kBitmapNotValid);
     }
 
-    layout.info_bytes = size;
+    layout.infoBytes = size;
     if (size == kInfoHeader && layout.compression == kBitFields)
-        layout.info_bytes += kMaskCount * 4;
-    if (layout.bit_count <= 8) {
+        layout.infoBytes += kMaskCount * 4;
+    if (layout.bitCount <= 8) {
         if (colors_used > kMaxColors)
             throw Error(messages::kBitmapNotValid);
-        layout.colors = colors_used != 0 ? colors_used : qint64{1} << layout.bit_count;
-        layout.info_bytes += layout.colors * (layout.CoreHeader() ? 3 : 4);
+        layout.colors = colors_used != 0 ? colors_used : qint64{1} << layout.bitCount;
+        layout.infoBytes += layout.colors * (layout.CoreHeader() ? 3 : 4);
     }
     return layout;
 }
@@ -107,7 +107,7 @@ ChannelMask::ChannelMask(std::uint32_t mask) : mask_(mask) {
 
 PixelMasks ReadPixelMasks(const LittleEndian& in, qint64 at, const DibLayout& layout) {
     if (layout.compression != kBitFields) {
-        if (layout.bit_count == 16)
+        if (layout.bitCount == 16)
             return {ChannelMask(kRed555), ChannelMask(kGreen555), ChannelMask(kBlue555)};
         return {ChannelMask(kRed888), ChannelMask(kGreen888), ChannelMask(kBlue888)};
     }

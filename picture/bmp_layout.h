@@ -30,20 +30,20 @@ inline constexpr qint64 kMaxDibInfoBytes = kV5Header + 256 * 4;
 struct DibLayout {
     qint64 width = 0;
     qint64 height = 0;  // always positive; see top_down
-    bool top_down = false;
-    unsigned bit_count = 0;
+    bool topDown = false;
+    unsigned bitCount = 0;
     std::uint32_t compression = kRgb;
-    std::uint32_t header_size = 0;
-    std::uint32_t size_image = 0;
+    std::uint32_t headerSize = 0;
+    std::uint32_t sizeImage = 0;
     qint64 colors = 0;      // entries in the colour table
-    qint64 info_bytes = 0;  // info header, masks and colour table
+    qint64 infoBytes = 0;  // info header, masks and colour table
 
     bool Rle() const { return compression == kRle8 || compression == kRle4; }
-    bool CoreHeader() const { return header_size == kCoreHeader; }
+    bool CoreHeader() const { return headerSize == kCoreHeader; }
     // Bytes per stored row of an uncompressed bitmap.
-    qint64 Stride() const { return (width * bit_count + 31) / 32 * 4; }
+    qint64 Stride() const { return (width * bitCount + 31) / 32 * 4; }
     // Where the colour table starts.
-    qint64 ColorsAt() const { return info_bytes - colors * (CoreHeader() ? 3 : 4); }
+    qint64 ColorsAt() const { return infoBytes - colors * (CoreHeader() ? 3 : 4); }
 };
 
 // Checks the info header at `at`. Throws Error, or ReadPastEnd when `in` ends inside it.

@@ -15,14 +15,14 @@ constexpr std::uint8_t kOpaque = 0xff;
 
 // Image row of the `stored`-th row of the file.
 int ImageRow(const DibLayout& layout, qint64 stored) {
-    return static_cast<int>(layout.top_down ? stored : layout.height - 1 - stored);
+    return static_cast<int>(layout.topDown ? stored : layout.height - 1 - stored);
 }
 
 // One stored row, of `stride` bytes, into one image row of `width` pixels.
 void ConvertRow(const std::uint8_t* in, const DibLayout& layout, const PixelMasks& masks,
                 uchar* out) {
     const qint64 width = layout.width;
-    switch (layout.bit_count) {
+    switch (layout.bitCount) {
         case 4:
             for (qint64 x = 0; x < width; ++x)
                 out[x] = x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0f;
@@ -61,14 +61,14 @@ class RunWriter {
   public:
     explicit RunWriter(QImage& image)
         : bits_(image.bits()),
-          line_bytes_(image.bytesPerLine()),
+          lineBytes_(image.bytesPerLine()),
           width_(image.width()),
           height_(image.height()) {}
 
     bool Done() const { return y_ >= height_; }
     void Put(std::uint8_t index) {
         if (x_ < width_ && y_ < height_)
-            bits_[(height_ - 1 - y_) * line_bytes_ + x_] = index;
+            bits_[(height_ - 1 - y_) * lineBytes_ + x_] = index;
         ++x_;
     }
     void EndLine() {
@@ -82,7 +82,7 @@ class RunWriter {
 
   private:
     uchar* bits_;
-    qint64 line_bytes_;
+    qint64 lineBytes_;
     qint64 width_;
     qint64 height_;
     qint64 x_ = 0;
@@ -97,7 +97,7 @@ std::uint8_t Nibble(std::uint8_t byte, int i) {
 }  // namespace
 
 QImage::Format DecodedFormat(const DibLayout& layout) {
-    switch (layout.bit_count) {
+    switch (layout.bitCount) {
         case 1:
             return QImage::Format_Mono;
         case 4:
@@ -114,7 +114,7 @@ void DecodeRows(ByteSource& source, const DibLayout& layout, const PixelMasks& m
                 QImage& image) {
     const qint64 stride = layout.Stride();
     // 1- and 8-bit rows are stored as the image holds them, so they go straight into place.
-    const bool as_stored = layout.bit_count == 1 || layout.bit_count == 8;
+    const bool as_stored = layout.bitCount == 1 || layout.bitCount == 8;
     std::vector<std::uint8_t> row(as_stored ? 0 : static_cast<std::size_t>(stride));
     const qsizetype line_bytes = image.bytesPerLine();
     for (qint64 stored = 0; stored < layout.height; ++stored) {
@@ -123,7 +123,7 @@ void DecodeRows(ByteSource& source, const DibLayout& layout, const PixelMasks& m
             // Both are the width rounded up to 4 bytes, but take no chances.
             const qint64 count = std::min<qint64>(stride, line_bytes);
             source.Read(line, count);
-            source.Seek(source.position() + stride - count);
+            source.Seek(source.Position() + stride - count);
             continue;
         }
         source.Read(row.data(), stride);

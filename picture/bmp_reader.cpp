@@ -26,9 +26,9 @@ constexpr qint64 kCoreEntryBytes = 3;
 
 // What a header may ask for before the bitmap is refused as too large.
 struct SizeLimits {
-    qint64 rle_pixels;    // run-length data can name any size in a few bytes
+    qint64 rlePixels;    // run-length data can name any size in a few bytes
     qint64 pixels;        // any bitmap
-    qint64 stored_bytes;  // uncompressed rows, which the file must then hold
+    qint64 storedBytes;  // uncompressed rows, which the file must then hold
 };
 
 // A .bmp file bounds its uncompressed rows itself; they need only fit in a file we open.
@@ -40,10 +40,10 @@ constexpr SizeLimits kMetafileDibLimits = {kMaxMetafileDibPixels, kMaxMetafileDi
 
 void CheckSize(const DibLayout& layout, const SizeLimits& limits) {
     const qint64 pixels = layout.width * layout.height;  // both below 2^32
-    if (pixels > limits.pixels || (layout.Rle() && pixels > limits.rle_pixels))
+    if (pixels > limits.pixels || (layout.Rle() && pixels > limits.rlePixels))
         throw Error(messages::kBitmapTooLarge);
     if (!layout.Rle() && layout.height > 0 &&
-        layout.Stride() > limits.stored_bytes / layout.height) {
+        layout.Stride() > limits.storedBytes / layout.height) {
         throw Error(messages::kBitmapTooLarge);
     }
 }
@@ -56,14 +56,14 @@ bool ShortCoreTable(DibLayout& layout, qint64 offset, qint64 file_size) {
         return false;
     }
     layout.colors = (offset - kCoreColorsAt) / kCoreEntryBytes;
-    layout.info_bytes = kCoreHeader + kCoreEntryBytes * layout.colors;
+    layout.infoBytes = kCoreHeader + kCoreEntryBytes * layout.colors;
     return true;
 }
 
 QImage Decode(ByteSource& source, const SizeLimits& limits) {
     return ReportingReadPastEnd([&]() -> QImage {
         // The headers and colour table, which are small; the pixels are read later, in place.
-        QByteArray head(std::min(source.size(), kBitmapFileHeaderBytes + kMaxDibInfoBytes), '\0');
+        QByteArray head(std::min(source.Size(), kBitmapFileHeaderBytes + kMaxDibInfoBytes), '\0');
         source.Seek(0);
         source.Read(reinterpret_cast<std::uint8_t*>(head.data()), head.size());
         const LittleEndian in(head);
@@ -74,8 +74,8 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
         DibLayout layout = ReadDibLayout(in, kBitmapFileHeaderBytes);
         CheckSize(layout, limits);
         const std::uint32_t offset = in.U32(kPixelOffsetAt);
-        const bool short_table = ShortCoreTable(layout, offset, source.size());
-        const qint64 colors_end = kBitmapFileHeaderBytes + layout.info_bytes;
+        const bool short_table = ShortCoreTable(layout, offset, source.Size());
+        const qint64 colors_end = kBitmapFileHeaderBytes + layout.infoBytes;
         in.Need(0, colors_end);
         if (layout.width == 0 || layout.height == 0)
             return {};
@@ -89,23 +89,23 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
         // Checked before any pixel memory is taken: a header cannot ask for more than its
         // file holds.
         const qint64 pixel_bytes =
-            layout.Rle() ? layout.size_image : layout.Stride() * layout.height;
-        if (pixels_at > source.size() || pixel_bytes > source.size() - pixels_at)
+            layout.Rle() ? layout.sizeImage : layout.Stride() * layout.height;
+        if (pixels_at > source.Size() || pixel_bytes > source.Size() - pixels_at)
             throw ReadPastEnd{};
-        if (layout.Rle() && pixels_at == source.size())
+        if (layout.Rle() && pixels_at == source.Size())
             throw Error(messages::kBitmapNotValid);  // no run-length data at all
 
-        const PixelMasks masks = layout.bit_count >= 16
+        const PixelMasks masks = layout.bitCount >= 16
                                      ? ReadPixelMasks(in, kBitmapFileHeaderBytes, layout)
                                      : PixelMasks{};
         QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
                      DecodedFormat(layout));
         if (image.isNull())
             throw Error(messages::kBitmapTooLarge);
-        if (layout.bit_count <= 8) {
+        if (layout.bitCount <= 8) {
             image.setColorTable(
                 ReadColorTable(in, kBitmapFileHeaderBytes, layout,
-                               layout.bit_count == 1 ? kEntriesMono : kEntriesIndexed));
+                               layout.bitCount == 1 ? kEntriesMono : kEntriesIndexed));
         }
 
         source.Seek(pixels_at);
@@ -153,7 +153,7 @@ QImage DecodeDib(QByteArrayView info, QByteArrayView bits) {
 QImage DecodePackedDib(QByteArrayView dib) {
     const LittleEndian in(dib);
     const qint64 info_bytes = ReportingReadPastEnd([&] {
-        const qint64 bytes = ReadDibLayout(in, 0).info_bytes;
+        const qint64 bytes = ReadDibLayout(in, 0).infoBytes;
         in.Need(0, bytes);
         return bytes;
     });

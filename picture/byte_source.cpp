@@ -21,7 +21,7 @@ bool ReadAt(InputFile& file, std::uint8_t* out, qint64 count, qint64 at) {
 ByteSource::ByteSource(QByteArrayView bytes)
     : size_(bytes.size()),
       window_(reinterpret_cast<const std::uint8_t*>(bytes.data())),
-      window_size_(bytes.size()) {}
+      windowSize_(bytes.size()) {}
 
 ByteSource::ByteSource(InputFile& file) : file_(&file), size_(file.Size()), chunk_(kChunkBytes) {
     window_ = chunk_.data();
@@ -30,36 +30,36 @@ ByteSource::ByteSource(InputFile& file) : file_(&file), size_(file.Size()), chun
 void ByteSource::Seek(qint64 at) {
     if (at < 0 || at > size_)
         throw ReadPastEnd{};
-    if (at >= window_at_ && at <= window_at_ + window_size_) {
-        next_ = at - window_at_;
+    if (at >= windowAt_ && at <= windowAt_ + windowSize_) {
+        next_ = at - windowAt_;
         return;
     }
     // Outside the chunk held: start an empty one there.
-    window_at_ = at;
-    window_size_ = 0;
+    windowAt_ = at;
+    windowSize_ = 0;
     next_ = 0;
 }
 
 bool ByteSource::Refill() {
     if (file_ == nullptr)
         return false;
-    const qint64 at = window_at_ + window_size_;
+    const qint64 at = windowAt_ + windowSize_;
     const qint64 count = std::min(kChunkBytes, size_ - at);
     if (count <= 0)
         return false;
     // The file may have shrunk since its size was taken; what is missing is missing.
     if (!ReadAt(*file_, chunk_.data(), count, at))
         throw ReadPastEnd{};
-    window_at_ = at;
-    window_size_ = count;
+    windowAt_ = at;
+    windowSize_ = count;
     next_ = 0;
     return true;
 }
 
 void ByteSource::Read(std::uint8_t* out, qint64 count) {
-    if (count < 0 || count > size_ - position())
+    if (count < 0 || count > size_ - Position())
         throw ReadPastEnd{};
-    const qint64 held = std::min(count, window_size_ - next_);
+    const qint64 held = std::min(count, windowSize_ - next_);
     std::memcpy(out, window_ + next_, static_cast<std::size_t>(held));
     next_ += held;
     out += held;
@@ -68,13 +68,13 @@ void ByteSource::Read(std::uint8_t* out, qint64 count) {
         return;
     if (count >= kChunkBytes) {
         // Straight into place: a whole row of a wide picture needs no second copy.
-        const qint64 at = position();
+        const qint64 at = Position();
         if (!ReadAt(*file_, out, count, at))
             throw ReadPastEnd{};
         Seek(at + count);
         return;
     }
-    if (!Refill() || window_size_ < count)
+    if (!Refill() || windowSize_ < count)
         throw ReadPastEnd{};
     std::memcpy(out, window_, static_cast<std::size_t>(count));
     next_ = count;

@@ -17,15 +17,15 @@ class ByteSource {
     // The file as it was when opened; the caller keeps it open. A failed read throws FileError.
     explicit ByteSource(InputFile& file);
 
-    qint64 size() const { return size_; }
-    qint64 position() const { return window_at_ + next_; }
+    qint64 Size() const { return size_; }
+    qint64 Position() const { return windowAt_ + next_; }
     void Seek(qint64 at);
 
     // Exactly `count` bytes, or ReadPastEnd.
     void Read(std::uint8_t* out, qint64 count);
     // The next byte, or false at the end.
     bool Next(std::uint8_t& out) {
-        if (next_ == window_size_ && !Refill())
+        if (next_ == windowSize_ && !Refill())
             return false;
         out = window_[next_++];
         return true;
@@ -37,8 +37,8 @@ class ByteSource {
     InputFile* file_ = nullptr;
     qint64 size_ = 0;
     const std::uint8_t* window_ = nullptr;  // the bytes from window_at_ on
-    qint64 window_at_ = 0;
-    qint64 window_size_ = 0;
+    qint64 windowAt_ = 0;
+    qint64 windowSize_ = 0;
     qint64 next_ = 0;  // within the window
     std::vector<std::uint8_t> chunk_;
 };

@@ -78,8 +78,8 @@ QByteArray FirstIconImage(QByteArrayView file) {
     unsigned width = 0;
     unsigned height = 0;
     unsigned bit_count = 32;
-    if (image.size() >= kPngSignatureBytes &&
-        image.bytes().first(kPngSignatureBytes) ==
+    if (image.Size() >= kPngSignatureBytes &&
+        image.Bytes().first(kPngSignatureBytes) ==
             QByteArrayView(kPngSignature, kPngSignatureBytes)) {
         const qint64 png_width = BigEndian32(image, kPngWidthAt);
         const qint64 png_height = BigEndian32(image, kPngHeightAt);
@@ -117,9 +117,9 @@ QByteArray FirstIconImage(QByteArrayView file) {
     put(kEntryHeightAt, height, 1);
     put(kEntryPlanesAt, 1, 2);
     put(kEntryBitCountAt, bit_count, 2);
-    put(kEntrySizeAt, static_cast<std::uint32_t>(image.size()), 4);
+    put(kEntrySizeAt, static_cast<std::uint32_t>(image.Size()), 4);
     put(kEntryOffsetAt, kIconDirBytes + kIconEntryBytes, 4);
-    single.append(image.bytes().data(), image.size());
+    single.append(image.Bytes().data(), image.Size());
     return single;
 }
 

@@ -24,14 +24,14 @@ class Picture {
     Picture() = default;
     Picture(Kind kind, QImage image) : kind_(kind), image_(std::move(image)) {}
 
-    Kind kind() const { return kind_; }
-    bool isBitmap() const { return kind_ == Kind::Bitmap; }
+    Kind GetKind() const { return kind_; }
+    bool IsBitmap() const { return kind_ == Kind::Bitmap; }
     // What the view draws at its natural size from the top-left corner; for a bitmap, also
     // the pixels that are read (at the file's own depth where it can be: Format_Indexed8,
     // Format_Mono, Format_RGB888 or Format_RGB32; never scaled).
-    const QImage& image() const { return image_; }
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
+    const QImage& Image() const { return image_; }
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
 
   private:
     Kind kind_ = Kind::Bitmap;

@@ -30,11 +30,11 @@ class LittleEndian {
     LittleEndian() = default;
     explicit LittleEndian(QByteArrayView bytes) : bytes_(bytes) {}
 
-    qsizetype size() const { return bytes_.size(); }
-    QByteArrayView bytes() const { return bytes_; }
+    qsizetype Size() const { return bytes_.size(); }
+    QByteArrayView Bytes() const { return bytes_; }
 
     bool Has(qint64 offset, qint64 count) const {
-        return offset >= 0 && count >= 0 && offset <= size() && count <= size() - offset;
+        return offset >= 0 && count >= 0 && offset <= Size() && count <= Size() - offset;
     }
     void Need(qint64 offset, qint64 count) const {
         if (!Has(offset, count))

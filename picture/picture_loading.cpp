@@ -46,7 +46,7 @@ class PictureFile {
             throw CannotOpen(SystemText(EFBIG));
     }
 
-    InputFile& file() { return *file_; }
+    InputFile& File() { return *file_; }
     Error CannotOpen(const std::string& reason) const {
         return Error(messages::CannotOpenPicture(fullPath_, reason));
     }
@@ -111,7 +111,7 @@ Picture LoadPicture(const QString& path) {
     try {
         if (!bitmap)
             return DecodePicture(file.ReadAll(cap), *format);
-        ByteSource source(file.file());
+        ByteSource source(file.File());
         return Picture(Picture::Kind::Bitmap, DecodeBitmapFile(source));
     } catch (const FileError& failure) {
         throw file.CannotOpen(SystemText(failure.ErrorNumber()));

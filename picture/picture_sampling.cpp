@@ -88,26 +88,26 @@ class RowReader {
 }  // namespace
 
 Rgb PixelColor(const Picture& picture, int x, int y) {
-    if (!picture.isBitmap())
+    if (!picture.IsBitmap())
         throw Error(messages::kNotABitmap);
-    if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
+    if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
         return {};
     Rgb color;
-    RowReader(picture.image(), x + 1, y + 1).Read(x, y, 1, &color);
+    RowReader(picture.Image(), x + 1, y + 1).Read(x, y, 1, &color);
     return color;
 }
 
 void SampleHeightmap(const Picture& picture, LevelGrid& heightmap) {
-    if (!picture.isBitmap())
+    if (!picture.IsBitmap())
         throw Error(messages::kNotABitmap);
-    const int width = std::min(picture.width(), kBlockSize);
-    const int height = std::min(picture.height(), kBlockSize);
+    const int width = std::min(picture.Width(), kBlockSize);
+    const int height = std::min(picture.Height(), kBlockSize);
     for (auto& column : heightmap)
         column.fill(0);
     if (width <= 0 || height <= 0)
         return;
 
-    const RowReader reader(picture.image(), width, height);
+    const RowReader reader(picture.Image(), width, height);
     std::array<Rgb, kBlockSize> row;
     for (int y = 0; y < height; ++y) {
         reader.Read(0, y, width, row.data());

@@ -64,7 +64,7 @@ class PicturePreview : public QLabel {
         if (path.isEmpty() || QFileInfo(path).isDir())
             return;
         try {
-            QImage image = LoadPicture(path).image();
+            QImage image = LoadPicture(path).Image();
             if (image.isNull())
                 return;
             const QSize room = contentsRect().size();

@@ -17,7 +17,7 @@ void TImage::SetPicture(Picture picture) {
 
 void TImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), picture_.image());
+    painter.drawImage(QPoint(0, 0), picture_.Image());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {

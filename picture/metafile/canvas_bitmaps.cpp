@@ -9,7 +9,7 @@ namespace heightconv::metafile {
 
 void Canvas::DrawBitmap(const QImage& source, const QRectF& source_rect, const QRectF& target,
                         double opacity) {
-    if (source.isNull() || in_path_)
+    if (source.isNull() || inPath_)
         return;
     Charge(static_cast<std::int64_t>(source.width()) * source.height());
     if (!(source_rect.width() > 0 && source_rect.height() > 0) || target.width() == 0 ||
@@ -37,7 +37,7 @@ void Canvas::DrawBitmap(const QImage& source, const QRectF& source_rect, const Q
 void Canvas::PatternBlt(const QRectF& target, std::uint32_t raster_op) {
     std::optional<Brush> brush;
     if (raster_op == PATCOPY)
-        brush = dc().brush;
+        brush = Dc().brush;
     if (raster_op == BLACKNESS)
         brush = Brush{BS_SOLID, Qt::black, HS_HORIZONTAL, {}};
     if (raster_op == WHITENESS)

@@ -28,29 +28,29 @@ QRegion Unite(std::span<const QRect> rects) {
 }  // namespace
 
 void Canvas::ApplyClip() {
-    if (clip_applied_)
+    if (clipApplied_)
         return;
-    if (dc().clip) {
-        painter_.setClipRegion(*dc().clip);
+    if (Dc().clip) {
+        painter_.setClipRegion(*Dc().clip);
     } else {
         painter_.setClipping(false);
     }
-    clip_applied_ = true;
+    clipApplied_ = true;
 }
 
 void Canvas::SelectClipPath(unsigned mode) {
-    if (in_path_ || path_.isEmpty())
+    if (inPath_ || path_.isEmpty())
         return;
     const QPainterPath path = std::exchange(path_, QPainterPath());
     if (!Drawable(path.controlPointRect()))
         return;
     const QPolygonF outline = path.toFillPolygon();
     Charge(static_cast<std::int64_t>(outline.size()) * image_.height());
-    CombineClip(QRegion(outline.toPolygon(), dc().fill_rule), mode);
+    CombineClip(QRegion(outline.toPolygon(), Dc().fillRule), mode);
 }
 
 void Canvas::CombineClip(const QRegion& region, unsigned mode) {
-    const QRegion current = dc().clip ? *dc().clip : QRegion(image_.rect());
+    const QRegion current = Dc().clip ? *Dc().clip : QRegion(image_.rect());
     QRegion result;
     switch (mode) {
         case RGN_AND:
@@ -72,8 +72,8 @@ void Canvas::CombineClip(const QRegion& region, unsigned mode) {
             return;
     }
     Charge(kWorkPerClipRect * static_cast<std::int64_t>(current.rectCount() + result.rectCount()));
-    dc().clip = result;
-    clip_applied_ = false;
+    Dc().clip = result;
+    clipApplied_ = false;
 }
 
 void Canvas::IntersectClipRect(const QRectF& rect) {
@@ -86,8 +86,8 @@ void Canvas::ExcludeClipRect(const QRectF& rect) {
 
 void Canvas::SelectClipRegion(std::span<const QRectF> device_rects, unsigned mode) {
     if (mode == RGN_COPY && device_rects.empty()) {
-        dc().clip.reset();
-        clip_applied_ = false;
+        Dc().clip.reset();
+        clipApplied_ = false;
         return;
     }
     if (device_rects.size() > kMaxRegionRects)
@@ -95,7 +95,7 @@ void Canvas::SelectClipRegion(std::span<const QRectF> device_rects, unsigned mod
     std::vector<QRect> pixels;
     pixels.reserve(device_rects.size());
     for (const QRectF& rect : device_rects) {
-        pixels.push_back(PixelRect(context_.device_to_image().mapRect(rect), image_.rect()));
+        pixels.push_back(PixelRect(context_.DeviceToImage().mapRect(rect), image_.rect()));
     }
     Charge(kWorkPerRegionRect * static_cast<std::int64_t>(pixels.size()));
     CombineClip(Unite(pixels), mode);

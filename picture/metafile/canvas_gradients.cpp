@@ -33,7 +33,7 @@ double Cross(QPointF a, QPointF b, QPointF c) {
 void Canvas::ShadeRect(const GradientVertex& from, const GradientVertex& to, bool vertical) {
     Charge(kMinMeshWork);
     const QRectF box = QRectF(from.point, to.point).normalized();
-    if (in_path_ || box.isEmpty())
+    if (inPath_ || box.isEmpty())
         return;
     // The colours belong to the corners, so a rectangle given right to left shades that way.
     const QPointF end =
@@ -58,7 +58,7 @@ void Canvas::ShadeRect(const GradientVertex& from, const GradientVertex& to, boo
 void Canvas::ShadeTriangle(const GradientVertex& a, const GradientVertex& b,
                            const GradientVertex& c) {
     Charge(kMinMeshWork);
-    if (in_path_)
+    if (inPath_)
         return;
     const std::array<QPointF, 3> at = {Map(a.point), Map(b.point), Map(c.point)};
     const std::array<const QColor*, 3> colors = {&a.color, &b.color, &c.color};

@@ -7,8 +7,8 @@
 namespace heightconv::metafile {
 
 void Canvas::MoveTo(QPointF point) {
-    dc().position = point;
-    figure_open_ = false;
+    Dc().position = point;
+    figureOpen_ = false;
 }
 
 void Canvas::LineTo(QPointF point) {
@@ -24,30 +24,30 @@ void Canvas::Polyline(const QPolygonF& points) {
 }
 
 void Canvas::LineOn(const QPainterPath& piece, std::int64_t work) {
-    if (!in_path_) {
+    if (!inPath_) {
         Draw(piece, false, true);
         return;
     }
     Charge(work);
     const QPainterPath mapped = ToImage().map(piece);
-    if (figure_open_) {
+    if (figureOpen_) {
         path_.connectPath(mapped);
     } else {
         // After a move the piece starts a figure of its own; connecting it would draw a line
         // from the end of the previous figure.
         path_.addPath(mapped);
-        figure_open_ = true;
+        figureOpen_ = true;
     }
 }
 
 void Canvas::PolylineTo(const QPolygonF& points) {
     if (points.isEmpty())
         return;
-    QPainterPath piece(dc().position);
+    QPainterPath piece(Dc().position);
     for (const QPointF& point : points)
         piece.lineTo(point);
     LineOn(piece, points.size());
-    dc().position = points.back();
+    Dc().position = points.back();
 }
 
 void Canvas::Polygon(const QPolygonF& points) {
@@ -94,16 +94,16 @@ void Canvas::PolyBezier(const QPolygonF& points) {
 void Canvas::PolyBezierTo(const QPolygonF& points) {
     if (points.size() < 3)
         return;
-    QPainterPath piece(dc().position);
+    QPainterPath piece(Dc().position);
     for (qsizetype i = 0; i + 2 < points.size(); i += 3) {
         piece.cubicTo(points[i], points[i + 1], points[i + 2]);
     }
     LineOn(piece, points.size());
-    dc().position = piece.currentPosition();
+    Dc().position = piece.currentPosition();
 }
 
 void Canvas::PolyDraw(const QPolygonF& points, QByteArrayView types) {
-    QPainterPath piece(dc().position);
+    QPainterPath piece(Dc().position);
     const qsizetype count = std::min(points.size(), types.size());
     for (qsizetype i = 0; i < count; ++i) {
         const auto type = static_cast<unsigned char>(types[i]);
@@ -127,7 +127,7 @@ void Canvas::PolyDraw(const QPolygonF& points, QByteArrayView types) {
             piece.closeSubpath();
     }
     LineOn(piece, count);
-    dc().position = piece.currentPosition();
+    Dc().position = piece.currentPosition();
 }
 
 }  // namespace heightconv::metafile

@@ -7,25 +7,25 @@
 namespace heightconv::metafile {
 
 void Canvas::BeginPath() {
-    in_path_ = true;
-    figure_open_ = false;
+    inPath_ = true;
+    figureOpen_ = false;
     path_ = QPainterPath();
 }
 
 void Canvas::CloseFigure() {
-    if (!in_path_)
+    if (!inPath_)
         return;
     path_.closeSubpath();
-    figure_open_ = false;
+    figureOpen_ = false;
 }
 
 void Canvas::AbortPath() {
-    in_path_ = false;
+    inPath_ = false;
     path_ = QPainterPath();
 }
 
 void Canvas::PaintPath(bool fill, bool stroke) {
-    if (in_path_)
+    if (inPath_)
         return;  // the bracket is still open
     PaintImagePath(std::exchange(path_, QPainterPath()), fill, stroke);
 }

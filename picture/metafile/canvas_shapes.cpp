@@ -69,22 +69,22 @@ void Canvas::Ellipse(const QRectF& box) {
 }
 
 void Canvas::Arc(const QRectF& box, QPointF start, QPointF end) {
-    if (const auto arc = SweepOf(box, start, end, dc().clockwise))
+    if (const auto arc = SweepOf(box, start, end, Dc().clockwise))
         Draw(ArcPath(*arc), false, true);
 }
 
 void Canvas::ArcTo(const QRectF& box, QPointF start, QPointF end) {
-    const auto arc = SweepOf(box, start, end, dc().clockwise);
+    const auto arc = SweepOf(box, start, end, Dc().clockwise);
     if (!arc)
         return;
-    QPainterPath piece(dc().position);
+    QPainterPath piece(Dc().position);
     piece.arcTo(arc->box, arc->from, arc->sweep);
     LineOn(piece, 0);
-    dc().position = piece.currentPosition();
+    Dc().position = piece.currentPosition();
 }
 
 void Canvas::Chord(const QRectF& box, QPointF start, QPointF end) {
-    const auto arc = SweepOf(box, start, end, dc().clockwise);
+    const auto arc = SweepOf(box, start, end, Dc().clockwise);
     if (!arc)
         return;
     QPainterPath path = ArcPath(*arc);
@@ -93,7 +93,7 @@ void Canvas::Chord(const QRectF& box, QPointF start, QPointF end) {
 }
 
 void Canvas::Pie(const QRectF& box, QPointF start, QPointF end) {
-    const auto arc = SweepOf(box, start, end, dc().clockwise);
+    const auto arc = SweepOf(box, start, end, Dc().clockwise);
     if (!arc)
         return;
     QPainterPath path(arc->box.center());
@@ -108,15 +108,15 @@ void Canvas::AngleArc(QPointF center, double radius, double start_degrees, doubl
     // Turning more than once round draws nothing new.
     const double sweep = std::clamp(sweep_degrees, -360.0, 360.0);
     const QRectF box(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
-    QPainterPath piece(dc().position);
+    QPainterPath piece(Dc().position);
     piece.arcTo(box, std::fmod(start_degrees, 360.0), sweep);
     LineOn(piece, 0);
-    dc().position = piece.currentPosition();
+    Dc().position = piece.currentPosition();
 }
 
 void Canvas::SetPixel(QPointF point, QColor color) {
     const QPointF at = Map(point);
-    if (in_path_ ||
+    if (inPath_ ||
         !(at.x() >= 0 && at.y() >= 0 && at.x() < image_.width() && at.y() < image_.height())) {
         return;
     }
@@ -126,16 +126,16 @@ void Canvas::SetPixel(QPointF point, QColor color) {
 
 void Canvas::FillRects(std::span<const QRectF> rects, const std::optional<Brush>& brush) {
     Charge(static_cast<std::int64_t>(rects.size()));
-    if (in_path_ || rects.empty())
+    if (inPath_ || rects.empty())
         return;
     QPainterPath path;
     for (const QRectF& rect : rects)
         path.addRect(rect.normalized());
-    const Brush selected = dc().brush;
+    const Brush selected = Dc().brush;
     if (brush)
-        dc().brush = *brush;
+        Dc().brush = *brush;
     PaintImagePath(ToImage().map(path), true, false);
-    dc().brush = selected;
+    Dc().brush = selected;
 }
 
 }  // namespace heightconv::metafile

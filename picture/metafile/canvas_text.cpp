@@ -28,7 +28,7 @@ constexpr double kTenthsPerDegree = 10;
 // only installed families and a few common Windows ones go to it by name; any other face gets
 // the generic family its LOGFONT names.
 QString FontFamily(const Font& font) {
-    static const QSet<QString> known = [] {
+    static const QSet<QString> kNown = [] {
         const QStringList installed = QFontDatabase::families();
         QSet<QString> names(installed.begin(), installed.end());
         for (const char* name :
@@ -37,9 +37,9 @@ QString FontFamily(const Font& font) {
         }
         return names;
     }();
-    if (known.contains(font.face))
+    if (kNown.contains(font.face))
         return font.face;
-    switch (font.pitch_and_family >> kFamilyFontShift) {
+    switch (font.pitchAndFamily >> kFamilyFontShift) {
         case FF_ROMAN:
             return QStringLiteral("Serif");
         case FF_MODERN:
@@ -83,7 +83,7 @@ double BaselineOffset(unsigned align, const QFontMetricsF& metrics) {
 void Canvas::Text(QPointF reference, const QString& text, unsigned options,
                   const std::optional<QRectF>& rect, std::span<const double> advances) {
     Charge(text.size());
-    if (in_path_)
+    if (inPath_)
         return;
     ApplyClip();
     const QTransform& to_image = ToImage();
@@ -92,17 +92,17 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
         box = PixelRect(to_image.mapRect(*rect), image_.rect());
     if (box && (options & ETO_OPAQUE)) {
         Charge(Area(*box));
-        painter_.fillRect(*box, dc().bk_color);
+        painter_.fillRect(*box, Dc().bkColor);
     }
 
-    const bool update_position = dc().text_align & TA_UPDATECP;
-    const QPointF origin = Map(update_position ? dc().position : reference);
+    const bool update_position = Dc().textAlign & TA_UPDATECP;
+    const QPointF origin = Map(update_position ? Dc().position : reference);
     if (text.isEmpty() || !HasFonts() || !Drawable(QRectF(origin, QSizeF(0, 0))))
         return;
 
     const double x_scale = std::hypot(to_image.m11(), to_image.m12());
     const double y_scale = std::hypot(to_image.m21(), to_image.m22());
-    const Font& logical = dc().font;
+    const Font& logical = Dc().font;
     double pixels = logical.height == 0 ? kDefaultFontPixels : std::abs(logical.height) * y_scale;
     if (!(pixels >= 1))
         return;
@@ -122,7 +122,7 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
         std::clamp(logical.weight == 0 ? kDefaultWeight : logical.weight, kMinWeight, kMaxWeight)));
     font.setItalic(logical.italic);
     font.setUnderline(logical.underline);
-    font.setStrikeOut(logical.strike_out);
+    font.setStrikeOut(logical.strikeOut);
     const QFontMetricsF metrics(font);
     const double glyph_area = std::min<double>(metrics.height() * metrics.height(),
                                                double(image_.width()) * image_.height());
@@ -139,9 +139,9 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
     reach += std::abs(width) + metrics.height();
     if (!Drawable(QRectF(origin - QPointF(reach, reach), origin + QPointF(reach, reach))))
         return;
-    const double x = HorizontalOffset(dc().text_align, width);
-    const double y = BaselineOffset(dc().text_align, metrics);
-    const QTransform& world = dc().world;
+    const double x = HorizontalOffset(Dc().textAlign, width);
+    const double y = BaselineOffset(Dc().textAlign, metrics);
+    const QTransform& world = Dc().world;
     const double angle = -(logical.escapement / kTenthsPerDegree) +
                          std::atan2(world.m12(), world.m11()) * 180 / std::numbers::pi;
 
@@ -151,10 +151,10 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
     painter_.translate(origin);
     painter_.rotate(angle);
     painter_.setFont(font);
-    if (dc().opaque_bk) {
-        painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), dc().bk_color);
+    if (Dc().opaqueBk) {
+        painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), Dc().bkColor);
     }
-    painter_.setPen(dc().text_color);
+    painter_.setPen(Dc().textColor);
     if (advances.empty()) {
         painter_.drawText(QPointF(x, y), text);
     } else {
@@ -167,7 +167,7 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
     }
     painter_.restore();
     if (update_position && x_scale > 0)
-        dc().position.rx() += width / x_scale;
+        Dc().position.rx() += width / x_scale;
 }
 
 }  // namespace heightconv::metafile

@@ -16,39 +16,39 @@ constexpr double kMillimetresPerUnit[] = {0.1, 0.01, 0.254, 0.0254, 25.4 / 1440}
 
 DeviceContext::DeviceContext(const QTransform& device_to_image, QSizeF device_per_mm,
                              bool fixed_viewport, QSize image_size)
-    : device_to_image_(device_to_image),
-      device_per_mm_(device_per_mm),
-      fixed_viewport_(fixed_viewport) {
-    if (fixed_viewport_) {
-        state_.map_mode = MM_ANISOTROPIC;
-        state_.viewport_ext = QSizeF(image_size);
+    : deviceToImage_(device_to_image),
+      devicePerMm_(device_per_mm),
+      fixedViewport_(fixed_viewport) {
+    if (fixedViewport_) {
+        state_.mapMode = MM_ANISOTROPIC;
+        state_.viewportExt = QSizeF(image_size);
     }
 }
 
 const QTransform& DeviceContext::ToImage() {
-    if (!to_image_) {
+    if (!toImage_) {
         const DcState& dc = state_;
         double sx = 1;
         double sy = 1;
-        if (dc.map_mode >= MM_LOMETRIC && dc.map_mode <= MM_TWIPS) {
+        if (dc.mapMode >= MM_LOMETRIC && dc.mapMode <= MM_TWIPS) {
             // y grows upwards in the metric modes.
-            const double millimetres = kMillimetresPerUnit[dc.map_mode - MM_LOMETRIC];
-            sx = device_per_mm_.width() * millimetres;
-            sy = -device_per_mm_.height() * millimetres;
-        } else if (dc.map_mode == MM_ISOTROPIC || dc.map_mode == MM_ANISOTROPIC) {
-            sx = dc.viewport_ext.width() / dc.window_ext.width();
-            sy = dc.viewport_ext.height() / dc.window_ext.height();
-            if (dc.map_mode == MM_ISOTROPIC) {
+            const double millimetres = kMillimetresPerUnit[dc.mapMode - MM_LOMETRIC];
+            sx = devicePerMm_.width() * millimetres;
+            sy = -devicePerMm_.height() * millimetres;
+        } else if (dc.mapMode == MM_ISOTROPIC || dc.mapMode == MM_ANISOTROPIC) {
+            sx = dc.viewportExt.width() / dc.windowExt.width();
+            sy = dc.viewportExt.height() / dc.windowExt.height();
+            if (dc.mapMode == MM_ISOTROPIC) {
                 const double scale = std::min(std::abs(sx), std::abs(sy));
                 sx = std::copysign(scale, sx);
                 sy = std::copysign(scale, sy);
             }
         }
-        const QTransform page(sx, 0, 0, sy, dc.viewport_org.x() - dc.window_org.x() * sx,
-                              dc.viewport_org.y() - dc.window_org.y() * sy);
-        to_image_ = dc.world * page * device_to_image_;
+        const QTransform page(sx, 0, 0, sy, dc.viewportOrg.x() - dc.windowOrg.x() * sx,
+                              dc.viewportOrg.y() - dc.windowOrg.y() * sy);
+        toImage_ = dc.world * page * deviceToImage_;
     }
-    return *to_image_;
+    return *toImage_;
 }
 
 double DeviceContext::Scale() {
@@ -59,60 +59,60 @@ double DeviceContext::Scale() {
 // --- Mapping ---------------------------------------------------------------------------------
 
 void DeviceContext::SetMapMode(int mode) {
-    if (fixed_viewport_ || mode < MM_TEXT || mode > MM_ANISOTROPIC)
+    if (fixedViewport_ || mode < MM_TEXT || mode > MM_ANISOTROPIC)
         return;
-    state_.map_mode = mode;
+    state_.mapMode = mode;
     MappingChanged();
 }
 
 void DeviceContext::SetWindowOrg(QPointF origin) {
-    state_.window_org = origin;
+    state_.windowOrg = origin;
     MappingChanged();
 }
 
 void DeviceContext::SetWindowExt(QSizeF extent) {
-    if (state_.map_mode < MM_ISOTROPIC || extent.width() == 0 || extent.height() == 0)
+    if (state_.mapMode < MM_ISOTROPIC || extent.width() == 0 || extent.height() == 0)
         return;
-    state_.window_ext = extent;
+    state_.windowExt = extent;
     MappingChanged();
 }
 
 void DeviceContext::SetViewportOrg(QPointF origin) {
-    if (fixed_viewport_)
+    if (fixedViewport_)
         return;
-    state_.viewport_org = origin;
+    state_.viewportOrg = origin;
     MappingChanged();
 }
 
 void DeviceContext::SetViewportExt(QSizeF extent) {
-    if (fixed_viewport_ || state_.map_mode < MM_ISOTROPIC || extent.width() == 0 ||
+    if (fixedViewport_ || state_.mapMode < MM_ISOTROPIC || extent.width() == 0 ||
         extent.height() == 0) {
         return;
     }
-    state_.viewport_ext = extent;
+    state_.viewportExt = extent;
     MappingChanged();
 }
 
 void DeviceContext::OffsetWindowOrg(QPointF offset) {
-    SetWindowOrg(state_.window_org + offset);
+    SetWindowOrg(state_.windowOrg + offset);
 }
 
 void DeviceContext::OffsetViewportOrg(QPointF offset) {
-    SetViewportOrg(state_.viewport_org + offset);
+    SetViewportOrg(state_.viewportOrg + offset);
 }
 
 void DeviceContext::ScaleWindowExt(double x_num, double x_denom, double y_num, double y_denom) {
     if (x_denom == 0 || y_denom == 0)
         return;
-    SetWindowExt(QSizeF(state_.window_ext.width() * x_num / x_denom,
-                        state_.window_ext.height() * y_num / y_denom));
+    SetWindowExt(QSizeF(state_.windowExt.width() * x_num / x_denom,
+                        state_.windowExt.height() * y_num / y_denom));
 }
 
 void DeviceContext::ScaleViewportExt(double x_num, double x_denom, double y_num, double y_denom) {
     if (x_denom == 0 || y_denom == 0)
         return;
-    SetViewportExt(QSizeF(state_.viewport_ext.width() * x_num / x_denom,
-                          state_.viewport_ext.height() * y_num / y_denom));
+    SetViewportExt(QSizeF(state_.viewportExt.width() * x_num / x_denom,
+                          state_.viewportExt.height() * y_num / y_denom));
 }
 
 void DeviceContext::SetWorldTransform(const QTransform& transform) {
@@ -147,12 +147,12 @@ void DeviceContext::ModifyWorldTransform(const QTransform& transform, unsigned m
 
 void DeviceContext::SetBkMode(unsigned mode) {
     if (mode == TRANSPARENT || mode == OPAQUE)
-        state_.opaque_bk = mode == OPAQUE;
+        state_.opaqueBk = mode == OPAQUE;
 }
 
 void DeviceContext::SetPolyFillMode(unsigned mode) {
     if (mode == ALTERNATE || mode == WINDING)
-        state_.fill_rule = mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+        state_.fillRule = mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
 }
 
 void DeviceContext::Select(const GdiObject& object) {

@@ -22,18 +22,18 @@ struct DcState {
     Pen pen;
     Brush brush;
     Font font;
-    QColor text_color = Qt::black;
-    QColor bk_color = Qt::white;
-    bool opaque_bk = true;
-    Qt::FillRule fill_rule = Qt::OddEvenFill;
-    unsigned text_align = TA_NOUPDATECP | TA_LEFT | TA_TOP;
+    QColor textColor = Qt::black;
+    QColor bkColor = Qt::white;
+    bool opaqueBk = true;
+    Qt::FillRule fillRule = Qt::OddEvenFill;
+    unsigned textAlign = TA_NOUPDATECP | TA_LEFT | TA_TOP;
     bool clockwise = false;
     QPointF position;  // logical
-    int map_mode = MM_TEXT;
-    QPointF window_org;
-    QPointF viewport_org;
-    QSizeF window_ext{1, 1};
-    QSizeF viewport_ext{1, 1};
+    int mapMode = MM_TEXT;
+    QPointF windowOrg;
+    QPointF viewportOrg;
+    QSizeF windowExt{1, 1};
+    QSizeF viewportExt{1, 1};
     QTransform world;
     std::optional<QRegion> clip;  // picture pixels
 };
@@ -48,9 +48,9 @@ class DeviceContext {
     DeviceContext(const QTransform& device_to_image, QSizeF device_per_mm, bool fixed_viewport,
                   QSize image_size);
 
-    DcState& state() { return state_; }
-    const DcState& state() const { return state_; }
-    const QTransform& device_to_image() const { return device_to_image_; }
+    DcState& State() { return state_; }
+    const DcState& State() const { return state_; }
+    const QTransform& DeviceToImage() const { return deviceToImage_; }
 
     // Logical units to picture pixels.
     const QTransform& ToImage();
@@ -72,10 +72,10 @@ class DeviceContext {
 
     // Attributes.
     void SetBkMode(unsigned mode);
-    void SetBkColor(QColor color) { state_.bk_color = color; }
-    void SetTextColor(QColor color) { state_.text_color = color; }
+    void SetBkColor(QColor color) { state_.bkColor = color; }
+    void SetTextColor(QColor color) { state_.textColor = color; }
     void SetPolyFillMode(unsigned mode);
-    void SetTextAlign(unsigned align) { state_.text_align = align; }
+    void SetTextAlign(unsigned align) { state_.textAlign = align; }
     void SetArcDirection(unsigned direction) { state_.clockwise = direction == AD_CLOCKWISE; }
     // Makes a pen, brush or font the one drawing uses; other objects change nothing.
     void Select(const GdiObject& object);
@@ -86,14 +86,14 @@ class DeviceContext {
     bool Restore(int which);
 
   private:
-    void MappingChanged() { to_image_.reset(); }
+    void MappingChanged() { toImage_.reset(); }
 
-    QTransform device_to_image_;
-    QSizeF device_per_mm_;
-    bool fixed_viewport_;
+    QTransform deviceToImage_;
+    QSizeF devicePerMm_;
+    bool fixedViewport_;
     DcState state_;
     std::vector<DcState> saved_;
-    std::optional<QTransform> to_image_;
+    std::optional<QTransform> toImage_;
 };
 
 }  // namespace heightconv::metafile

@@ -6,10 +6,10 @@ namespace heightconv::metafile {
 namespace {
 
 void ReadPlacement(RecordCursor& fields, EmfBitmap& bitmap) {
-    bitmap.info_at = fields.U32();
-    bitmap.info_bytes = fields.U32();
-    bitmap.bits_at = fields.U32();
-    bitmap.bits_bytes = fields.U32();
+    bitmap.infoAt = fields.U32();
+    bitmap.infoBytes = fields.U32();
+    bitmap.bitsAt = fields.U32();
+    bitmap.bitsBytes = fields.U32();
 }
 
 }  // namespace
@@ -29,10 +29,10 @@ EmfBitmap ReadBitmapAndUsage(RecordCursor& fields) {
 }
 
 QImage DecodeBitmap(const RecordCursor& record, const EmfBitmap& bitmap) {
-    if (bitmap.info_bytes == 0 || bitmap.usage != DIB_RGB_COLORS)
+    if (bitmap.infoBytes == 0 || bitmap.usage != DIB_RGB_COLORS)
         return {};
-    const QByteArrayView info = record.At(bitmap.info_at).Bytes(bitmap.info_bytes);
-    const QByteArrayView bits = record.At(bitmap.bits_at).Bytes(bitmap.bits_bytes);
+    const QByteArrayView info = record.At(bitmap.infoAt).Bytes(bitmap.infoBytes);
+    const QByteArrayView bits = record.At(bitmap.bitsAt).Bytes(bitmap.bitsBytes);
     return DecodeDibOrNull(info, bits);
 }
 

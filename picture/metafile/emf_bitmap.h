@@ -12,10 +12,10 @@ namespace heightconv::metafile {
 
 struct EmfBitmap {
     std::uint32_t usage = DIB_RGB_COLORS;  // DIBColors
-    qint64 info_at = 0;                    // from the start of the record
-    qint64 info_bytes = 0;
-    qint64 bits_at = 0;
-    qint64 bits_bytes = 0;
+    qint64 infoAt = 0;                    // from the start of the record
+    qint64 infoBytes = 0;
+    qint64 bitsAt = 0;
+    qint64 bitsBytes = 0;
 };
 
 // UsageSrc, offBmiSrc, cbBmiSrc, offBitsSrc and cbBitsSrc, in that order.

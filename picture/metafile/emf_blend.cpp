@@ -85,7 +85,7 @@ void PlayGradientFill(Canvas& canvas, RecordCursor f) {
     const qint64 mesh_bytes = triangles ? kGradientTriangleBytes : kGradientRectBytes;
     // Both arrays must lie inside the record before anything is read or drawn.
     f.Need(vertex_count * kTriVertexBytes);
-    f.At(f.offset() + vertex_count * kTriVertexBytes).Need(mesh_count * mesh_bytes);
+    f.At(f.Offset() + vertex_count * kTriVertexBytes).Need(mesh_count * mesh_bytes);
     canvas.Charge(vertex_count + mesh_count);
 
     std::vector<GradientVertex> vertices;
@@ -129,8 +129,8 @@ void PlayAlphaBlend(Canvas& canvas, RecordCursor f) {
     if (operation != AC_SRC_OVER || bitmap.usage != DIB_RGB_COLORS)
         return;
     const QSizeF source_size = f.SizeL();
-    const QByteArrayView info = f.At(bitmap.info_at).Bytes(bitmap.info_bytes);
-    const QByteArrayView bits = f.At(bitmap.bits_at).Bytes(bitmap.bits_bytes);
+    const QByteArrayView info = f.At(bitmap.infoAt).Bytes(bitmap.infoBytes);
+    const QByteArrayView bits = f.At(bitmap.bitsAt).Bytes(bitmap.bitsBytes);
     if (info.isEmpty())
         return;
     QImage source;

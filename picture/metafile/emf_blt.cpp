@@ -19,7 +19,7 @@ void EmfPlayer::BitBlt(RecordCursor f, bool stretch) {
     f.Skip(kXFormBytes + kColorRefBytes);
     const EmfBitmap bitmap = ReadUsageAndBitmap(f);
     const QImage source = DecodeBitmap(f, bitmap);
-    if (bitmap.info_bytes == 0) {
+    if (bitmap.infoBytes == 0) {
         canvas_.PatternBlt(target, raster_op);
         return;
     }
@@ -40,7 +40,7 @@ void EmfPlayer::DibBitsBlt(RecordCursor f, bool stretch) {
     if (source.isNull())
         return;
     const QRectF source_rect =
-        SourceRowsTopDown(f.At(bitmap.info_at).Rest(), source, QRectF(source_at, source_size));
+        SourceRowsTopDown(f.At(bitmap.infoAt).Rest(), source, QRectF(source_at, source_size));
     QSizeF target_size = source_size;
     if (stretch) {
         f.Skip(4);  // BitBltRasterOperation

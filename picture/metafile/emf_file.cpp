@@ -21,11 +21,11 @@ constexpr qint64 kRecordAlignment = 4;
 // EMR_HEADER: Type, Size, Bounds, Frame, RecordSignature, Version, Bytes, Records, Handles,
 // Reserved, nDescription, offDescription, nPalEntries, Device, Millimeters.
 struct EmfHeader {
-    qint64 header_bytes;
+    qint64 headerBytes;
     QRectF bounds;  // reference device pixels, inclusive
     QRectF frame;   // hundredths of a millimetre
     std::uint32_t signature;
-    qint64 total_bytes;
+    qint64 totalBytes;
     std::uint16_t handles;
     QSizeF device;       // pixels
     QSizeF millimetres;  // of the same device
@@ -34,12 +34,12 @@ struct EmfHeader {
 EmfHeader ReadHeader(RecordCursor f) {
     EmfHeader header;
     f.Skip(4);  // Type
-    header.header_bytes = f.U32();
+    header.headerBytes = f.U32();
     header.bounds = f.RectL();
     header.frame = f.RectL();
     header.signature = f.U32();
     f.Skip(4);  // Version
-    header.total_bytes = f.U32();
+    header.totalBytes = f.U32();
     f.Skip(4);  // Records
     header.handles = f.U16();
     f.Skip(2 + 4 + 4 + 4);  // Reserved, nDescription, offDescription, nPalEntries
@@ -54,11 +54,11 @@ QImage PlayEnhancedMetafile(QByteArrayView bytes) {
     const RecordCursor file(bytes);
     file.Need(kHeaderBytes);
     const EmfHeader header = ReadHeader(file);
-    if (header.signature != ENHMETA_SIGNATURE || header.header_bytes < kHeaderBytes ||
-        header.header_bytes % kRecordAlignment != 0 || header.total_bytes < header.header_bytes) {
+    if (header.signature != ENHMETA_SIGNATURE || header.headerBytes < kHeaderBytes ||
+        header.headerBytes % kRecordAlignment != 0 || header.totalBytes < header.headerBytes) {
         throw Error(messages::kMetafileNotValid);
     }
-    const qint64 total = header.total_bytes;
+    const qint64 total = header.totalBytes;
     file.Need(total);
 
     const QSizeF& device = header.device;
@@ -97,7 +97,7 @@ QImage PlayEnhancedMetafile(QByteArrayView bytes) {
     {
         Canvas canvas(image, device_to_image, device_per_mm, false, header.handles);
         EmfPlayer player(canvas);
-        for (qint64 at = header.header_bytes; at + kEmfRecordHeaderBytes <= total;) {
+        for (qint64 at = header.headerBytes; at + kEmfRecordHeaderBytes <= total;) {
             RecordCursor record_header = file.At(at);
             const std::uint32_t type = record_header.U32();
             const qint64 size = record_header.U32();

@@ -24,7 +24,7 @@ void EmfPlayer::CreatePen(RecordCursor f) {
     const std::int32_t width = f.I32();
     f.Skip(4);  // Width.y
     const QColor color = f.ColorRef();
-    canvas_.objects().Store(index, Pen{style, double(width), width == 0, color, {}});
+    canvas_.Objects().Store(index, Pen{style, double(width), width == 0, color, {}});
 }
 
 // EMR_EXTCREATEPEN: ihPen, offBmi, cbBmi, offBits, cbBits, then LogPenEx: PenStyle, Width,
@@ -50,7 +50,7 @@ void EmfPlayer::ExtCreatePen(RecordCursor f) {
                 pen.dashes.push_back(f.U32());
         }
     }
-    canvas_.objects().Store(index, std::move(pen));
+    canvas_.Objects().Store(index, std::move(pen));
 }
 
 // EMR_CREATEBRUSHINDIRECT: ihBrush, then LogBrush: BrushStyle, Color, BrushHatch.
@@ -59,7 +59,7 @@ void EmfPlayer::CreateBrushIndirect(RecordCursor f) {
     const std::uint32_t style = f.U32();
     const QColor color = f.ColorRef();
     const std::uint32_t hatch = f.U32();
-    canvas_.objects().Store(index, Brush{KeptBrushStyle(style), color, hatch, {}});
+    canvas_.Objects().Store(index, Brush{KeptBrushStyle(style), color, hatch, {}});
 }
 
 // EMR_CREATEMONOBRUSH and EMR_CREATEDIBPATTERNBRUSHPT: ihBrush, Usage, offBmi, cbBmi, offBits,
@@ -67,21 +67,21 @@ void EmfPlayer::CreateBrushIndirect(RecordCursor f) {
 void EmfPlayer::CreatePatternBrush(RecordCursor f) {
     const std::uint32_t index = f.U32();
     const QImage pattern = DecodeBitmap(f, ReadUsageAndBitmap(f));
-    canvas_.objects().Store(index, PatternBrush(pattern));
+    canvas_.Objects().Store(index, PatternBrush(pattern));
 }
 
 // EMR_EXTCREATEFONTINDIRECTW: ihFont, then LogFont: the fields up to PitchAndFamily and the
 // FaceName.
 void EmfPlayer::ExtCreateFontIndirectW(RecordCursor f) {
     const std::uint32_t index = f.U32();
-    Font font = ReadFontUpToFaceName(f, FontIntegers::k32Bits);
+    Font font = ReadFontUpToFaceName(f, FontIntegers::ThirtyTwoBits);
     for (int i = 0; i < kFaceNameUnits && f.Remaining() >= 2; ++i) {
         const char16_t unit = f.U16();
         if (unit == 0)
             break;
         font.face.append(QChar(unit));
     }
-    canvas_.objects().Store(index, font);
+    canvas_.Objects().Store(index, font);
 }
 
 }  // namespace heightconv::metafile

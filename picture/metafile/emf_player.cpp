@@ -88,10 +88,10 @@ ArcFields ReadArc(RecordCursor& fields) {
 
 // EMR_SCALEVIEWPORTEXTEX and EMR_SCALEWINDOWEXTEX: xNum, xDenom, yNum, yDenom.
 struct ScaleFields {
-    double x_num;
-    double x_denom;
-    double y_num;
-    double y_denom;
+    double xNum;
+    double xDenom;
+    double yNum;
+    double yDenom;
 };
 
 ScaleFields ReadScale(RecordCursor& fields) {
@@ -106,7 +106,7 @@ ScaleFields ReadScale(RecordCursor& fields) {
 
 void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
     Canvas& c = canvas_;
-    DeviceContext& dc = canvas_.context();
+    DeviceContext& dc = canvas_.Context();
     switch (type) {
         case EMR_POLYBEZIER:
         case EMR_POLYBEZIER16:
@@ -159,12 +159,12 @@ void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
             break;
         case EMR_SCALEVIEWPORTEXTEX: {
             const ScaleFields s = ReadScale(f);
-            dc.ScaleViewportExt(s.x_num, s.x_denom, s.y_num, s.y_denom);
+            dc.ScaleViewportExt(s.xNum, s.xDenom, s.yNum, s.yDenom);
             break;
         }
         case EMR_SCALEWINDOWEXTEX: {
             const ScaleFields s = ReadScale(f);
-            dc.ScaleWindowExt(s.x_num, s.x_denom, s.y_num, s.y_denom);
+            dc.ScaleWindowExt(s.xNum, s.xDenom, s.yNum, s.yDenom);
             break;
         }
         case EMR_SETPIXELV: {
@@ -223,7 +223,7 @@ void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
             c.SelectObject(f.U32());
             break;
         case EMR_DELETEOBJECT:
-            c.objects().Delete(f.U32());
+            c.Objects().Delete(f.U32());
             break;
         case EMR_CREATEPEN:
             CreatePen(f);
@@ -314,7 +314,7 @@ void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
             // Bounds, RgnDataSize, ihBrush, RgnData.
             f.Skip(kRectLBytes);
             const qint64 region_bytes = f.U32();
-            if (const std::optional<Brush> brush = c.objects().BrushAt(f.U32()))
+            if (const std::optional<Brush> brush = c.Objects().BrushAt(f.U32()))
                 c.FillRects(RegionRects(f, region_bytes), brush);
             break;
         }

@@ -4,7 +4,7 @@ namespace heightconv::metafile {
 
 Font ReadFontUpToFaceName(RecordCursor& f, FontIntegers integers) {
     const auto integer = [&]() -> int {
-        return integers == FontIntegers::k32Bits ? f.I32() : f.I16();
+        return integers == FontIntegers::ThirtyTwoBits ? f.I32() : f.I16();
     };
     Font font;
     font.height = integer();
@@ -14,9 +14,9 @@ Font ReadFontUpToFaceName(RecordCursor& f, FontIntegers integers) {
     font.weight = integer();
     font.italic = f.U8() != 0;
     font.underline = f.U8() != 0;
-    font.strike_out = f.U8() != 0;
+    font.strikeOut = f.U8() != 0;
     f.Skip(4);  // CharSet, OutPrecision, ClipPrecision, Quality
-    font.pitch_and_family = f.U8();
+    font.pitchAndFamily = f.U8();
     return font;
 }
 

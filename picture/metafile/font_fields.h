@@ -7,7 +7,7 @@ namespace heightconv::metafile {
 
 // How wide the integers of a font record are: 32 bits in an enhanced metafile's LogFont, 16 in a
 // Windows metafile's Font object.
-enum class FontIntegers { k32Bits, k16Bits };
+enum class FontIntegers { ThirtyTwoBits, SixteenBits };
 
 // The fields both formats' fonts share, from Height to PitchAndFamily: Height, Width,
 // Escapement, Orientation and Weight, then a byte each for Italic, Underline, StrikeOut, CharSet,

@@ -33,8 +33,8 @@ struct Font {
     int weight = 400;
     bool italic = false;
     bool underline = false;
-    bool strike_out = false;
-    unsigned pitch_and_family = 0;  // FamilyFont in the high nibble
+    bool strikeOut = false;
+    unsigned pitchAndFamily = 0;  // FamilyFont in the high nibble
     QString face;
 };
 

@@ -51,7 +51,7 @@ Canvas::~Canvas() {
 
 void Canvas::RestoreDC(int which) {
     if (context_.Restore(which))
-        clip_applied_ = false;
+        clipApplied_ = false;
 }
 
 void Canvas::SelectObject(std::uint32_t index) {
@@ -62,9 +62,9 @@ void Canvas::SelectObject(std::uint32_t index) {
 void Canvas::Draw(const QPainterPath& logical, bool fill, bool stroke) {
     Charge(logical.elementCount());
     QPainterPath mapped = ToImage().map(logical);
-    if (in_path_) {
+    if (inPath_) {
         path_.addPath(mapped);
-        figure_open_ = false;
+        figureOpen_ = false;
         return;
     }
     PaintImagePath(std::move(mapped), fill, stroke);
@@ -78,9 +78,9 @@ void Canvas::PaintImagePath(QPainterPath path, bool fill, bool stroke) {
     const bool drawable = Drawable(bounds);
     ApplyClip();
 
-    const std::optional<QBrush> brush = fill ? QtBrush(dc().brush) : std::nullopt;
+    const std::optional<QBrush> brush = fill ? QtBrush(Dc().brush) : std::nullopt;
     if (brush) {
-        path.setFillRule(dc().fill_rule);
+        path.setFillRule(Dc().fillRule);
         QPainterPath shape = path;
         if (!drawable && shape.elementCount() <= kMaxElementsToCut) {
             QPainterPath frame;
@@ -90,15 +90,15 @@ void Canvas::PaintImagePath(QPainterPath path, bool fill, bool stroke) {
         const QRectF shape_bounds = shape.controlPointRect();
         if (Drawable(shape_bounds)) {
             Charge(Area(shape_bounds & picture));
-            if (dc().brush.style == BS_HATCHED && dc().opaque_bk) {
-                painter_.fillPath(shape, dc().bk_color);
+            if (Dc().brush.style == BS_HATCHED && Dc().opaqueBk) {
+                painter_.fillPath(shape, Dc().bkColor);
             }
             painter_.fillPath(shape, *brush);
         }
     }
 
-    if (stroke && (dc().pen.style & kPenLineStyleBits) != PS_NULL && drawable) {
-        const QPen pen = QtPen(dc().pen, context_.Scale());
+    if (stroke && (Dc().pen.style & kPenLineStyleBits) != PS_NULL && drawable) {
+        const QPen pen = QtPen(Dc().pen, context_.Scale());
         const double width = pen.widthF();
         double length = 0;
         for (int i = 1; i < path.elementCount(); ++i) {
@@ -109,10 +109,10 @@ void Canvas::PaintImagePath(QPainterPath path, bool fill, bool stroke) {
         const std::int64_t covered = std::min(
             Units(length * width), Area(bounds.adjusted(-width, -width, width, width) & picture));
         Charge(covered + Units(DashCount(pen, length)) + path.elementCount());
-        if (pen.style() != Qt::SolidLine && dc().opaque_bk) {
+        if (pen.style() != Qt::SolidLine && Dc().opaqueBk) {
             QPen gaps = pen;
             gaps.setStyle(Qt::SolidLine);
-            gaps.setColor(dc().bk_color);
+            gaps.setColor(Dc().bkColor);
             painter_.strokePath(path, gaps);
         }
         painter_.strokePath(path, pen);

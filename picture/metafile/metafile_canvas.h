@@ -47,8 +47,8 @@ class Canvas {
     Canvas& operator=(const Canvas&) = delete;
 
     // Mapping and attribute records change the context directly.
-    DeviceContext& context() { return context_; }
-    ObjectTable& objects() { return objects_; }
+    DeviceContext& Context() { return context_; }
+    ObjectTable& Objects() { return objects_; }
 
     // Counts work against kMaxWork; throws Error(messages::kMetafileTooComplex) when it runs out.
     void Charge(std::int64_t units) { budget_.Charge(units); }
@@ -121,7 +121,7 @@ class Canvas {
 
     // Paths (canvas_paths.cpp).
     void BeginPath();
-    void EndPath() { in_path_ = false; }
+    void EndPath() { inPath_ = false; }
     void CloseFigure();
     void AbortPath();
     void FillPath() { PaintPath(true, false); }
@@ -136,7 +136,7 @@ class Canvas {
     void SelectClipRegion(std::span<const QRectF> device_rects, unsigned mode);
 
   private:
-    DcState& dc() { return context_.state(); }
+    DcState& Dc() { return context_.State(); }
     const QTransform& ToImage() { return context_.ToImage(); }
     QPointF Map(QPointF point) { return context_.Map(point); }
 
@@ -156,9 +156,9 @@ class Canvas {
     WorkBudget budget_;
     DeviceContext context_;
     ObjectTable objects_;
-    bool clip_applied_ = false;
-    bool in_path_ = false;
-    bool figure_open_ = false;
+    bool clipApplied_ = false;
+    bool inPath_ = false;
+    bool figureOpen_ = false;
     QPainterPath path_;  // picture pixels
 };
 

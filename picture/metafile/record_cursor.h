@@ -20,14 +20,14 @@ class RecordCursor {
     explicit RecordCursor(QByteArrayView record, qint64 offset = 0)
         : record_(record), offset_(offset) {}
 
-    qint64 offset() const { return offset_; }
+    qint64 Offset() const { return offset_; }
     // Bytes left after the cursor; negative once it has been skipped past the end.
-    qint64 Remaining() const { return record_.size() - offset_; }
+    qint64 Remaining() const { return record_.Size() - offset_; }
     bool Has(qint64 bytes) const { return record_.Has(offset_, bytes); }
     // Throws ReadPastEnd unless `bytes` more are there.
     void Need(qint64 bytes) const { record_.Need(offset_, bytes); }
     // A cursor at `offset` from the start of the record, for fields an offset field points to.
-    RecordCursor At(qint64 offset) const { return RecordCursor(record_.bytes(), offset); }
+    RecordCursor At(qint64 offset) const { return RecordCursor(record_.Bytes(), offset); }
 
     // Moves on without reading; a read after that is what fails if the record is too short.
     void Skip(qint64 bytes) { offset_ += bytes; }

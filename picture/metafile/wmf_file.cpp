@@ -17,23 +17,23 @@ constexpr qint64 kHeaderBytes = 18;
 constexpr unsigned kHeaderWords = kHeaderBytes / 2;
 
 struct WmfHeaders {
-    QPointF top_left;  // of the bounding box, in logical units
-    QPointF bottom_right;
-    unsigned units_per_inch;
+    QPointF topLeft;  // of the bounding box, in logical units
+    QPointF bottomRight;
+    unsigned unitsPerInch;
     unsigned type;
-    unsigned header_words;
+    unsigned headerWords;
     std::uint16_t objects;
 };
 
 WmfHeaders ReadHeaders(RecordCursor f) {
     WmfHeaders headers;
     f.Skip(4 + 2);  // Key, HWmf
-    headers.top_left = f.PointS();
-    headers.bottom_right = f.PointS();
-    headers.units_per_inch = f.U16();
+    headers.topLeft = f.PointS();
+    headers.bottomRight = f.PointS();
+    headers.unitsPerInch = f.U16();
     f.Skip(4 + 2);  // Reserved, Checksum
     headers.type = f.U16();
-    headers.header_words = f.U16();
+    headers.headerWords = f.U16();
     f.Skip(2 + 4);  // Version, Size
     headers.objects = f.U16();
     return headers;
@@ -45,15 +45,15 @@ QImage PlayPlaceableMetafile(QByteArrayView bytes) {
     const RecordCursor file(bytes);
     file.Need(kPlaceableBytes + kHeaderBytes);
     const WmfHeaders headers = ReadHeaders(file);
-    const unsigned units_per_inch = headers.units_per_inch;
+    const unsigned units_per_inch = headers.unitsPerInch;
     if (units_per_inch == 0 || (headers.type != MEMORYMETAFILE && headers.type != DISKMETAFILE) ||
-        headers.header_words != kHeaderWords) {
+        headers.headerWords != kHeaderWords) {
         throw Error(messages::kMetafileNotValid);
     }
 
-    const QPointF& top_left = headers.top_left;
-    const QSizeF box(headers.bottom_right.x() - top_left.x(),
-                     headers.bottom_right.y() - top_left.y());
+    const QPointF& top_left = headers.topLeft;
+    const QSizeF box(headers.bottomRight.x() - top_left.x(),
+                     headers.bottomRight.y() - top_left.y());
     QImage image = MakeCanvasImage(std::abs(box.width()) * kPixelsPerInch / units_per_inch,
                                    std::abs(box.height()) * kPixelsPerInch / units_per_inch);
     if (image.isNull())
@@ -62,8 +62,8 @@ QImage PlayPlaceableMetafile(QByteArrayView bytes) {
     {
         Canvas canvas(image, QTransform(), QSizeF(1, 1), true, headers.objects);
         // The bounding box is the window until the file sets its own.
-        canvas.context().SetWindowOrg(top_left);
-        canvas.context().SetWindowExt(box);
+        canvas.Context().SetWindowOrg(top_left);
+        canvas.Context().SetWindowExt(box);
         WmfPlayer player(canvas);
         // The loop is shaped like the enhanced one; sizes, alignment and faults differ.
         for (qint64 at = kPlaceableBytes + kHeaderBytes;

@@ -56,10 +56,10 @@ ArcParams ReadArc(RecordCursor& fields) {
 
 // META_SCALEWINDOWEXT and META_SCALEVIEWPORTEXT: yDenom, yNum, xDenom, xNum.
 struct ScaleParams {
-    double x_num;
-    double x_denom;
-    double y_num;
-    double y_denom;
+    double xNum;
+    double xDenom;
+    double yNum;
+    double yDenom;
 };
 
 ScaleParams ReadScale(RecordCursor& fields) {
@@ -102,7 +102,7 @@ QRectF ReadHeightWidthYX(RecordCursor& fields) {
 
 void WmfPlayer::Play(std::uint16_t function, RecordCursor f) {
     Canvas& c = canvas_;
-    DeviceContext& dc = canvas_.context();
+    DeviceContext& dc = canvas_.Context();
     switch (function) {
         case META_SAVEDC:
             c.SaveDC();
@@ -148,19 +148,19 @@ void WmfPlayer::Play(std::uint16_t function, RecordCursor f) {
             break;
         case META_SCALEWINDOWEXT: {
             const ScaleParams s = ReadScale(f);
-            dc.ScaleWindowExt(s.x_num, s.x_denom, s.y_num, s.y_denom);
+            dc.ScaleWindowExt(s.xNum, s.xDenom, s.yNum, s.yDenom);
             break;
         }
         case META_SCALEVIEWPORTEXT: {
             const ScaleParams s = ReadScale(f);
-            dc.ScaleViewportExt(s.x_num, s.x_denom, s.y_num, s.y_denom);
+            dc.ScaleViewportExt(s.xNum, s.xDenom, s.yNum, s.yDenom);
             break;
         }
         case META_SELECTOBJECT:
             c.SelectObject(f.U16());
             break;
         case META_DELETEOBJECT:
-            c.objects().Delete(f.U16());
+            c.Objects().Delete(f.U16());
             break;
         case META_CREATEPENINDIRECT: {
             // LogPen: PenStyle, Width (a PointS whose y is unused), ColorRef.

@@ -23,7 +23,7 @@ void SkipPadding(RecordCursor& fields, qint64 string_bytes) {
 
 // META_CREATEFONTINDIRECT: a Font object, the fields up to PitchAndFamily and the FaceName.
 void WmfPlayer::CreateFontIndirect(RecordCursor f) {
-    Font font = ReadFontUpToFaceName(f, FontIntegers::k16Bits);
+    Font font = ReadFontUpToFaceName(f, FontIntegers::SixteenBits);
     const QByteArrayView rest = f.Rest();
     const QByteArrayView face = rest.first(std::min(rest.size(), kFaceNameBytes));
     const qsizetype end = face.indexOf('\0');

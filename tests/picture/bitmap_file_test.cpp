@@ -114,7 +114,7 @@ TEST_F(BitmapFileTest, ReadsEveryPixelWhereverTheChunksEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Picture picture = LoadPicture(Write("p.bmp", MakeBmp(c.layout)));
-        ASSERT_EQ(picture.image().size(), QSize(c.layout.width, c.layout.height));
+        ASSERT_EQ(picture.Image().size(), QSize(c.layout.width, c.layout.height));
         for (int y = 0; y < c.layout.height; ++y) {
             for (int x = 0; x < c.layout.width; ++x) {
                 const Rgb expected = ExpectedColor(c.layout, c.runs ? x & ~1 : x, y);

@@ -88,7 +88,7 @@ TEST(BitmapRuns, PixelsTheDataSkipsArePaletteEntryZero) {
         const BmpLayout layout =
             RunLengthLayout(4, 3, c.compression == kBiRle8 ? 8 : 4, RunPalette(), c.data);
         const Picture picture = DecodePicture(MakeBmp(layout), PictureFormat::Bitmap);
-        ASSERT_EQ(picture.image().size(), QSize(4, 3));
+        ASSERT_EQ(picture.Image().size(), QSize(4, 3));
         std::vector<Rgb> expected;
         for (const int i : c.indices)
             expected.push_back(ToRgb(layout.palette[i]));
@@ -140,8 +140,8 @@ TEST(LargeBitmaps, TheWidestBitmapKeepsItsDepth) {
         for (int i = 0; i < 2 * kWidest; ++i)
             layout.pixels.push_back(Stored(c.bits, i));
         const Picture picture = DecodePicture(MakeBmp(layout), PictureFormat::Bitmap);
-        EXPECT_EQ(picture.image().format(), c.format);
-        ASSERT_EQ(picture.image().size(), QSize(kWidest, 2));
+        EXPECT_EQ(picture.Image().format(), c.format);
+        ASSERT_EQ(picture.Image().size(), QSize(kWidest, 2));
         const std::vector<Rgb> colors = ColorsOf(picture);
         for (std::size_t i = 0; i < colors.size(); ++i)
             ASSERT_EQ(colors[i], Expected(layout, layout.pixels[i])) << "pixel " << i;

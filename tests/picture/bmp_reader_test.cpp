@@ -115,18 +115,18 @@ std::vector<Variant> Variants() {
         layout.height = -2;
         variants.push_back({"24-bit top-down", layout, six});
         layout.height = 2;
-        layout.header_size = 108;
+        layout.headerSize = 108;
         variants.push_back({"24-bit, version 4 header", layout, six});
-        layout.header_size = 40;
+        layout.headerSize = 40;
         layout.bits = 32;
         // The fourth byte is not alpha in a plain 32-bit bitmap.
         layout.pixels = {0x000c05c8, 0xffff0000, 0x1200ff00, 0x800000ff, 0x00ffffff, 0x7f010203};
         variants.push_back({"32-bit", layout, six});
-        layout.header_size = 124;
+        layout.headerSize = 124;
         layout.compression = kBiBitFields;
         layout.masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
         variants.push_back({"32-bit bit fields with alpha", layout, six});
-        layout.header_size = 40;
+        layout.headerSize = 40;
         layout.masks = {0x000000ff, 0x0000ff00, 0x00ff0000};
         layout.pixels = {0x00c8050c, 0x000000ff, 0x0000ff00, 0x00ff0000, 0x00ffffff, 0x00030201};
         variants.push_back({"32-bit bit fields, blue high", layout, six});
@@ -136,7 +136,7 @@ std::vector<Variant> Variants() {
         layout.width = 3;
         layout.height = 2;
         layout.bits = 8;
-        layout.header_size = 12;
+        layout.headerSize = 12;
         layout.palette = Ramp(256);
         layout.pixels = {3, 4, 5, 250, 251, 252};
         variants.push_back(
@@ -160,8 +160,8 @@ TEST(BitmapVariants, LoadWithTheirColours) {
             ADD_FAILURE() << error.what();
             continue;
         }
-        ASSERT_TRUE(picture.isBitmap());
-        ASSERT_EQ(picture.image().size(), QSize(3, 2));
+        ASSERT_TRUE(picture.IsBitmap());
+        ASSERT_EQ(picture.Image().size(), QSize(3, 2));
         const std::vector<Rgb> colors = ColorsOf(picture);
         for (std::size_t i = 0; i < colors.size(); ++i) {
             EXPECT_EQ(colors[i], variant.expected[i])
@@ -177,8 +177,8 @@ TEST(BitmapVariants, ZeroWidthOrHeightLoadsAsAnEmptyBitmap) {
         layout.width = width;
         layout.height = height;
         const Picture picture = DecodePicture(MakeBmp(layout), PictureFormat::Bitmap);
-        EXPECT_TRUE(picture.isBitmap());
-        EXPECT_TRUE(picture.image().isNull());
+        EXPECT_TRUE(picture.IsBitmap());
+        EXPECT_TRUE(picture.Image().isNull());
         EXPECT_EQ(PixelColor(picture, 0, 0), Rgb{});
     }
 }

@@ -37,13 +37,13 @@ TEST(BmpSuite, EveryGoodFileLoadsAndSamplesAsQtReadsIt) {
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         const Picture picture = LoadPicture(file);
-        ASSERT_TRUE(picture.isBitmap());
-        ASSERT_GT(picture.width(), 0);
+        ASSERT_TRUE(picture.IsBitmap());
+        ASSERT_GT(picture.Width(), 0);
         LevelGrid levels{};
         SampleHeightmap(picture, levels);
-        const QImage& image = picture.image();
-        for (int x = 0; x < std::min(picture.width(), 256); ++x) {
-            for (int y = 0; y < std::min(picture.height(), 256); ++y) {
+        const QImage& image = picture.Image();
+        for (int x = 0; x < std::min(picture.Width(), 256); ++x) {
+            for (int y = 0; y < std::min(picture.Height(), 256); ++y) {
                 ASSERT_EQ(levels[x][y], GrayLevel(ToRgb(image.pixel(x, y)))) << x << "," << y;
             }
         }
@@ -117,7 +117,7 @@ TEST(BmpSuite, MatchesTheReferenceRenderings) {
         const Picture picture = LoadPicture(kBmpSuite + "/g/" + c.bitmap + ".bmp");
         const QImage reference(kBmpSuite + "/reference/" + c.reference + ".png");
         ASSERT_FALSE(reference.isNull());
-        ASSERT_EQ(picture.image().size(), reference.size());
+        ASSERT_EQ(picture.Image().size(), reference.size());
         int worst = 0;
         for (int y = 0; y < reference.height(); ++y) {
             for (int x = 0; x < reference.width(); ++x) {

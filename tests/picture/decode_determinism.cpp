@@ -46,18 +46,18 @@ std::uint64_t PixelDigest(const QImage& image) {
 std::string Describe(const Picture& picture) {
     static const char* const kKinds[] = {"bitmap", "icon", "metafile"};
     char line[96];
-    std::snprintf(line, sizeof line, "%s %dx%d %016llx", kKinds[static_cast<int>(picture.kind())],
-                  picture.width(), picture.height(),
-                  static_cast<unsigned long long>(PixelDigest(picture.image())));
+    std::snprintf(line, sizeof line, "%s %dx%d %016llx", kKinds[static_cast<int>(picture.GetKind())],
+                  picture.Width(), picture.Height(),
+                  static_cast<unsigned long long>(PixelDigest(picture.Image())));
     std::string text = line;
-    if (picture.isBitmap()) {
+    if (picture.IsBitmap()) {
         // The sampled levels and the pointer readout go through their own pixel readers.
         LevelGrid levels{};
         SampleHeightmap(picture, levels);
         std::uint64_t digest = kFnvOffset;
         for (const auto& column : levels)
             digest = Mix(digest, reinterpret_cast<const uchar*>(column.data()), sizeof column);
-        const Rgb corner = PixelColor(picture, picture.width() - 1, picture.height() - 1);
+        const Rgb corner = PixelColor(picture, picture.Width() - 1, picture.Height() - 1);
         std::snprintf(line, sizeof line, " levels %016llx corner %02x%02x%02x",
                       static_cast<unsigned long long>(digest), corner.r, corner.g, corner.b);
         text += line;

@@ -18,13 +18,13 @@ namespace {
 
 // File name under fixtures/ and the message it ends with ("" when it loads).
 const std::map<QString, std::string>& Outcomes() {
-    static const std::map<QString, std::string> outcomes = {
+    static const std::map<QString, std::string> kOutcomes = {
         // The PNG size check multiplied two 32-bit sides in 64 bits.
         {"icon-png-size-overflow.ico", "Icon image is too large"},
         // A pixel set a million kilometres away was rounded to an int.
         {"emf-pixel-far-outside.emf", "Metafile is not valid"},
     };
-    return outcomes;
+    return kOutcomes;
 }
 
 std::string Outcome(const QString& path) {
@@ -34,7 +34,7 @@ std::string Outcome(const QString& path) {
     try {
         const auto format = PictureFormatForExtension(QFileInfo(path).suffix());
         const Picture picture = DecodePicture(file.readAll(), *format);
-        if (picture.isBitmap()) {
+        if (picture.IsBitmap()) {
             LevelGrid levels{};
             SampleHeightmap(picture, levels);
         }

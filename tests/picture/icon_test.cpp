@@ -28,20 +28,20 @@ TEST(Icon, ShowsTheFirstImageWithItsColours) {
         IconDib(2, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(12, 5, 200)});
     const QByteArray second = IconDib(3, 3, std::vector<QRgb>(9, qRgb(1, 1, 1)));
     const Picture picture = DecodeIcon(MakeIcon({first, second}));
-    EXPECT_EQ(picture.kind(), Picture::Kind::Icon);
-    ASSERT_EQ(picture.image().size(), QSize(2, 2));
-    EXPECT_EQ(picture.image().pixel(0, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(picture.image().pixel(1, 0), qRgb(0, 255, 0));
-    EXPECT_EQ(picture.image().pixel(0, 1), qRgb(0, 0, 255));
-    EXPECT_EQ(picture.image().pixel(1, 1), qRgb(12, 5, 200));
+    EXPECT_EQ(picture.GetKind(), Picture::Kind::Icon);
+    ASSERT_EQ(picture.Image().size(), QSize(2, 2));
+    EXPECT_EQ(picture.Image().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(picture.Image().pixel(1, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(picture.Image().pixel(0, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(picture.Image().pixel(1, 1), qRgb(12, 5, 200));
 }
 
 TEST(Icon, ReadsAPngImage) {
     QImage image(4, 3, QImage::Format_ARGB32);
     image.fill(qRgb(12, 5, 200));
     const Picture picture = DecodeIcon(MakeIcon({PngBytes(image)}));
-    ASSERT_EQ(picture.image().size(), QSize(4, 3));
-    EXPECT_EQ(picture.image().pixel(3, 2), qRgb(12, 5, 200));
+    ASSERT_EQ(picture.Image().size(), QSize(4, 3));
+    EXPECT_EQ(picture.Image().pixel(3, 2), qRgb(12, 5, 200));
 }
 
 TEST(Icon, EachFaultGetsItsMessage) {

@@ -12,8 +12,8 @@ Rgb ToRgb(QRgb color) {
 
 std::vector<Rgb> ColorsOf(const Picture& picture) {
     std::vector<Rgb> colors;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x)
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x)
             colors.push_back(PixelColor(picture, x, y));
     }
     return colors;

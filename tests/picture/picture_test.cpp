@@ -59,10 +59,10 @@ TEST(GrayLevel, RoundsTheMeanOfTheThreeChannels) {
 
 TEST(DefaultPicture, IsA24BitGrayBitmapOf256By256) {
     const Picture picture = DefaultPicture();
-    EXPECT_EQ(picture.kind(), Picture::Kind::Bitmap);
-    EXPECT_EQ(picture.image().format(), QImage::Format_RGB888);
-    EXPECT_EQ(picture.width(), 256);
-    EXPECT_EQ(picture.height(), 256);
+    EXPECT_EQ(picture.GetKind(), Picture::Kind::Bitmap);
+    EXPECT_EQ(picture.Image().format(), QImage::Format_RGB888);
+    EXPECT_EQ(picture.Width(), 256);
+    EXPECT_EQ(picture.Height(), 256);
 }
 
 TEST(DefaultPicture, HoldsExactlyTheLevels63To103AsPureGray) {
@@ -274,7 +274,7 @@ TEST_F(LoadPictureTest, ChoosesTheReaderByExtensionInAnyCase) {
     const QByteArray bitmap = SmallBitmap();
     for (const char* name : {"a.bmp", "b.BMP", "c.Bmp"}) {
         const Picture picture = LoadPicture(Write(name, bitmap));
-        EXPECT_TRUE(picture.isBitmap()) << name;
+        EXPECT_TRUE(picture.IsBitmap()) << name;
         EXPECT_EQ(PixelColor(picture, 0, 0), (Rgb{12, 5, 200})) << name;
     }
     // The same bytes under another extension go to another reader.
@@ -355,15 +355,15 @@ TEST_F(LoadPictureTest, LoadsEachKindOfPicture) {
     const QByteArray wmf = testing::WmfBuilder(1440, 720, 1440).Finish();
 
     const Picture bitmap = LoadPicture(Write("p.bmp", SmallBitmap()));
-    EXPECT_EQ(bitmap.kind(), Picture::Kind::Bitmap);
-    EXPECT_EQ(bitmap.image().size(), QSize(2, 1));
-    EXPECT_EQ(LoadPicture(Write("p.ico", icon)).kind(), Picture::Kind::Icon);
+    EXPECT_EQ(bitmap.GetKind(), Picture::Kind::Bitmap);
+    EXPECT_EQ(bitmap.Image().size(), QSize(2, 1));
+    EXPECT_EQ(LoadPicture(Write("p.ico", icon)).GetKind(), Picture::Kind::Icon);
     const Picture enhanced = LoadPicture(Write("p.emf", emf));
-    EXPECT_EQ(enhanced.kind(), Picture::Kind::Metafile);
-    EXPECT_EQ(enhanced.image().size(), QSize(96, 48));
+    EXPECT_EQ(enhanced.GetKind(), Picture::Kind::Metafile);
+    EXPECT_EQ(enhanced.Image().size(), QSize(96, 48));
     const Picture placeable = LoadPicture(Write("p.wmf", wmf));
-    EXPECT_EQ(placeable.kind(), Picture::Kind::Metafile);
-    EXPECT_EQ(placeable.image().size(), QSize(96, 48));
+    EXPECT_EQ(placeable.GetKind(), Picture::Kind::Metafile);
+    EXPECT_EQ(placeable.Image().size(), QSize(96, 48));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ BmpLayout PaletteLayout(int width, int height, int bits, std::vector<QRgb> palet
     layout.width = width;
     layout.height = height;
     layout.bits = bits;
-    layout.colors_used = static_cast<std::uint32_t>(palette.size());
+    layout.colorsUsed = static_cast<std::uint32_t>(palette.size());
     layout.palette = std::move(palette);
     layout.pixels = std::move(pixels);
     return layout;
@@ -41,7 +41,7 @@ BmpLayout RunLengthLayout(int width, int height, int bits, std::vector<QRgb> pal
     layout.height = height;
     layout.bits = bits;
     layout.compression = bits == 4 ? kBiRle4 : kBiRle8;
-    layout.colors_used = static_cast<std::uint32_t>(palette.size());
+    layout.colorsUsed = static_cast<std::uint32_t>(palette.size());
     layout.palette = std::move(palette);
     layout.data = data;
     return layout;
@@ -91,13 +91,13 @@ QByteArray PackRows(const BmpLayout& layout) {
 
 QByteArray MakeDib(const BmpLayout& layout) {
     Bytes out;
-    if (layout.header_size == 12) {
+    if (layout.headerSize == 12) {
         out.U32(12).U16(layout.width).U16(layout.height).U16(layout.planes).U16(layout.bits);
     } else {
         const QByteArray pixels = layout.compression == kBiRgb || layout.compression == kBiBitFields
                                       ? QByteArray()
                                       : layout.data;
-        out.U32(layout.header_size)
+        out.U32(layout.headerSize)
             .I32(layout.width)
             .I32(layout.height)
             .U16(layout.planes)
@@ -106,15 +106,15 @@ QByteArray MakeDib(const BmpLayout& layout) {
             .U32(static_cast<std::uint32_t>(pixels.size()))
             .I32(2835)
             .I32(2835)
-            .U32(layout.colors_used)
+            .U32(layout.colorsUsed)
             .U32(0);
-        if (layout.header_size >= 108) {
+        if (layout.headerSize >= 108) {
             for (std::size_t i = 0; i < 4; ++i)
                 out.U32(i < layout.masks.size() ? layout.masks[i] : 0);
             out.U32(0x73524742);  // sRGB
-            out.Zeros(layout.header_size - 40 - 20);
+            out.Zeros(layout.headerSize - 40 - 20);
         } else {
-            out.Zeros(layout.header_size - 40);
+            out.Zeros(layout.headerSize - 40);
             if (layout.compression == kBiBitFields) {
                 for (std::size_t i = 0; i < 3; ++i)
                     out.U32(layout.masks.at(i));
@@ -123,12 +123,12 @@ QByteArray MakeDib(const BmpLayout& layout) {
     }
     for (const QRgb color : layout.palette) {
         out.U8(qBlue(color)).U8(qGreen(color)).U8(qRed(color));
-        if (layout.header_size != 12)
+        if (layout.headerSize != 12)
             out.U8(0);
     }
     out.Raw(layout.compression == kBiRle4 || layout.compression == kBiRle8 ? layout.data
                                                                            : PackRows(layout));
-    return out.data();
+    return out.Data();
 }
 
 QByteArray MakeBmp(const BmpLayout& layout) {
@@ -140,7 +140,7 @@ QByteArray MakeBmp(const BmpLayout& layout) {
     out.U8('B').U8('M').U32(static_cast<std::uint32_t>(14 + dib.size())).U32(0);
     out.U32(static_cast<std::uint32_t>(14 + dib.size() - pixels));
     out.Raw(dib);
-    return out.data();
+    return out.Data();
 }
 
 QByteArray IconDib(int width, int height, const std::vector<QRgb>& colors) {
@@ -153,7 +153,7 @@ QByteArray IconDib(int width, int height, const std::vector<QRgb>& colors) {
         }
     }
     out.Zeros(static_cast<qsizetype>((width + 31) / 32 * 4) * height);  // mask: all opaque
-    return out.data();
+    return out.Data();
 }
 
 QByteArray MakeIcon(const std::vector<QByteArray>& images) {
@@ -167,7 +167,7 @@ QByteArray MakeIcon(const std::vector<QByteArray>& images) {
     }
     for (const QByteArray& image : images)
         out.Raw(image);
-    return out.data();
+    return out.Data();
 }
 
 QByteArray PngBytes(const QImage& image) {
@@ -231,8 +231,8 @@ Bytes StretchDib(const QByteArray& dib, int source_width, int source_height, int
 
 EmfBuilder& EmfBuilder::Record(EmfRecordType type, const Bytes& payload) {
     Bytes record;
-    record.U32(type).U32(static_cast<std::uint32_t>(8 + payload.size())).Raw(payload.data());
-    records_.append(record.data());
+    record.U32(type).U32(static_cast<std::uint32_t>(8 + payload.Size())).Raw(payload.Data());
+    records_.append(record.Data());
     ++count_;
     return *this;
 }
@@ -250,7 +250,7 @@ QByteArray EmfBuilder::Finish() const {
     eof.U32(EMR_EOF).U32(20).U32(0).U32(0x10).U32(20);
     Bytes header;
     header.U32(EMR_HEADER).U32(88);
-    if (frame_set) {
+    if (frameSet) {
         for (const std::int32_t v : bounds)
             header.I32(v);
         for (const std::int32_t v : frame)
@@ -261,11 +261,11 @@ QByteArray EmfBuilder::Finish() const {
         header.I32(0).I32(0).I32(width_ * 2540 / 96).I32(height_ * 2540 / 96);
     }
     header.U32(ENHMETA_SIGNATURE).U32(0x10000);
-    header.U32(static_cast<std::uint32_t>(88 + records_.size() + eof.size()));
+    header.U32(static_cast<std::uint32_t>(88 + records_.size() + eof.Size()));
     header.U32(static_cast<std::uint32_t>(count_ + 1)).U16(64).U16(0);
     header.U32(0).U32(0).U32(0);
     header.I32(960).I32(480).I32(254).I32(127);  // 96 dpi reference device
-    return header.data() + records_ + eof.data();
+    return header.Data() + records_ + eof.Data();
 }
 
 WmfBuilder& WmfBuilder::Record(WmfRecordType function, std::initializer_list<int> words) {
@@ -277,9 +277,9 @@ WmfBuilder& WmfBuilder::Record(WmfRecordType function, std::initializer_list<int
 
 WmfBuilder& WmfBuilder::Record(WmfRecordType function, const Bytes& params) {
     Bytes record;
-    record.U32(static_cast<std::uint32_t>(3 + params.size() / 2)).U16(function);
-    record.Raw(params.data());
-    records_.append(record.data());
+    record.U32(static_cast<std::uint32_t>(3 + params.Size() / 2)).U16(function);
+    record.Raw(params.Data());
+    records_.append(record.Data());
     return *this;
 }
 
@@ -294,18 +294,18 @@ QByteArray WmfBuilder::Finish(int objects) const {
         .U16(inch_)
         .U32(0);
     std::uint16_t checksum = 0;
-    for (qsizetype i = 0; i < placeable.size(); i += 2) {
+    for (qsizetype i = 0; i < placeable.Size(); i += 2) {
         checksum ^=
-            static_cast<std::uint16_t>(static_cast<unsigned char>(placeable.data()[i]) |
-                                       static_cast<unsigned char>(placeable.data()[i + 1]) << 8);
+            static_cast<std::uint16_t>(static_cast<unsigned char>(placeable.Data()[i]) |
+                                       static_cast<unsigned char>(placeable.Data()[i + 1]) << 8);
     }
     placeable.U16(checksum);
-    const QByteArray eof = Bytes().U32(3).U16(META_EOF).data();
+    const QByteArray eof = Bytes().U32(3).U16(META_EOF).Data();
     Bytes header;
     header.U16(MEMORYMETAFILE).U16(9).U16(0x300);  // header words, version
     header.U32(static_cast<std::uint32_t>((18 + records_.size() + eof.size()) / 2));
     header.U16(objects).U32(0).U16(0);
-    return placeable.data() + header.data() + records_ + eof;
+    return placeable.Data() + header.Data() + records_ + eof;
 }
 
 QString WriteFile(const QString& path, const QByteArray& bytes) {

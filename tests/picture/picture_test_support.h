@@ -36,8 +36,8 @@ class Bytes {
         data_.append(count, '\0');
         return *this;
     }
-    qsizetype size() const { return data_.size(); }
-    const QByteArray& data() const { return data_; }
+    qsizetype Size() const { return data_.size(); }
+    const QByteArray& Data() const { return data_; }
 
   private:
     QByteArray data_;
@@ -59,11 +59,11 @@ struct BmpLayout {
     int height = 1;  // negative for top-down
     int bits = 24;
     std::uint32_t compression = kBiRgb;
-    std::uint32_t header_size = 40;
+    std::uint32_t headerSize = 40;
     std::vector<QRgb> palette;
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint32_t> masks;  // red, green, blue[, alpha]
-    std::uint32_t colors_used = 0;
+    std::uint32_t colorsUsed = 0;
     int planes = 1;
     QByteArray data;
 };
@@ -103,7 +103,7 @@ class EmfBuilder {
     // Frame in hundredths of a millimetre and bounds in device pixels, when a test needs others.
     std::int32_t frame[4] = {0, 0, 0, 0};
     std::int32_t bounds[4] = {0, 0, 0, 0};
-    bool frame_set = false;
+    bool frameSet = false;
 
   private:
     int width_;

@@ -54,7 +54,7 @@ class PictureCommandsTest : public FormTest {
   private slots:
     void ParsingTheDefaultPictureGivesItsGreys() {
         QVERIFY(!Parse());
-        const QImage& shown = form_->pictureView->ShownPicture().image();
+        const QImage& shown = form_->pictureView->ShownPicture().Image();
         const LevelGrid& levels = TheHeightStore().Heightmap;
         for (int x = 0; x < 256; ++x) {
             for (int y = 0; y < 256; ++y) {
@@ -68,7 +68,7 @@ class PictureCommandsTest : public FormTest {
         QImage picture = Filled(100, 50, Qt::white);
         picture.setPixelColor(12, 5, QColor(12, 5, 200));
         QVERIFY(!Open(Save("small.bmp", picture)));
-        QCOMPARE(form_->pictureView->ShownPicture().image().size(), QSize(100, 50));
+        QCOMPARE(form_->pictureView->ShownPicture().Image().size(), QSize(100, 50));
         QCOMPARE(TheHeightStore().Heightmap[0][0], 0);  // opening does not sample
 
         QVERIFY(!Parse());
@@ -102,10 +102,10 @@ class PictureCommandsTest : public FormTest {
     }
 
     void CancelledOpenKeepsThePicture() {
-        const qint64 shown_before = form_->pictureView->ShownPicture().image().cacheKey();
+        const qint64 shown_before = form_->pictureView->ShownPicture().Image().cacheKey();
         QVERIFY(!Open(kCancel));
         QCOMPARE(dialogs_->runs, QStringList{"picture"});
-        QCOMPARE(form_->pictureView->ShownPicture().image().cacheKey(), shown_before);
+        QCOMPARE(form_->pictureView->ShownPicture().Image().cacheKey(), shown_before);
     }
 
     void FailedOpenKeepsThePicture_data() {
@@ -128,18 +128,18 @@ class PictureCommandsTest : public FormTest {
         QFETCH(QString, message);
         const QString path =
             content.isEmpty() ? dir_->filePath(name) : fixture_->WriteFile(name, content);
-        const qint64 shown_before = form_->pictureView->ShownPicture().image().cacheKey();
+        const qint64 shown_before = form_->pictureView->ShownPicture().Image().cacheKey();
         const auto error = Open(path);
         QVERIFY(error);
         QCOMPARE(error->text, message.contains("%1") ? message.arg(path) : message);
-        QCOMPARE(form_->pictureView->ShownPicture().image().cacheKey(), shown_before);
+        QCOMPARE(form_->pictureView->ShownPicture().Image().cacheKey(), shown_before);
     }
 
     void IconIsShownButCannotBeSampledOrRead() {
         QVERIFY(!Parse());
         const LevelGrid before = TheHeightStore().Heightmap;
         QVERIFY(!Open(Save("icon.ico", Filled(32, 32, Qt::red))));
-        QVERIFY(!form_->pictureView->ShownPicture().isBitmap());
+        QVERIFY(!form_->pictureView->ShownPicture().IsBitmap());
 
         const auto parse_error = Parse();
         QVERIFY(parse_error);

@@ -135,7 +135,7 @@ TEST(EnhancedMetafileGradient, CountsItsWorkAgainstTheBudget) {
 
 // How a test spoils the bitmap it blends.
 struct Damage {
-    qsizetype bits_cut = 0;  // bytes left off the end of the pixel bits
+    qsizetype bitsCut = 0;  // bytes left off the end of the pixel bits
     std::int32_t width = 0;  // a width the header claims instead of the real one
 };
 
@@ -145,7 +145,7 @@ QImage AlphaBlended(const BmpLayout& layout, std::uint8_t constant_alpha, std::u
     QByteArray dib = testing::MakeDib(layout);
     if (damage.width != 0)
         dib = Patched(dib, 4, static_cast<std::uint32_t>(damage.width));
-    dib.chop(damage.bits_cut);
+    dib.chop(damage.bitsCut);
     const std::uint32_t info_bytes = 40;
     const std::uint32_t bmi_at = 8 + 100;  // record header and fixed fields
     const auto bits_bytes = static_cast<std::uint32_t>(dib.size() - info_bytes);
@@ -181,7 +181,7 @@ TEST(EnhancedMetafileAlphaBlend, BlendsByConstantAndPerPixelAlpha) {
     struct Case {
         const char* name;
         BmpLayout layout;
-        std::uint8_t constant_alpha;
+        std::uint8_t constantAlpha;
         std::uint8_t format;
         QRgb expected;
     };
@@ -196,7 +196,7 @@ TEST(EnhancedMetafileAlphaBlend, BlendsByConstantAndPerPixelAlpha) {
         {"fully transparent", OnePixel(24, 0x0000ff), 0, 0, kRed},
     };
     for (const Case& c : cases) {
-        const QRgb pixel = AlphaBlended(c.layout, c.constant_alpha, c.format).pixel(20, 10);
+        const QRgb pixel = AlphaBlended(c.layout, c.constantAlpha, c.format).pixel(20, 10);
         EXPECT_TRUE(Near(pixel, c.expected, 2)) << c.name << ": " << std::hex << pixel;
     }
 }

@@ -30,7 +30,7 @@ QImage OnWhite(const QImage& image) {
 
 // Our rendering of a corpus file, over white as Inkscape's PNGs are seen.
 QImage Rendered(const QString& name) {
-    return OnWhite(LoadPicture(Corpus(name)).image());
+    return OnWhite(LoadPicture(Corpus(name)).Image());
 }
 
 bool Near(QRgb a, QRgb b, int tolerance) {

@@ -23,8 +23,8 @@ struct DashCase {
     std::vector<int> ink;    // x positions, in pixels, on a dash
     std::vector<int> blank;  // x positions in a gap
     bool geometric = true;
-    double units_per_pixel = 1;
-    std::uint32_t claimed_entries = 0;  // the count the record states, when not the real one
+    double unitsPerPixel = 1;
+    std::uint32_t claimedEntries = 0;  // the count the record states, when not the real one
 };
 
 // A horizontal line at y = 10 across a 100 x 20 picture, with a pen 4 pixels wide (when
@@ -32,7 +32,7 @@ struct DashCase {
 QImage DashedLine(const DashCase& c) {
     EmfBuilder emf(100, 20);
     emf.Record(EMR_SETBKMODE, {TRANSPARENT});  // gaps stay empty
-    const double scale = c.units_per_pixel;
+    const double scale = c.unitsPerPixel;
     if (scale != 1) {
         emf.Record(EMR_SETMAPMODE, {MM_ANISOTROPIC});
         emf.Record(EMR_SETWINDOWEXTEX,
@@ -45,7 +45,7 @@ QImage DashedLine(const DashCase& c) {
     pen.U32(1).U32(0).U32(0).U32(0).U32(0);  // slot; no brush bitmap
     pen.U32(style).U32(c.geometric ? static_cast<std::uint32_t>(4 * scale) : 1);
     pen.U32(BS_SOLID).U32(0).U32(0);  // black
-    pen.U32(c.claimed_entries ? c.claimed_entries : static_cast<std::uint32_t>(c.entries.size()));
+    pen.U32(c.claimedEntries ? c.claimedEntries : static_cast<std::uint32_t>(c.entries.size()));
     for (const std::uint32_t entry : c.entries)
         pen.U32(entry);
     emf.Record(EMR_EXTCREATEPEN, pen);

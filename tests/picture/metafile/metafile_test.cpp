@@ -65,18 +65,18 @@ TEST(EnhancedMetafile, TakesItsSizeFromTheFrameOrElseTheBounds) {
     EXPECT_EQ(RenderMetafile(EmfBuilder(200, 100).Finish()).size(), QSize(200, 100));
 
     EmfBuilder no_frame(1, 1);
-    no_frame.frame_set = true;
+    no_frame.frameSet = true;
     no_frame.bounds[2] = 9;  // inclusive: 10 x 5 pixels
     no_frame.bounds[3] = 4;
     EXPECT_EQ(RenderMetafile(no_frame.Finish()).size(), QSize(10, 5));
 
     EmfBuilder nothing(1, 1);
-    nothing.frame_set = true;
+    nothing.frameSet = true;
     nothing.bounds[0] = 5;  // right of the right edge
     EXPECT_TRUE(RenderMetafile(nothing.Finish()).isNull());
 
     EmfBuilder huge(1, 1);
-    huge.frame_set = true;
+    huge.frameSet = true;
     huge.frame[2] = 1000000000;
     huge.frame[3] = 1000000000;
     EXPECT_EQ(MessageOfRendering(huge.Finish()), "Metafile is too large");
@@ -339,8 +339,8 @@ TEST(Metafile, DecodesAsAMetafilePicture) {
     const Picture picture =
         DecodePicture(Filling(96, 48, kRed).Record(EMR_RECTANGLE, {0, 0, 96, 48}).Finish(),
                       PictureFormat::Metafile);
-    EXPECT_EQ(picture.kind(), Picture::Kind::Metafile);
-    EXPECT_EQ(picture.image().pixel(50, 20), kRed);
+    EXPECT_EQ(picture.GetKind(), Picture::Kind::Metafile);
+    EXPECT_EQ(picture.Image().pixel(50, 20), kRed);
 }
 
 }  // namespace
