@@ -35,7 +35,7 @@ struct DibLayout {
     std::uint32_t compression = kRgb;
     std::uint32_t headerSize = 0;
     std::uint32_t sizeImage = 0;
-    qint64 colors = 0;      // entries in the colour table
+    qint64 colors = 0;     // entries in the colour table
     qint64 infoBytes = 0;  // info header, masks and colour table
 
     bool Rle() const { return compression == kRle8 || compression == kRle4; }

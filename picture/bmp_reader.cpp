@@ -27,7 +27,7 @@ constexpr qint64 kCoreEntryBytes = 3;
 // What a header may ask for before the bitmap is refused as too large.
 struct SizeLimits {
     qint64 rlePixels;    // run-length data can name any size in a few bytes
-    qint64 pixels;        // any bitmap
+    qint64 pixels;       // any bitmap
     qint64 storedBytes;  // uncompressed rows, which the file must then hold
 };
 

@@ -16,9 +16,7 @@ constexpr double kMillimetresPerUnit[] = {0.1, 0.01, 0.254, 0.0254, 25.4 / 1440}
 
 DeviceContext::DeviceContext(const QTransform& device_to_image, QSizeF device_per_mm,
                              bool fixed_viewport, QSize image_size)
-    : deviceToImage_(device_to_image),
-      devicePerMm_(device_per_mm),
-      fixedViewport_(fixed_viewport) {
+    : deviceToImage_(device_to_image), devicePerMm_(device_per_mm), fixedViewport_(fixed_viewport) {
     if (fixedViewport_) {
         state_.mapMode = MM_ANISOTROPIC;
         state_.viewportExt = QSizeF(image_size);

@@ -12,7 +12,7 @@ namespace heightconv::metafile {
 
 struct EmfBitmap {
     std::uint32_t usage = DIB_RGB_COLORS;  // DIBColors
-    qint64 infoAt = 0;                    // from the start of the record
+    qint64 infoAt = 0;                     // from the start of the record
     qint64 infoBytes = 0;
     qint64 bitsAt = 0;
     qint64 bitsBytes = 0;

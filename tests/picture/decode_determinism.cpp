@@ -46,8 +46,8 @@ std::uint64_t PixelDigest(const QImage& image) {
 std::string Describe(const Picture& picture) {
     static const char* const kKinds[] = {"bitmap", "icon", "metafile"};
     char line[96];
-    std::snprintf(line, sizeof line, "%s %dx%d %016llx", kKinds[static_cast<int>(picture.GetKind())],
-                  picture.Width(), picture.Height(),
+    std::snprintf(line, sizeof line, "%s %dx%d %016llx",
+                  kKinds[static_cast<int>(picture.GetKind())], picture.Width(), picture.Height(),
                   static_cast<unsigned long long>(PixelDigest(picture.Image())));
     std::string text = line;
     if (picture.IsBitmap()) {

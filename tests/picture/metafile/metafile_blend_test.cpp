@@ -135,7 +135,7 @@ TEST(EnhancedMetafileGradient, CountsItsWorkAgainstTheBudget) {
 
 // How a test spoils the bitmap it blends.
 struct Damage {
-    qsizetype bitsCut = 0;  // bytes left off the end of the pixel bits
+    qsizetype bitsCut = 0;   // bytes left off the end of the pixel bits
     std::int32_t width = 0;  // a width the header claims instead of the real one
 };
 
