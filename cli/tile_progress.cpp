@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "core/conversion_file.h"
 
@@ -17,9 +18,16 @@ double Megabytes(std::int64_t blocks) {
     return static_cast<double>(blocks) * kConversionFileSize / kBytesPerMegabyte;
 }
 
-// Zero until some time has passed, rather than a meaningless burst.
-double MegabytesPerSecond(std::int64_t blocks, double seconds) {
-    return seconds > 0 ? Megabytes(blocks) / seconds : 0;
+// Over a shorter time a rate says more about the clock than about the disk.
+constexpr double kShortestRatedSeconds = 0.1;
+
+// ", 12.3 MB/s", or nothing before kShortestRatedSeconds have passed.
+std::string RateText(std::int64_t blocks, double seconds) {
+    if (seconds < kShortestRatedSeconds)
+        return "";
+    char text[48];
+    std::snprintf(text, sizeof text, ", %.1f MB/s", Megabytes(blocks) / seconds);
+    return text;
 }
 
 }  // namespace
@@ -43,17 +51,16 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, double seconds) 
             ? ClockText(seconds * static_cast<double>(total - done) / static_cast<double>(done))
             : "-:--";
     char text[128];
-    std::snprintf(text, sizeof text, "%lld/%lld blocks  %.1f MB/s  %s left",
-                  static_cast<long long>(done), static_cast<long long>(total),
-                  MegabytesPerSecond(done, seconds), left.c_str());
+    std::snprintf(text, sizeof text, "%lld/%lld blocks%s, %s left", static_cast<long long>(done),
+                  static_cast<long long>(total), RateText(done, seconds).c_str(), left.c_str());
     return text;
 }
 
 std::string SummaryLine(std::int64_t done, double seconds) {
     char text[128];
-    std::snprintf(text, sizeof text, "%lld block%s (%.1f MB) in %.1f s, %.1f MB/s",
+    std::snprintf(text, sizeof text, "%lld block%s (%.1f MB) in %.1f s%s",
                   static_cast<long long>(done), done == 1 ? "" : "s", Megabytes(done), seconds,
-                  MegabytesPerSecond(done, seconds));
+                  RateText(done, seconds).c_str());
     return text;
 }
 

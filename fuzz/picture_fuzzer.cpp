@@ -73,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool bitmap = *format == PictureFormat::Bitmap;
     try {
         const Picture picture = DecodePicture(bytes, *format);
-        if (picture.isBitmap()) {
+        if (picture.IsBitmap()) {
             LevelGrid levels{};
             SampleHeightmap(picture, levels);
-            PixelColor(picture, picture.width() - 1, picture.height() - 1);
+            PixelColor(picture, picture.Width() - 1, picture.Height() - 1);
         }
         if (bitmap)
-            CheckFileAgrees(bytes, {picture.image(), {}});
+            CheckFileAgrees(bytes, {picture.Image(), {}});
     } catch (const Error& error) {
         // A clear message is the expected outcome for most inputs.
         if (bitmap)

@@ -66,11 +66,13 @@ TEST(TileGridTest, ShardsSplitTheBlocksWithoutOverlap) {
 
 TEST(TileProgressTest, LinesSayBlocksSpeedAndTimeLeft) {
     // 1,000 files of 393,234 bytes in 4 s: 98.3 MB/s; 3,000 more take 12 s.
-    EXPECT_EQ(ProgressLine(1000, 4000, 4.0), "1000/4000 blocks  98.3 MB/s  0:12 left");
-    EXPECT_EQ(ProgressLine(0, 4000, 0.0), "0/4000 blocks  0.0 MB/s  -:-- left");
-    EXPECT_EQ(ProgressLine(1, 4000, 1.0), "1/4000 blocks  0.4 MB/s  1:06:39 left");
+    EXPECT_EQ(ProgressLine(1000, 4000, 4.0), "1000/4000 blocks, 98.3 MB/s, 0:12 left");
+    EXPECT_EQ(ProgressLine(0, 4000, 0.0), "0/4000 blocks, -:-- left");
+    EXPECT_EQ(ProgressLine(1, 4000, 1.0), "1/4000 blocks, 0.4 MB/s, 1:06:39 left");
     EXPECT_EQ(SummaryLine(4096, 6.4), "4096 blocks (1610.7 MB) in 6.4 s, 251.7 MB/s");
-    EXPECT_EQ(SummaryLine(1, 0.0), "1 block (0.4 MB) in 0.0 s, 0.0 MB/s");
+    // A run too short to time gives no rate rather than an absurd one.
+    EXPECT_EQ(SummaryLine(1, 0.0), "1 block (0.4 MB) in 0.0 s");
+    EXPECT_EQ(SummaryLine(6, 0.0003), "6 blocks (2.4 MB) in 0.0 s");
     EXPECT_EQ(ClockText(59.6), "1:00");
     EXPECT_EQ(ClockText(3600), "1:00:00");
 }
