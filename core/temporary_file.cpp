@@ -24,9 +24,9 @@ constexpr std::array kInterruptingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Temporary files in progress, for the signal handler, which may only read plain memory. Each
 // slot is claimed by one writer at a time, so several threads can write files at once.
 constexpr int kPendingSlots = 256;
-enum SlotState : int { KFree = 0, KClaimed = 1, KSet = 2 };
+enum SlotState : int { Free = 0, Claimed = 1, Set = 2 };
 struct PendingSlot {
-    std::atomic<int> state{KFree};
+    std::atomic<int> state{Free};
     char path[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
@@ -37,10 +37,10 @@ void RememberPending(const std::string& path) {
     if (path.size() >= PATH_MAX)
         return;
     for (PendingSlot& slot : pending_slots) {
-        int expected = KFree;
-        if (slot.state.compare_exchange_strong(expected, KClaimed)) {
+        int expected = Free;
+        if (slot.state.compare_exchange_strong(expected, Claimed)) {
             std::memcpy(slot.path, path.c_str(), path.size() + 1);
-            slot.state.store(KSet);
+            slot.state.store(Set);
             return;
         }
     }
@@ -48,8 +48,8 @@ void RememberPending(const std::string& path) {
 
 void ForgetPending(const std::string& path) {
     for (PendingSlot& slot : pending_slots) {
-        if (slot.state.load() == KSet && path == slot.path) {
-            slot.state.store(KFree);
+        if (slot.state.load() == Set && path == slot.path) {
+            slot.state.store(Free);
             return;
         }
     }
@@ -57,7 +57,7 @@ void ForgetPending(const std::string& path) {
 
 void RemovePendingAndEnd(int signal_number) {
     for (PendingSlot& slot : pending_slots) {
-        if (slot.state.load() == KSet)
+        if (slot.state.load() == Set)
             ::unlink(slot.path);
     }
     std::signal(signal_number, SIG_DFL);

@@ -37,7 +37,7 @@ void Canvas::DrawBitmap(const QImage& source, const QRectF& source_rect, const Q
 void Canvas::PatternBlt(const QRectF& target, std::uint32_t raster_op) {
     std::optional<Brush> brush;
     if (raster_op == PATCOPY)
-        brush = Dc().brush;
+        brush = CurrentState().brush;
     if (raster_op == BLACKNESS)
         brush = Brush{BS_SOLID, Qt::black, HS_HORIZONTAL, {}};
     if (raster_op == WHITENESS)

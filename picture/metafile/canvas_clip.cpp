@@ -30,8 +30,8 @@ QRegion Unite(std::span<const QRect> rects) {
 void Canvas::ApplyClip() {
     if (clipApplied_)
         return;
-    if (Dc().clip) {
-        painter_.setClipRegion(*Dc().clip);
+    if (CurrentState().clip) {
+        painter_.setClipRegion(*CurrentState().clip);
     } else {
         painter_.setClipping(false);
     }
@@ -46,11 +46,11 @@ void Canvas::SelectClipPath(unsigned mode) {
         return;
     const QPolygonF outline = path.toFillPolygon();
     Charge(static_cast<std::int64_t>(outline.size()) * image_.height());
-    CombineClip(QRegion(outline.toPolygon(), Dc().fillRule), mode);
+    CombineClip(QRegion(outline.toPolygon(), CurrentState().fillRule), mode);
 }
 
 void Canvas::CombineClip(const QRegion& region, unsigned mode) {
-    const QRegion current = Dc().clip ? *Dc().clip : QRegion(image_.rect());
+    const QRegion current = CurrentState().clip ? *CurrentState().clip : QRegion(image_.rect());
     QRegion result;
     switch (mode) {
         case RGN_AND:
@@ -72,7 +72,7 @@ void Canvas::CombineClip(const QRegion& region, unsigned mode) {
             return;
     }
     Charge(kWorkPerClipRect * static_cast<std::int64_t>(current.rectCount() + result.rectCount()));
-    Dc().clip = result;
+    CurrentState().clip = result;
     clipApplied_ = false;
 }
 
@@ -86,7 +86,7 @@ void Canvas::ExcludeClipRect(const QRectF& rect) {
 
 void Canvas::SelectClipRegion(std::span<const QRectF> device_rects, unsigned mode) {
     if (mode == RGN_COPY && device_rects.empty()) {
-        Dc().clip.reset();
+        CurrentState().clip.reset();
         clipApplied_ = false;
         return;
     }

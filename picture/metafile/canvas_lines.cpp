@@ -7,7 +7,7 @@
 namespace heightconv::metafile {
 
 void Canvas::MoveTo(QPointF point) {
-    Dc().position = point;
+    CurrentState().position = point;
     figureOpen_ = false;
 }
 
@@ -43,11 +43,11 @@ void Canvas::LineOn(const QPainterPath& piece, std::int64_t work) {
 void Canvas::PolylineTo(const QPolygonF& points) {
     if (points.isEmpty())
         return;
-    QPainterPath piece(Dc().position);
+    QPainterPath piece(CurrentState().position);
     for (const QPointF& point : points)
         piece.lineTo(point);
     LineOn(piece, points.size());
-    Dc().position = points.back();
+    CurrentState().position = points.back();
 }
 
 void Canvas::Polygon(const QPolygonF& points) {
@@ -94,16 +94,16 @@ void Canvas::PolyBezier(const QPolygonF& points) {
 void Canvas::PolyBezierTo(const QPolygonF& points) {
     if (points.size() < 3)
         return;
-    QPainterPath piece(Dc().position);
+    QPainterPath piece(CurrentState().position);
     for (qsizetype i = 0; i + 2 < points.size(); i += 3) {
         piece.cubicTo(points[i], points[i + 1], points[i + 2]);
     }
     LineOn(piece, points.size());
-    Dc().position = piece.currentPosition();
+    CurrentState().position = piece.currentPosition();
 }
 
 void Canvas::PolyDraw(const QPolygonF& points, QByteArrayView types) {
-    QPainterPath piece(Dc().position);
+    QPainterPath piece(CurrentState().position);
     const qsizetype count = std::min(points.size(), types.size());
     for (qsizetype i = 0; i < count; ++i) {
         const auto type = static_cast<unsigned char>(types[i]);
@@ -127,7 +127,7 @@ void Canvas::PolyDraw(const QPolygonF& points, QByteArrayView types) {
             piece.closeSubpath();
     }
     LineOn(piece, count);
-    Dc().position = piece.currentPosition();
+    CurrentState().position = piece.currentPosition();
 }
 
 }  // namespace heightconv::metafile

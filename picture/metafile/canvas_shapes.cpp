@@ -69,22 +69,22 @@ void Canvas::Ellipse(const QRectF& box) {
 }
 
 void Canvas::Arc(const QRectF& box, QPointF start, QPointF end) {
-    if (const auto arc = SweepOf(box, start, end, Dc().clockwise))
+    if (const auto arc = SweepOf(box, start, end, CurrentState().clockwise))
         Draw(ArcPath(*arc), false, true);
 }
 
 void Canvas::ArcTo(const QRectF& box, QPointF start, QPointF end) {
-    const auto arc = SweepOf(box, start, end, Dc().clockwise);
+    const auto arc = SweepOf(box, start, end, CurrentState().clockwise);
     if (!arc)
         return;
-    QPainterPath piece(Dc().position);
+    QPainterPath piece(CurrentState().position);
     piece.arcTo(arc->box, arc->from, arc->sweep);
     LineOn(piece, 0);
-    Dc().position = piece.currentPosition();
+    CurrentState().position = piece.currentPosition();
 }
 
 void Canvas::Chord(const QRectF& box, QPointF start, QPointF end) {
-    const auto arc = SweepOf(box, start, end, Dc().clockwise);
+    const auto arc = SweepOf(box, start, end, CurrentState().clockwise);
     if (!arc)
         return;
     QPainterPath path = ArcPath(*arc);
@@ -93,7 +93,7 @@ void Canvas::Chord(const QRectF& box, QPointF start, QPointF end) {
 }
 
 void Canvas::Pie(const QRectF& box, QPointF start, QPointF end) {
-    const auto arc = SweepOf(box, start, end, Dc().clockwise);
+    const auto arc = SweepOf(box, start, end, CurrentState().clockwise);
     if (!arc)
         return;
     QPainterPath path(arc->box.center());
@@ -108,10 +108,10 @@ void Canvas::AngleArc(QPointF center, double radius, double start_degrees, doubl
     // Turning more than once round draws nothing new.
     const double sweep = std::clamp(sweep_degrees, -360.0, 360.0);
     const QRectF box(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
-    QPainterPath piece(Dc().position);
+    QPainterPath piece(CurrentState().position);
     piece.arcTo(box, std::fmod(start_degrees, 360.0), sweep);
     LineOn(piece, 0);
-    Dc().position = piece.currentPosition();
+    CurrentState().position = piece.currentPosition();
 }
 
 void Canvas::SetPixel(QPointF point, QColor color) {
@@ -131,11 +131,11 @@ void Canvas::FillRects(std::span<const QRectF> rects, const std::optional<Brush>
     QPainterPath path;
     for (const QRectF& rect : rects)
         path.addRect(rect.normalized());
-    const Brush selected = Dc().brush;
+    const Brush selected = CurrentState().brush;
     if (brush)
-        Dc().brush = *brush;
+        CurrentState().brush = *brush;
     PaintImagePath(ToImage().map(path), true, false);
-    Dc().brush = selected;
+    CurrentState().brush = selected;
 }
 
 }  // namespace heightconv::metafile

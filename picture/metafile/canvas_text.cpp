@@ -92,17 +92,17 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
         box = PixelRect(to_image.mapRect(*rect), image_.rect());
     if (box && (options & ETO_OPAQUE)) {
         Charge(Area(*box));
-        painter_.fillRect(*box, Dc().bkColor);
+        painter_.fillRect(*box, CurrentState().bkColor);
     }
 
-    const bool update_position = Dc().textAlign & TA_UPDATECP;
-    const QPointF origin = Map(update_position ? Dc().position : reference);
+    const bool update_position = CurrentState().textAlign & TA_UPDATECP;
+    const QPointF origin = Map(update_position ? CurrentState().position : reference);
     if (text.isEmpty() || !HasFonts() || !Drawable(QRectF(origin, QSizeF(0, 0))))
         return;
 
     const double x_scale = std::hypot(to_image.m11(), to_image.m12());
     const double y_scale = std::hypot(to_image.m21(), to_image.m22());
-    const Font& logical = Dc().font;
+    const Font& logical = CurrentState().font;
     double pixels = logical.height == 0 ? kDefaultFontPixels : std::abs(logical.height) * y_scale;
     if (!(pixels >= 1))
         return;
@@ -139,9 +139,9 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
     reach += std::abs(width) + metrics.height();
     if (!Drawable(QRectF(origin - QPointF(reach, reach), origin + QPointF(reach, reach))))
         return;
-    const double x = HorizontalOffset(Dc().textAlign, width);
-    const double y = BaselineOffset(Dc().textAlign, metrics);
-    const QTransform& world = Dc().world;
+    const double x = HorizontalOffset(CurrentState().textAlign, width);
+    const double y = BaselineOffset(CurrentState().textAlign, metrics);
+    const QTransform& world = CurrentState().world;
     const double angle = -(logical.escapement / kTenthsPerDegree) +
                          std::atan2(world.m12(), world.m11()) * 180 / std::numbers::pi;
 
@@ -151,10 +151,11 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
     painter_.translate(origin);
     painter_.rotate(angle);
     painter_.setFont(font);
-    if (Dc().opaqueBk) {
-        painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), Dc().bkColor);
+    if (CurrentState().opaqueBk) {
+        painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()),
+                          CurrentState().bkColor);
     }
-    painter_.setPen(Dc().textColor);
+    painter_.setPen(CurrentState().textColor);
     if (advances.empty()) {
         painter_.drawText(QPointF(x, y), text);
     } else {
@@ -167,7 +168,7 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
     }
     painter_.restore();
     if (update_position && x_scale > 0)
-        Dc().position.rx() += width / x_scale;
+        CurrentState().position.rx() += width / x_scale;
 }
 
 }  // namespace heightconv::metafile

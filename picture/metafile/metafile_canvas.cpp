@@ -78,9 +78,9 @@ void Canvas::PaintImagePath(QPainterPath path, bool fill, bool stroke) {
     const bool drawable = Drawable(bounds);
     ApplyClip();
 
-    const std::optional<QBrush> brush = fill ? QtBrush(Dc().brush) : std::nullopt;
+    const std::optional<QBrush> brush = fill ? QtBrush(CurrentState().brush) : std::nullopt;
     if (brush) {
-        path.setFillRule(Dc().fillRule);
+        path.setFillRule(CurrentState().fillRule);
         QPainterPath shape = path;
         if (!drawable && shape.elementCount() <= kMaxElementsToCut) {
             QPainterPath frame;
@@ -90,15 +90,15 @@ void Canvas::PaintImagePath(QPainterPath path, bool fill, bool stroke) {
         const QRectF shape_bounds = shape.controlPointRect();
         if (Drawable(shape_bounds)) {
             Charge(Area(shape_bounds & picture));
-            if (Dc().brush.style == BS_HATCHED && Dc().opaqueBk) {
-                painter_.fillPath(shape, Dc().bkColor);
+            if (CurrentState().brush.style == BS_HATCHED && CurrentState().opaqueBk) {
+                painter_.fillPath(shape, CurrentState().bkColor);
             }
             painter_.fillPath(shape, *brush);
         }
     }
 
-    if (stroke && (Dc().pen.style & kPenLineStyleBits) != PS_NULL && drawable) {
-        const QPen pen = QtPen(Dc().pen, context_.Scale());
+    if (stroke && (CurrentState().pen.style & kPenLineStyleBits) != PS_NULL && drawable) {
+        const QPen pen = QtPen(CurrentState().pen, context_.Scale());
         const double width = pen.widthF();
         double length = 0;
         for (int i = 1; i < path.elementCount(); ++i) {
@@ -109,10 +109,10 @@ void Canvas::PaintImagePath(QPainterPath path, bool fill, bool stroke) {
         const std::int64_t covered = std::min(
             Units(length * width), Area(bounds.adjusted(-width, -width, width, width) & picture));
         Charge(covered + Units(DashCount(pen, length)) + path.elementCount());
-        if (pen.style() != Qt::SolidLine && Dc().opaqueBk) {
+        if (pen.style() != Qt::SolidLine && CurrentState().opaqueBk) {
             QPen gaps = pen;
             gaps.setStyle(Qt::SolidLine);
-            gaps.setColor(Dc().bkColor);
+            gaps.setColor(CurrentState().bkColor);
             painter_.strokePath(path, gaps);
         }
         painter_.strokePath(path, pen);

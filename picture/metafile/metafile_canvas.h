@@ -136,7 +136,7 @@ class Canvas {
     void SelectClipRegion(std::span<const QRectF> device_rects, unsigned mode);
 
   private:
-    DcState& Dc() { return context_.State(); }
+    DcState& CurrentState() { return context_.State(); }
     const QTransform& ToImage() { return context_.ToImage(); }
     QPointF Map(QPointF point) { return context_.Map(point); }
 
