@@ -128,9 +128,15 @@ bool DropRoot() {
 }
 
 bool UseUpFileDescriptors() {
-    // The sanitizer checks an exception's type through a pipe of its own the first time it meets
-    // it; let it do so while descriptors are still free.
+    // The sanitizer checks an object's dynamic type through a pipe of its own the first time it
+    // meets the type; let it do so, for each error type a file command throws, while descriptors
+    // are still free.
     MessageOf([] { throw Error("warm-up"); });
+    MessageOf([] {
+        const FileError warm_up(EMFILE, "warm-up");
+        if (warm_up.ErrorNumber() == EMFILE)
+            throw warm_up;
+    });
     const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (lowest_free < 0)
         return false;
