@@ -57,18 +57,18 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
     std::uint32_t colors_used = 0;
     if (size == kCoreHeader) {
         // Signed, as other readers take them; a negative width is refused below.
-        layout.width = in.I16(at + 4);
-        layout.height = in.I16(at + 6);
-        planes = in.U16(at + 8);
-        layout.bitCount = in.U16(at + 10);
+        layout.width = in.I16(at + kCoreWidthAt);
+        layout.height = in.I16(at + kCoreHeightAt);
+        planes = in.U16(at + kCorePlanesAt);
+        layout.bitCount = in.U16(at + kCoreBitCountAt);
     } else {
-        layout.width = in.I32(at + 4);
-        layout.height = in.I32(at + 8);
-        planes = in.U16(at + 12);
-        layout.bitCount = in.U16(at + 14);
-        layout.compression = in.U32(at + 16);
-        layout.sizeImage = in.U32(at + 20);
-        colors_used = in.U32(at + 32);
+        layout.width = in.I32(at + kInfoWidthAt);
+        layout.height = in.I32(at + kInfoHeightAt);
+        planes = in.U16(at + kInfoPlanesAt);
+        layout.bitCount = in.U16(at + kInfoBitCountAt);
+        layout.compression = in.U32(at + kInfoCompressionAt);
+        layout.sizeImage = in.U32(at + kInfoSizeImageAt);
+        colors_used = in.U32(at + kInfoColorsUsedAt);
     }
     layout.topDown = layout.height < 0;
     if (layout.topDown)

@@ -18,6 +18,21 @@ inline constexpr std::uint32_t kOs2Header = 64;
 inline constexpr std::uint32_t kV4Header = 108;
 inline constexpr std::uint32_t kV5Header = 124;
 
+// Where the fields of an info header lie, from its start. BITMAPINFOHEADER and the later
+// headers that extend it:
+inline constexpr qint64 kInfoWidthAt = 4;
+inline constexpr qint64 kInfoHeightAt = 8;
+inline constexpr qint64 kInfoPlanesAt = 12;
+inline constexpr qint64 kInfoBitCountAt = 14;
+inline constexpr qint64 kInfoCompressionAt = 16;
+inline constexpr qint64 kInfoSizeImageAt = 20;
+inline constexpr qint64 kInfoColorsUsedAt = 32;
+// BITMAPCOREHEADER (OS/2 1.x), whose sides are 16-bit:
+inline constexpr qint64 kCoreWidthAt = 4;
+inline constexpr qint64 kCoreHeightAt = 6;
+inline constexpr qint64 kCorePlanesAt = 8;
+inline constexpr qint64 kCoreBitCountAt = 10;
+
 inline constexpr std::uint32_t kRgb = 0;
 inline constexpr std::uint32_t kRle8 = 1;
 inline constexpr std::uint32_t kRle4 = 2;

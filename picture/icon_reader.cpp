@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/messages.h"
+#include "picture/bmp_layout.h"
 #include "picture/picture_bytes.h"
 #include "picture/picture_limits.h"
 
@@ -33,13 +34,6 @@ constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qint64 kPngSignatureBytes = 8;
 constexpr qint64 kPngWidthAt = 16;  // in the IHDR chunk, big-endian
 constexpr qint64 kPngHeightAt = 20;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
-constexpr qint64 kDibWidthAt = 4;
-constexpr qint64 kDibHeightAt = 8;
-constexpr qint64 kDibBitCountAt = 14;
-constexpr qint64 kDibCompressionAt = 16;
-constexpr qint64 kDibColorsUsedAt = 32;
-constexpr std::uint32_t kUncompressed = 0;  // BI_RGB
 constexpr std::uint32_t kMostColors = 256;
 constexpr qint64 kColorEntryBytes = 4;
 
@@ -85,12 +79,12 @@ QByteArray FirstIconImage(QByteArrayView file) {
         const qint64 png_height = BigEndian32(image, kPngHeightAt);
         CheckIconSize(png_width, png_height);
     } else {
-        image.Need(0, kInfoHeaderBytes);
-        const qint64 bmp_width = image.I32(kDibWidthAt);
-        const qint64 bmp_height = image.I32(kDibHeightAt) / 2;  // colour rows, then mask rows
-        bit_count = image.U16(kDibBitCountAt);
-        const std::uint32_t colors_used = image.U32(kDibColorsUsedAt);
-        if (image.U32(0) != kInfoHeaderBytes || image.U32(kDibCompressionAt) != kUncompressed ||
+        image.Need(0, kInfoHeader);
+        const qint64 bmp_width = image.I32(kInfoWidthAt);
+        const qint64 bmp_height = image.I32(kInfoHeightAt) / 2;  // colour rows, then mask rows
+        bit_count = image.U16(kInfoBitCountAt);
+        const std::uint32_t colors_used = image.U32(kInfoColorsUsedAt);
+        if (image.U32(0) != kInfoHeader || image.U32(kInfoCompressionAt) != kRgb ||
             colors_used > kMostColors) {
             throw Error(messages::kIconNotValid);
         }
@@ -100,7 +94,7 @@ QByteArray FirstIconImage(QByteArrayView file) {
         }
         CheckIconSize(bmp_width, bmp_height);
         const qint64 colors = bit_count > 8 ? 0 : colors_used ? colors_used : 1 << bit_count;
-        image.Need(0, kInfoHeaderBytes + colors * kColorEntryBytes +
+        image.Need(0, kInfoHeader + colors * kColorEntryBytes +
                           (RowBytes(bmp_width, bit_count) + RowBytes(bmp_width, 1)) * bmp_height);
         width = bmp_width <= kLargestEntrySide ? static_cast<unsigned>(bmp_width) : 0;
         height = bmp_height <= kLargestEntrySide ? static_cast<unsigned>(bmp_height) : 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "picture/bmp_layout.h"
 #include "picture/metafile/emf_bitmap.h"
 #include "picture/metafile/metafile_dib.h"
 #include "picture/picture_limits.h"
@@ -16,11 +17,7 @@ constexpr qint64 kGradientRectBytes = 8;
 constexpr qint64 kGradientTriangleBytes = 12;
 constexpr qint64 kVertexIndexBytes = 4;
 
-// BitmapInfoHeader fields AlphaBlend looks at: Width, Height, BitCount, Compression.
-constexpr qint64 kInfoWidthAt = 4;
-constexpr qint64 kInfoHeightAt = 8;
-constexpr qint64 kInfoBitCountAt = 14;
-constexpr qint64 kInfoCompressionAt = 16;
+// AlphaBlend reads 32-bit pixels with their alpha.
 constexpr std::uint16_t kAlphaBits = 32;
 constexpr qint64 kAlphaPixelBytes = 4;
 
