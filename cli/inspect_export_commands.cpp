@@ -10,12 +10,11 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/integer_text.h"
+#include "core/little_endian.h"
 #include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
-
-constexpr std::size_t kSampleBytes = 2;
 
 // Throws Error unless converting samples with `base` and the header's own bytes gives the file
 // back exactly.
@@ -53,16 +52,14 @@ std::unique_ptr<SampleGrid> SamplesFor(const HeightPlane& upper_heights, std::in
 
 // The window's layout: samples[k / 256][k % 256] is the k-th sample of the file.
 void WriteRawSamples(const SampleGrid& samples, const std::string& path) {
-    std::vector<std::byte> bytes;
-    bytes.reserve(kSampleBytes * kCellCount);
+    std::vector<std::byte> bytes(kWordBytes * kCellCount);
+    std::byte* out = bytes.data();
     for (const auto& column : samples) {
-        for (const std::uint16_t sample : column) {
-            bytes.push_back(static_cast<std::byte>(sample & 0xFF));
-            bytes.push_back(static_cast<std::byte>(sample >> 8));
-        }
+        for (const std::uint16_t sample : column)
+            out = PutWord(out, sample);
     }
     OutputFile file(path, WriteMode::ReplaceWhenComplete);
-    file.Write(bytes, kSampleBytes);
+    file.Write(bytes, kWordBytes);
     file.Close();
 }
 

@@ -9,18 +9,14 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/little_endian.h"
 #include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
 
-constexpr std::int64_t kSampleBytes = 2;
+constexpr auto kSampleBytes = static_cast<std::int64_t>(kWordBytes);
 constexpr int kTransposeTile = 16;
-
-std::uint16_t LittleEndianSample(const std::byte* at) {
-    return static_cast<std::uint16_t>(std::to_integer<unsigned>(at[0]) |
-                                      std::to_integer<unsigned>(at[1]) << 8);
-}
 
 // A run of whole lines of the file: rows for Rows, columns for Columns.
 class RawBand : public MapBand {
@@ -57,7 +53,7 @@ class RawBand : public MapBand {
             for (int line = 0; line < lines_; ++line) {
                 const std::byte* in = first + line * line_bytes;
                 for (int k = 0; k < along_count; ++k)
-                    store.RawSamples[line][k] = LittleEndianSample(in + k * kSampleBytes);
+                    store.RawSamples[line][k] = GetWord(in + k * kSampleBytes);
             }
             return;
         }
@@ -69,7 +65,7 @@ class RawBand : public MapBand {
                 for (int line = line0; line < line_end; ++line) {
                     const std::byte* in = first + line * line_bytes;
                     for (int k = k0; k < k_end; ++k)
-                        store.RawSamples[k][line] = LittleEndianSample(in + k * kSampleBytes);
+                        store.RawSamples[k][line] = GetWord(in + k * kSampleBytes);
                 }
             }
         }

@@ -1,24 +1,13 @@
-#include "conversion_file.h"
+#include "core/conversion_file.h"
 
 #include <array>
-#include <bit>
-#include <cstring>
 
+#include "core/error.h"
+#include "core/file_io.h"
 #include "core/messages.h"
-#include "error.h"
-#include "file_io.h"
 
 namespace heightconv {
 namespace {
-
-// Stores a word low byte first, whatever the host's byte order.
-std::byte* PutWord(std::byte* out, std::uint16_t word) {
-    if constexpr (std::endian::native != std::endian::little) {
-        word = static_cast<std::uint16_t>(word << 8 | word >> 8);
-    }
-    std::memcpy(out, &word, sizeof word);
-    return out + kWordBytes;
-}
 
 std::byte* PutHeader(const HeightStore& store, std::byte* out) {
     for (const std::uint16_t word : store.HeaderWords)
@@ -33,11 +22,6 @@ std::byte* PutCells(const HeightStore& store, int first, int count, std::byte* o
         out = PutWord(out, static_cast<std::uint16_t>(store.LowerHeights[i]));
     }
     return out;
-}
-
-std::uint16_t GetWord(const std::byte* in) {
-    return static_cast<std::uint16_t>(std::to_integer<unsigned>(in[0]) |
-                                      std::to_integer<unsigned>(in[1]) << 8);
 }
 
 // Records are encoded and written a chunk at a time, which stays in the cache.

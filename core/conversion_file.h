@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "file_io.h"
-#include "height_store.h"
+#include "core/file_io.h"
+#include "core/height_store.h"
+#include "core/little_endian.h"
 
 namespace heightconv {
 
 // The header's 9 words, then per cell a record of three words: 0, upper, lower.
-inline constexpr std::size_t kWordBytes = 2;
 inline constexpr std::size_t kHeaderBytes = kWordBytes * kHeaderWordCount;
 inline constexpr std::size_t kRecordBytes = 3 * kWordBytes;
 inline constexpr std::size_t kConversionFileSize = kHeaderBytes + kCellCount * kRecordBytes;

@@ -1,8 +1,8 @@
-#include "conversion_rules.h"
+#include "core/conversion_rules.h"
 
 #include <algorithm>
 
-#include "integer_text.h"
+#include "core/integer_text.h"
 
 namespace heightconv {
 namespace {

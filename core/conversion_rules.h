@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "height_store.h"
+#include "core/height_store.h"
 
 namespace heightconv {
 

@@ -1,4 +1,4 @@
-#include "file_io.h"
+#include "core/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/error.h"
 #include "core/messages.h"
-#include "error.h"
-#include "temporary_file.h"
+#include "core/temporary_file.h"
 
 namespace heightconv {
 namespace {

@@ -1,10 +1,10 @@
-#include "height_listing.h"
+#include "core/height_listing.h"
 
 #include <array>
 #include <cstring>
 #include <span>
 
-#include "file_io.h"
+#include "core/file_io.h"
 
 namespace heightconv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "file_io.h"
-#include "height_store.h"
+#include "core/file_io.h"
+#include "core/height_store.h"
 
 namespace heightconv {
 

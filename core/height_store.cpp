@@ -1,4 +1,4 @@
-#include "height_store.h"
+#include "core/height_store.h"
 
 namespace heightconv {
 

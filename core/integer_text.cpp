@@ -1,9 +1,9 @@
-#include "integer_text.h"
+#include "core/integer_text.h"
 
 #include <cstdint>
 
+#include "core/error.h"
 #include "core/messages.h"
-#include "error.h"
 
 namespace heightconv {
 namespace {

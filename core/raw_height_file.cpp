@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/little_endian.h"
 #include "core/messages.h"
 
 namespace heightconv {
@@ -16,15 +17,13 @@ void ReadRawHeightFile(SampleGrid& samples, const std::string& path) {
     const std::size_t length = file.ReadUpTo(bytes);
     file.Close();
 
-    const std::size_t whole_samples = length / 2;
+    const std::size_t whole_samples = length / kWordBytes;
     const std::byte* in = bytes.data();
     for (std::size_t k = 0; k < whole_samples; k += kBlockSize) {
         auto& row = samples[k / kBlockSize];
         const std::size_t count = std::min<std::size_t>(kBlockSize, whole_samples - k);
-        for (std::size_t p = 0; p < count; ++p, in += 2) {
-            row[p] = static_cast<std::uint16_t>(std::to_integer<unsigned>(in[0]) |
-                                                std::to_integer<unsigned>(in[1]) << 8);
-        }
+        for (std::size_t p = 0; p < count; ++p, in += kWordBytes)
+            row[p] = GetWord(in);
     }
     if (whole_samples < static_cast<std::size_t>(kCellCount))
         throw Error(messages::kReadBeyondEnd);
