@@ -56,8 +56,4 @@ std::string BlockFileName(const std::string& pattern, int bx, int by) {
     return name;
 }
 
-std::string BlockName(int bx, int by) {
-    return messages::BlockName(bx, by);
-}
-
 }  // namespace heightconv::cli

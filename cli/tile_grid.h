@@ -38,7 +38,4 @@ struct Shard {
 // `pattern` with every "{x}" and "{y}" replaced by the block's column and row.
 std::string BlockFileName(const std::string& pattern, int bx, int by);
 
-// "block (2, 1)", as failures name a block.
-std::string BlockName(int bx, int by);
-
 }  // namespace heightconv::cli

@@ -116,7 +116,7 @@ class TileRun {
             map_.ReadBand(index, band);
         } catch (...) {
             const auto [bx, by] = BlockOf(index, 0);
-            Fail(BlockName(bx, by) + ": " + Describe(std::current_exception()));
+            Fail(messages::BlockName(bx, by) + ": " + Describe(std::current_exception()));
         }
     }
 
@@ -128,7 +128,7 @@ class TileRun {
             try {
                 ConvertBlock(bx, by, band, store);
             } catch (...) {
-                Fail(BlockName(bx, by) + ": " + Describe(std::current_exception()));
+                Fail(messages::BlockName(bx, by) + ": " + Describe(std::current_exception()));
                 return;
             }
             ++blocksDone_;

@@ -6,6 +6,7 @@
 #include "cli/tile_jobs.h"
 #include "cli/tile_progress.h"
 #include "core/error.h"
+#include "core/messages.h"
 
 // The parts of the tiles command that need no files: the grid, names, shards and progress text.
 namespace heightconv::cli {
@@ -45,7 +46,7 @@ TEST(TileGridTest, FileNamesReplaceEveryField) {
     EXPECT_EQ(BlockFileName("{x}_{y}.conv", 12, 3), "12_3.conv");
     EXPECT_EQ(BlockFileName("{y}{y}-{x}", 0, 7), "77-0");
     EXPECT_EQ(BlockFileName("{x}{z}{y}", 1, 2), "1{z}2");
-    EXPECT_EQ(BlockName(2, 1), "block (2, 1)");
+    EXPECT_EQ(messages::BlockName(2, 1), "block (2, 1)");
 }
 
 TEST(TileGridTest, ShardsSplitTheBlocksWithoutOverlap) {
