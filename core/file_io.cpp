@@ -42,6 +42,28 @@ bool IsDeviceOrPipe(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
+// Calls `read_some(out, count, done)` until `buffer` is full or the file ends, and returns how
+// many bytes arrived. A failure throws FileError and leaves the descriptor to its owner, which
+// may still be reading from another thread.
+template <class ReadSome>
+std::size_t ReadUntilFullOrEnd(std::span<std::byte> buffer, const std::string& path,
+                               ReadSome read_some) {
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+        const ssize_t n = read_some(buffer.data() + total, buffer.size() - total, total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error_number = errno;
+            throw FileError(error_number, FileErrorMessage(error_number, true, path));
+        }
+        if (n == 0)
+            break;
+        total += static_cast<std::size_t>(n);
+    }
+    return total;
+}
+
 }  // namespace
 
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path) {
@@ -157,37 +179,17 @@ void InputFile::Fail(int error_number) {
 }
 
 std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
-    std::size_t total = 0;
-    while (total < buffer.size()) {
-        const ssize_t n = ::read(fd_, buffer.data() + total, buffer.size() - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            Fail(errno);
-        if (n == 0)
-            break;
-        total += static_cast<std::size_t>(n);
-    }
-    return total;
+    return ReadUntilFullOrEnd(
+        buffer, path_,
+        [this](std::byte* out, std::size_t count, std::size_t) { return ::read(fd_, out, count); });
 }
 
 std::size_t InputFile::ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset) const {
-    std::size_t total = 0;
-    while (total < buffer.size()) {
-        const ssize_t n = ::pread(fd_, buffer.data() + total, buffer.size() - total,
-                                  static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            // Another thread may still be reading: the descriptor stays open until the end.
-            const int error_number = errno;
-            throw FileError(error_number, FileErrorMessage(error_number, true, path_));
-        }
-        if (n == 0)
-            break;
-        total += static_cast<std::size_t>(n);
-    }
-    return total;
+    return ReadUntilFullOrEnd(
+        buffer, path_, [this, offset](std::byte* out, std::size_t count, std::size_t done) {
+            return ::pread(fd_, out, count,
+                           static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        });
 }
 
 void InputFile::ExpectSequentialReads() const {
