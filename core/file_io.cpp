@@ -103,15 +103,19 @@ OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
     }
 }
 
+OutputFile::OutputFile(int descriptor, const std::string& name)
+    : fd_(descriptor), ownsFd_(false), path_(name) {}
+
 OutputFile::~OutputFile() {
-    if (fd_ >= 0)
+    if (fd_ >= 0 && ownsFd_)
         ::close(fd_);
     if (!temporaryPath_.empty())
         RemoveTemporaryFile(temporaryPath_);
 }
 
 void OutputFile::Fail(int error_number) {
-    ::close(fd_);
+    if (ownsFd_)
+        ::close(fd_);
     fd_ = -1;
     if (!temporaryPath_.empty()) {
         RemoveTemporaryFile(temporaryPath_);
@@ -143,6 +147,8 @@ void OutputFile::Write(std::span<const std::byte> bytes, std::size_t record_size
 void OutputFile::Close() {
     const int fd = fd_;
     fd_ = -1;
+    if (!ownsFd_)
+        return;
     if (::close(fd) != 0 && errno != EINTR)
         Fail(errno);
     if (temporaryPath_.empty())

@@ -26,6 +26,9 @@ enum class WriteMode {
 class OutputFile {
   public:
     explicit OutputFile(const std::string& path, WriteMode mode = WriteMode::InPlace);
+    // Writes into a descriptor that someone else opened and keeps (standard output); `name` is
+    // what failures are reported for.
+    OutputFile(int descriptor, const std::string& name);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -38,6 +41,7 @@ class OutputFile {
   private:
     [[noreturn]] void Fail(int error_number);
     int fd_ = -1;
+    bool ownsFd_ = true;
     std::string path_;
     std::string temporaryPath_;  // empty when writing in place
     long long written_ = 0;

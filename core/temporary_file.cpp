@@ -1,7 +1,9 @@
 #include "core/temporary_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -31,6 +32,56 @@ struct PendingSlot {
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 PendingSlot pending_slots[kPendingSlots];
+
+// The handler and the threads that make or rename files meet through these two: a thread counts
+// itself in before it looks at `ending`, the handler sets `ending` before it looks at the count,
+// so either the thread sees the process ending or the handler waits for the thread's step.
+std::atomic<bool> ending{false};
+std::atomic<int> threads_naming{0};
+// A step that the system keeps from finishing (a hung network file system) must not keep the
+// process from ending: the handler waits this long at most.
+constexpr long kLongestNamingWaitNanoseconds = 2'000'000'000;
+constexpr long kNamingPollNanoseconds = 100'000;
+
+void Step(TemporaryFileStep step) {
+    if (OnTemporaryFileStep != nullptr)
+        OnTemporaryFileStep(step);
+}
+
+sigset_t InterruptingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : kInterruptingSignals)
+        sigaddset(&set, signal_number);
+    return set;
+}
+
+// Holds the interrupting signals off this thread while a name comes or goes, so that the
+// handler never runs in the middle of it here, and counts the thread in for the handler on
+// another thread, which waits for it.
+class NamingStep {
+  public:
+    NamingStep() {
+        const sigset_t signals = InterruptingSignals();
+        pthread_sigmask(SIG_BLOCK, &signals, &saved_);
+        threads_naming.fetch_add(1);
+        if (ending.load()) {
+            // The handler is removing the files and ending the process: make nothing more.
+            threads_naming.fetch_sub(1);
+            for (;;)
+                ::pause();
+        }
+    }
+    ~NamingStep() {
+        threads_naming.fetch_sub(1);
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    NamingStep(const NamingStep&) = delete;
+    NamingStep& operator=(const NamingStep&) = delete;
+
+  private:
+    sigset_t saved_{};
+};
 
 // A path that finds no free slot is simply not removed on a signal.
 void RememberPending(const std::string& path) {
@@ -55,13 +106,25 @@ void ForgetPending(const std::string& path) {
     }
 }
 
+void WaitForNamingThreads() {
+    const timespec pause{0, kNamingPollNanoseconds};
+    for (long waited = 0; threads_naming.load() != 0 && waited < kLongestNamingWaitNanoseconds;
+         waited += kNamingPollNanoseconds) {
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 void RemovePendingAndEnd(int signal_number) {
+    ending.store(true);
+    WaitForNamingThreads();
+    Step(TemporaryFileStep::HandlerRemoving);
     for (PendingSlot& slot : pending_slots) {
         if (slot.state.load() == Set)
             ::unlink(slot.path);
     }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+    Step(TemporaryFileStep::HandlerRemoved);
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
 }
 
 // A link is followed, so that replacing it writes the file it names, as writing in place does.
@@ -78,6 +141,21 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? "." : folder.string();
 }
 
+// Creates `name` registered for the handler; the descriptor, or -1 with errno set.
+int CreateRegistered(const std::string& name) {
+    const NamingStep naming;
+    Step(TemporaryFileStep::Naming);
+    RememberPending(name);
+    Step(TemporaryFileStep::Opening);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    const int error_number = errno;
+    if (fd < 0)
+        ForgetPending(name);
+    Step(TemporaryFileStep::Opened);
+    errno = error_number;
+    return fd;
+}
+
 }  // namespace
 
 int CreateTemporaryFileBeside(const std::string& destination, std::string& temporary_path) {
@@ -88,13 +166,8 @@ int CreateTemporaryFileBeside(const std::string& destination, std::string& tempo
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name =
             folder + "/.heightconv-" + std::to_string(random() % 1000000000) + ".tmp";
-        // Known to the signal handler before it exists, so no interruption can leave it behind.
-        RememberPending(name);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        const int fd = CreateRegistered(name);
         if (fd < 0) {
-            const int error_number = errno;
-            ForgetPending(name);
-            errno = error_number;
             if (errno == EEXIST)
                 continue;
             return -1;
@@ -110,23 +183,36 @@ int CreateTemporaryFileBeside(const std::string& destination, std::string& tempo
 }
 
 int MoveTemporaryFileOver(const std::string& temporary_path, const std::string& destination) {
-    if (::rename(temporary_path.c_str(), ResolvedDestination(destination).c_str()) == 0) {
-        ForgetPending(temporary_path);
-        return 0;
+    const std::string resolved = ResolvedDestination(destination);
+    int error_number = 0;
+    {
+        const NamingStep naming;
+        Step(TemporaryFileStep::Renaming);
+        if (::rename(temporary_path.c_str(), resolved.c_str()) == 0) {
+            Step(TemporaryFileStep::Renamed);
+            ForgetPending(temporary_path);
+            return 0;
+        }
+        error_number = errno;
     }
-    const int error_number = errno;
     RemoveTemporaryFile(temporary_path);
     return error_number;
 }
 
 void RemoveTemporaryFile(const std::string& temporary_path) {
+    const NamingStep naming;
     ::unlink(temporary_path.c_str());
     ForgetPending(temporary_path);
 }
 
 void RemoveTemporaryFileOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemovePendingAndEnd;
+    // One interruption at a time: a second signal waits until the process ends with the first.
+    action.sa_mask = InterruptingSignals();
+    action.sa_flags = SA_RESTART;
     for (const int signal_number : kInterruptingSignals)
-        std::signal(signal_number, RemovePendingAndEnd);
+        ::sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace heightconv

@@ -15,8 +15,23 @@ int MoveTemporaryFileOver(const std::string& temporary_path, const std::string& 
 
 void RemoveTemporaryFile(const std::string& temporary_path);
 
-// Makes an interrupting signal remove the temporary files in progress (in any thread) before the
-// process ends as the signal would end it.
+// Makes an interrupting signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) remove the temporary files in
+// progress, in any thread, before the process ends as the signal would end it. No moment of the
+// signal leaves a temporary file behind: making or renaming one holds the signals off, and the
+// handler waits for those steps to finish before it removes what they registered.
 void RemoveTemporaryFileOnSignals();
+
+// The moments at which a temporary file's name appears or goes. A test program may define
+// OnTemporaryFileStep to interrupt the process at each of them; the library defines none.
+enum class TemporaryFileStep {
+    Naming,           // signals held off, before the name is registered for the handler
+    Opening,          // registered, before the file is created
+    Opened,           // created, signals still held off
+    Renaming,         // signals held off, before the rename
+    Renamed,          // renamed, before the name is forgotten
+    HandlerRemoving,  // in the signal handler, before it removes the registered files
+    HandlerRemoved,   // in the signal handler, after that, before the process ends
+};
+[[gnu::weak]] void OnTemporaryFileStep(TemporaryFileStep step);
 
 }  // namespace heightconv
