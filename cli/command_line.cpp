@@ -1,43 +1,18 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
-#include <array>
+
+#include "cli/command_table.h"
+#include "cli/nearest_word.h"
 
 namespace heightconv::cli {
 namespace {
 
-struct CommandForm {
-    std::string_view name;
-    std::vector<std::string_view> operands;
-    std::vector<std::string_view> options;
-    std::vector<std::string_view> flags;  // options without a value
-};
-
-const std::array<CommandForm, 5>& CommandForms() {
-    static const std::array<CommandForm, 5> kForms{{
-        {"convert",
-         {"INPUT", "OUTPUT"},
-         {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption},
-         {}},
-        {"listing", {"PICTURE", "OUTPUT"}, {}, {}},
-        {"inspect", {"CONVERSION_FILE"}, {}, {}},
-        {"export", {"CONVERSION_FILE", "OUTPUT"}, {kRawBaseOption}, {}},
-        {"tiles",
-         {"INPUT", "OUTDIR"},
-         {kSizeOption, kLayoutOption, kNameOption, kEdgeOption, kJobsOption, kShardOption,
-          kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption},
-         {kQuietFlag}},
-    }};
-    return kForms;
-}
-
-const CommandForm* FindCommand(std::string_view name) {
-    for (const CommandForm& form : CommandForms()) {
-        if (form.name == name)
-            return &form;
-    }
-    return nullptr;
-}
+constexpr char kHelpOption[] = "--help";
+constexpr char kShortHelpOption[] = "-h";
+constexpr char kVersionOption[] = "--version";
+constexpr char kShortVersionOption[] = "-V";
+constexpr char kEndOfOptions[] = "--";
 
 std::string Joined(const std::vector<std::string_view>& words) {
     std::string text;
@@ -46,59 +21,81 @@ std::string Joined(const std::vector<std::string_view>& words) {
     return text;
 }
 
-bool IsOption(std::string_view argument) {
-    return argument.size() > 2 && argument.starts_with("--");
+// "; did you mean 'WORD'?" for the nearest known word, or "".
+std::string Suggestion(std::string_view typed, const std::vector<std::string_view>& known,
+                       std::string_view prefix) {
+    const auto nearest = NearestWord(typed, known);
+    return nearest ? "; did you mean '" + std::string(prefix) + std::string(*nearest) + "'?" : "";
+}
+
+std::vector<std::string_view> CommandNames() {
+    std::vector<std::string_view> names;
+    for (const Command* command : Commands())
+        names.push_back(command->name);
+    return names;
+}
+
+bool Holds(const std::vector<std::string_view>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+[[noreturn]] void RefuseUnknownOption(const Command& form, const std::string& name) {
+    std::vector<std::string_view> known = form.options;
+    known.insert(known.end(), form.flags.begin(), form.flags.end());
+    throw UsageError("Unknown option '--" + name + "' for " + std::string(form.name) +
+                         Suggestion(name, known, "--"),
+                     std::string(form.name));
 }
 
 // Reads the words after the command into `line`.
-void ParseCommandWords(const CommandForm& form, const std::vector<std::string>& words,
+void ParseCommandWords(const Command& form, const std::vector<std::string>& words,
                        CommandLine& line) {
     const std::string command(form.name);
     bool options_ended = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (options_ended || !word.starts_with("-") || word == "-") {
+        if (options_ended || !word.starts_with("-") || word == kStandardStream) {
             line.operands.push_back(word);
             continue;
         }
-        if (word == "--") {
+        if (word == kEndOfOptions) {
             options_ended = true;
             continue;
         }
-        if (word == "--help" || word == "-h") {
+        if (word == kHelpOption || word == kShortHelpOption) {
             line.help = true;
             continue;
         }
-        if (!IsOption(word))
-            throw UsageError("unknown option '" + word + "'", command);
+        if (!word.starts_with("--"))
+            throw UsageError("Unknown option '" + word + "'", command);
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
-        if (std::find(form.flags.begin(), form.flags.end(), name) != form.flags.end()) {
+        if (Holds(form.flags, name)) {
             if (equals != std::string::npos)
-                throw UsageError("option '--" + name + "' takes no value", command);
+                throw UsageError("Option '--" + name + "' takes no value", command);
             line.options[name] = "";
             continue;
         }
-        if (std::find(form.options.begin(), form.options.end(), name) == form.options.end())
-            throw UsageError(command + " has no option '--" + name + "'", command);
+        if (!Holds(form.options, name))
+            RefuseUnknownOption(form, name);
         if (equals != std::string::npos) {
             line.options[name] = word.substr(equals + 1);
         } else if (i + 1 < words.size()) {
             // The value is the next word as it stands, so "--raw-base -8192" works.
             line.options[name] = words[++i];
         } else {
-            throw UsageError("option '--" + name + "' needs a value", command);
+            throw UsageError("Option '--" + name + "' needs a value", command);
         }
     }
     if (line.help)
         return;
     if (line.operands.size() < form.operands.size()) {
-        throw UsageError(command + " needs " + Joined(form.operands) + "; missing " +
-                             std::string(form.operands[line.operands.size()]),
+        throw UsageError("Missing " + std::string(form.operands[line.operands.size()]) + ": " +
+                             command + " takes " + Joined(form.operands),
                          command);
     }
     if (line.operands.size() > form.operands.size())
-        throw UsageError("unexpected argument '" + line.operands[form.operands.size()] + "'",
+        throw UsageError("Unexpected argument '" + line.operands[form.operands.size()] + "'",
                          command);
 }
 
@@ -112,18 +109,21 @@ std::string CommandLine::Option(std::string_view name, std::string_view fallback
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     if (arguments.empty())
-        throw UsageError("no command given", "");
+        throw UsageError("No command given", "");
     const std::string& first = arguments.front();
-    if (first == "--help" || first == "-h" || first == "--version") {
+    if (first == kHelpOption || first == kShortHelpOption || first == kVersionOption ||
+        first == kShortVersionOption) {
         if (arguments.size() > 1)
-            throw UsageError("unexpected argument '" + arguments[1] + "'", "");
-        line.help = first != "--version";
-        line.version = first == "--version";
+            throw UsageError("Unexpected argument '" + arguments[1] + "'", "");
+        line.version = first == kVersionOption || first == kShortVersionOption;
+        line.help = !line.version;
         return line;
     }
-    const CommandForm* form = FindCommand(first);
-    if (form == nullptr)
-        throw UsageError("unknown command '" + first + "'", "");
+    const Command* form = FindCommand(first);
+    if (form == nullptr) {
+        throw UsageError("Unknown command '" + first + "'" + Suggestion(first, CommandNames(), ""),
+                         "");
+    }
     line.command = first;
     ParseCommandWords(*form, {arguments.begin() + 1, arguments.end()}, line);
     return line;

@@ -16,18 +16,21 @@ inline constexpr char kRawBaseOption[] = "raw-base";
 inline constexpr char kFirstByteOption[] = "first-byte";
 inline constexpr char kSecondByteOption[] = "second-byte";
 inline constexpr char kLayoutOption[] = "layout";
+inline constexpr char kFormatOption[] = "format";
 inline constexpr char kSizeOption[] = "size";
 inline constexpr char kNameOption[] = "name";
 inline constexpr char kEdgeOption[] = "edge";
 inline constexpr char kJobsOption[] = "jobs";
 inline constexpr char kShardOption[] = "shard";
 inline constexpr char kQuietFlag[] = "quiet";
+inline constexpr char kSkipExistingFlag[] = "skip-existing";
 inline constexpr char kDefaultModifier[] = "18";
 inline constexpr char kDefaultRawBase[] = "-8192";
 inline constexpr char kDefaultFirstByte[] = "22";
 inline constexpr char kDefaultSecondByte[] = "23";
-inline constexpr char kColumnsLayout[] = "columns";
-inline constexpr char kRowsLayout[] = "rows";
+
+// The operand that stands for standard input or output, as in coreutils and GDAL.
+inline constexpr char kStandardStream[] = "-";
 
 // A command line that does not say what to do: reported with a hint to --help, exit status 2.
 class UsageError : public std::runtime_error {
@@ -57,7 +60,8 @@ struct CommandLine {
 
 // Commands take their operands in a fixed order and options anywhere after the command, as
 // "--name value" or "--name=value", and flags as "--name" (stored with the value "");
-// "--" ends the options. Throws UsageError.
+// "--" ends the options and "-" alone is an operand. Throws UsageError, suggesting the nearest
+// command or option for one it does not know.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace heightconv::cli

@@ -1,105 +1,100 @@
-#include <QFile>
 #include <memory>
-#include <utility>
 
-#include "cli/commands.h"
+#include "cli/block_input.h"
+#include "cli/command_table.h"
 #include "cli/file_kind.h"
-#include "cli/png_file.h"
+#include "cli/file_operand.h"
+#include "cli/option_values.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
-#include "core/height_listing.h"
-#include "core/integer_text.h"
 #include "core/messages.h"
-#include "core/raw_height_file.h"
-#include "picture/picture.h"
 
 namespace heightconv::cli {
 namespace {
 
-// An icon or a metafile can be shown but not sampled: the window's "Parse image" message.
-[[noreturn]] void RefuseShowOnlyPicture() {
-    throw Error(messages::kNotABitmap);
-}
+constexpr char kHelp[] = R"(Usage: heightconv-cli convert INPUT OUTPUT [OPTIONS]
 
-// Picture levels of a bitmap or an 8-bit PNG, as "Open Picture" and "Parse image" take them.
-// A 16-bit grey PNG's samples land in `samples` instead; returns whether they did.
-bool ReadPictureOrSamples(const std::string& path, FileKind kind, HeightStore& store) {
-    if (kind == FileKind::Bitmap) {
-        SampleHeightmap(LoadPicture(QFile::decodeName(path.c_str())), store.Heightmap);
-        return false;
-    }
-    PngContent png = ReadPngFile(path);
-    if (png.holdsSamples) {
-        store.RawSamples = *png.samples;
-        return true;
-    }
-    SampleHeightmap(png.picture, store.Heightmap);
-    return false;
-}
+Makes the conversion file OUTPUT from INPUT, whose kind its extension (any case) or --format
+tells:
+  .bmp            the top-left 256 × 256 pixels as grey levels, then the picture rule:
+                  upper height = (level - 256) × modifier
+  .png (8-bit)    grey, palette or colour, the same as a bitmap; transparency is ignored
+  .png (16-bit grey)
+                  pixel (x, y) is the sample of cell (x, y), then the raw rule:
+                  upper height = raw base + 8 × round(sample / 64), ties to even
+                  (16-bit colour PNGs are refused)
+  .raw .r16 .bin  65,536 little-endian 16-bit samples, then the raw rule
+Cells beyond a smaller picture read as 0. Every lower height is its upper height less 32;
+heights wrap to 16 bits. .ico, .emf and .wmf cannot be sampled and are refused. Only the first
+block of a larger input is used, as the window does, with a note on stderr: "tiles" converts a
+whole map. INPUT "-" reads standard input (give --format), OUTPUT "-" writes standard output.
+OUTPUT may not be INPUT itself.
 
-void PlaceRowsAsColumns(SampleGrid& samples) {
-    for (int a = 0; a < kBlockSize; ++a) {
-        for (int b = a + 1; b < kBlockSize; ++b)
-            std::swap(samples[a][b], samples[b][a]);
-    }
-}
+Options:
+  --modifier N       height modifier of the picture rule (default 18)
+  --raw-base N       raw base of the raw rule (default -8192)
+  --first-byte TEXT  first byte of the header's first word (default "22")
+  --second-byte TEXT second byte of the header's first word (default "23")
+  --layout columns|rows
+                     order of the samples in a raw file (default columns):
+                     columns - the first 256 samples fill column x = 0, as the window reads
+                     rows    - the first 256 samples fill row y = 0, as most terrain tools write
+                     (refused for pictures, which have their own)
+  --format bmp|png|raw
+                     INPUT's kind, whatever its name says
+Integers are read as the window reads its fields: decimal, or hex after "$", "x" or "0x",
+within 32 bits (hex: up to eight digits, "$FFFFFFFF" is -1). Of the modifier and the raw base
+the low 16 bits count, of each byte the low 8: unlike the window's boxes, nothing pulls them
+into a range (the window clamps the modifier to 1..255 when its box loses the focus).
 
-bool ReadsRows(const CommandLine& line) {
-    const std::string layout = line.Option(kLayoutOption, kColumnsLayout);
-    if (layout != kColumnsLayout && layout != kRowsLayout)
-        throw UsageError("--layout takes columns or rows, not '" + layout + "'", line.command);
-    return layout == kRowsLayout;
+Examples: heightconv-cli convert terrain.r16 terrain.conv --layout rows --raw-base 0
+          heightconv-cli convert - terrain.conv --format png < heights.png
+)";
+
+void RunConvert(const CommandLine& line, const CommandStreams& streams) {
+    const std::string& output = line.operands[1];
+    const FileKind kind =
+        KindOfOperand(line, line.operands[0], {kBitmapFormat, kPngFormat, kRawFormat});
+    if (kind == FileKind::Other)
+        RefuseExtension(line.operands[0], kConvertInputs);
+    if (kind == FileKind::ShowOnly)
+        throw FileFailure(line.operands[0], messages::kNotABitmap);
+    if (kind != FileKind::Raw && line.Has(kLayoutOption))
+        RefuseOptionValue(line, kLayoutOption,
+                          "is for raw files only: a picture has its own order");
+    const SampleOrder order = ReadLayoutOption(line);
+    const std::int32_t modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
+    const std::int32_t raw_base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
+    const HeaderBlock header = ReadHeaderOptions(line);
+
+    const InputOperand input(line.operands[0]);
+    RefuseOutputOverInput(input, output);
+    auto store = std::make_unique<HeightStore>();
+    const BlockContent content = ForFile(
+        input.Name(), [&] { return ReadBlock(input, kind, order, *store, streams.messages); });
+    store->HeaderWords = header;
+    if (content == BlockContent::Samples)
+        ConvertRawSamples(*store, raw_base);
+    else
+        ConvertHeightmap(*store, modifier);
+    WriteOutput(output, ConversionFileBytes(*store), kWordBytes);
 }
 
 }  // namespace
 
-void RunConvert(const CommandLine& line) {
-    const std::string& input = line.operands[0];
-    const std::string& output = line.operands[1];
-    const bool reads_rows = ReadsRows(line);
-    const FileKind kind = FileKindOf(input);
-    if (kind == FileKind::Other)
-        RefuseExtension(input, kConvertInputs);
-    if (kind == FileKind::ShowOnly)
-        RefuseShowOnlyPicture();
-    const std::int32_t modifier = ReadIntegerField(line.Option(kModifierOption, kDefaultModifier));
-    const std::int32_t raw_base = ReadIntegerField(line.Option(kRawBaseOption, kDefaultRawBase));
-    const std::string first_byte = line.Option(kFirstByteOption, kDefaultFirstByte);
-    const std::string second_byte = line.Option(kSecondByteOption, kDefaultSecondByte);
-
-    auto store = std::make_unique<HeightStore>();
-    if (kind == FileKind::Raw) {
-        // The window's raw page reads the header fields before the file.
-        store->HeaderWords = BuildHeader(first_byte, second_byte);
-        ReadRawHeightFile(store->RawSamples, input);
-        if (reads_rows)
-            PlaceRowsAsColumns(store->RawSamples);
-        ConvertRawSamples(*store, raw_base);
-    } else if (ReadPictureOrSamples(input, kind, *store)) {
-        store->HeaderWords = BuildHeader(first_byte, second_byte);
-        ConvertRawSamples(*store, raw_base);
-    } else {
-        // The window's picture page: open, parse, then build the header and convert.
-        store->HeaderWords = BuildHeader(first_byte, second_byte);
-        ConvertHeightmap(*store, modifier);
-    }
-    WriteConversionFile(*store, output, WriteMode::ReplaceWhenComplete);
-}
-
-void RunListing(const CommandLine& line) {
-    const std::string& input = line.operands[0];
-    const std::string& output = line.operands[1];
-    const FileKind kind = FileKindOf(input);
-    if (kind == FileKind::ShowOnly)
-        RefuseShowOnlyPicture();
-    if (kind != FileKind::Bitmap && kind != FileKind::Png)
-        RefuseExtension(input, kListingInputs);
-    auto store = std::make_unique<HeightStore>();
-    if (ReadPictureOrSamples(input, kind, *store)) {
-        throw Error(messages::SamplesNotLevels(input));
-    }
-    WriteHeightListing(*store, output, WriteMode::ReplaceWhenComplete);
+const Command& ConvertCommand() {
+    static const Command kCommand{
+        "convert",
+        {"INPUT", "OUTPUT"},
+        {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption,
+         kFormatOption},
+        {},
+        "make a conversion file from a picture or raw samples",
+        kHelp,
+        RunConvert,
+    };
+    return kCommand;
 }
 
 }  // namespace heightconv::cli

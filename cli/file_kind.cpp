@@ -7,7 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "core/error.h"
+#include "cli/file_operand.h"
+#include "cli/option_values.h"
 #include "core/messages.h"
 
 namespace heightconv::cli {
@@ -41,8 +42,21 @@ FileKind FileKindOf(const std::string& path) {
     return FileKind::Other;
 }
 
+FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
+                       std::initializer_list<std::string_view> formats) {
+    if (line.Has(kFormatOption))
+        return FileKindOf("file." + ReadChoiceOption(line, kFormatOption, formats, ""));
+    if (operand != kStandardStream)
+        return FileKindOf(operand);
+    std::string listed;
+    for (const std::string_view format : formats)
+        listed += (listed.empty() ? "" : "|") + std::string(format);
+    throw UsageError("Standard input has no name that tells its kind: give --format " + listed,
+                     line.command);
+}
+
 void RefuseExtension(const std::string& path, const std::string& accepted) {
-    throw Error(messages::UnusableExtension(path, ExtensionOf(path), accepted));
+    throw FileFailure(path, messages::UnusableExtension(ExtensionOf(path), accepted));
 }
 
 }  // namespace heightconv::cli

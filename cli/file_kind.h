@@ -1,15 +1,19 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+
+#include "cli/command_line.h"
 
 namespace heightconv::cli {
 
-// What a file's extension (in any case) says it holds.
+// What a file holds, as its extension (in any case) or --format says.
 enum class FileKind {
     Bitmap,    // .bmp: sampled into picture levels
     ShowOnly,  // .ico, .emf, .wmf: pictures the window can show but not sample
     Png,       // .png: picture levels when 8-bit, raw samples when 16-bit grey
-    Raw,       // .raw, .r16, .bin: 65,536 little-endian 16-bit samples
+    Raw,       // .raw, .r16, .bin: little-endian 16-bit samples
     Other,
 };
 
@@ -18,8 +22,17 @@ FileKind FileKindOf(const std::string& path);
 // The extension as the user wrote it, with its dot ("" when there is none).
 std::string ExtensionOf(const std::string& path);
 
-// The Error for a file of the wrong kind: names its extension and the accepted ones.
+// The kind of the file `operand` names: --format when given (one of `formats`, a usage error
+// otherwise), else its extension. Standard input ("-") has none, so it needs --format.
+FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
+                       std::initializer_list<std::string_view> formats);
+
+// The FileFailure for a file of the wrong kind: names its extension and the accepted ones.
 [[noreturn]] void RefuseExtension(const std::string& path, const std::string& accepted);
+
+inline constexpr char kBitmapFormat[] = "bmp";
+inline constexpr char kPngFormat[] = "png";
+inline constexpr char kRawFormat[] = "raw";
 
 inline constexpr char kConvertInputs[] = ".bmp, .png, .raw, .r16 or .bin";
 inline constexpr char kListingInputs[] = ".bmp or an 8-bit .png";

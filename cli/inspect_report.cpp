@@ -10,9 +10,6 @@
 namespace heightconv::cli {
 namespace {
 
-constexpr int kByteBits = 8;
-constexpr int kByteMask = 0xFF;
-
 // The header of any conversion; only word 0 depends on the byte fields.
 HeaderBlock UsualHeader() {
     return BuildHeader(kDefaultFirstByte, kDefaultSecondByte);
@@ -37,11 +34,11 @@ void ReportRawRule(std::ostream& out, const RawRuleFit& fit) {
         return;
     const std::int32_t next = fit.highestBase - kRawHeightStep;
     const std::int32_t last = fit.highestBase - kRawHeightStep * others;
-    out << "  other raw bases that fit: ";
     if (others == 1)
-        out << next;
+        out << "  other raw base that fits: " << next;
     else
-        out << next << " down to " << last << " in steps of " << kRawHeightStep;
+        out << "  other raw bases that fit: " << next << " down to " << last << " in steps of "
+            << kRawHeightStep;
     out << " (the lowest height then comes from a sample above 0)\n";
 }
 
@@ -51,26 +48,20 @@ void ReportPictureRule(std::ostream& out, const PictureRuleFit& fit) {
         out << "any";
     else
         out << fit.leastLevel << ".." << fit.greatestLevel;
-    if (fit.otherModifiers > 0)
+    if (fit.otherModifiers == 1)
+        out << " (1 other modifier fits too)";
+    else if (fit.otherModifiers > 1)
         out << " (" << fit.otherModifiers << " other modifiers fit too)";
     out << "\n";
 }
 
 }  // namespace
 
-HeaderBytes HeaderBytesOf(std::uint16_t first_word) {
-    return {first_word & kByteMask, first_word >> kByteBits};
-}
-
-bool HasUsualHeaderTail(const HeaderBlock& header) {
-    return std::equal(header.begin() + 1, header.end(), kFixedHeaderWords.begin());
-}
-
 std::string InspectReport(const std::string& path, const HeightStore& store,
                           const PlaneAnalysis& analysis) {
     std::ostringstream out;
     const HeaderBlock& header = store.HeaderWords;
-    const HeaderBytes bytes = HeaderBytesOf(header[0]);
+    const HeaderBytes bytes = SplitHeaderWord(header[0]);
     out << "file: " << path << " (" << kConversionFileSize << " bytes)\n";
     out << "header words: " << Words(header, 0) << "\n";
     out << "  word 0 = first byte " << bytes.first << " + 256 × second byte " << bytes.second

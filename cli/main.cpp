@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -7,7 +9,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/commands.h"
+#include "cli/command_table.h"
+#include "cli/file_operand.h"
 #include "cli/help_text.h"
 #include "core/error.h"
 #include "core/messages.h"
@@ -29,17 +32,41 @@ int ReportUsageError(const UsageError& error) {
     return kUsageError;
 }
 
-void RunCommand(const CommandLine& line) {
-    if (line.command == "convert")
-        RunConvert(line);
-    else if (line.command == "listing")
-        RunListing(line);
-    else if (line.command == "inspect")
-        RunInspect(line, std::cout);
-    else if (line.command == "export")
-        RunExport(line, std::cerr);
-    else if (line.command == "tiles")
-        RunTiles(line, std::cerr, ::isatty(STDERR_FILENO) == 1);
+int ReportFailure(const std::string& message) {
+    std::cerr << kProgramName << ": " << message << "\n";
+    return kCommandFailed;
+}
+
+// A terminal that is not "dumb" takes the escape that clears the rest of a progress line.
+bool TerminalUnderstandsEscapes() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+// What --help and --version print, and the reports and files sent to "-", must all arrive:
+// a full device or a closed pipe is a failure.
+int EndWithStandardOutputFlushed() {
+    std::cout.flush();
+    if (std::cout)
+        return kSuccess;
+    return ReportFailure(messages::kCannotWriteStandardOutput);
+}
+
+int Run(const std::vector<std::string>& arguments) {
+    const CommandLine line = ParseCommandLine(arguments);
+    if (line.version) {
+        std::cout << VersionText();
+        return EndWithStandardOutputFlushed();
+    }
+    if (line.help) {
+        std::cout << HelpText(line.command);
+        return EndWithStandardOutputFlushed();
+    }
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const CommandStreams streams{std::cout, std::cerr, terminal,
+                                 terminal && TerminalUnderstandsEscapes()};
+    FindCommand(line.command)->run(line, streams);
+    return EndWithStandardOutputFlushed();
 }
 
 }  // namespace
@@ -47,28 +74,16 @@ void RunCommand(const CommandLine& line) {
 int main(int argc, char** argv) {
     RemoveTemporaryFileOnSignals();
     try {
-        const CommandLine line = ParseCommandLine({argv + 1, argv + argc});
-        if (line.version) {
-            std::cout << VersionText();
-            return kSuccess;
-        }
-        if (line.help) {
-            std::cout << HelpText(line.command);
-            return kSuccess;
-        }
-        RunCommand(line);
-        std::cout.flush();
-        if (std::cout)
-            return kSuccess;
-        std::cerr << kProgramName << ": " << messages::kCannotWriteReport << "\n";
+        return Run({argv + 1, argv + argc});
     } catch (const UsageError& error) {
         return ReportUsageError(error);
+    } catch (const FileFailure& failure) {
+        return ReportFailure(failure.File() + ": " + failure.what());
     } catch (const Error& error) {
-        std::cerr << kProgramName << ": " << error.what() << "\n";
+        return ReportFailure(error.what());
     } catch (const std::bad_alloc&) {
-        std::cerr << kProgramName << ": " << messages::kOutOfMemory << "\n";
+        return ReportFailure(messages::kOutOfMemory);
     } catch (const std::exception& error) {
-        std::cerr << kProgramName << ": " << error.what() << "\n";
+        return ReportFailure(error.what());
     }
-    return kCommandFailed;
 }

@@ -30,11 +30,6 @@ std::unique_ptr<WordSet> HeightsPresent(const HeightPlane& plane) {
     return present;
 }
 
-// The picture rule's height of a level, 16-bit wrap as in ConvertHeightmap.
-std::uint16_t PictureHeight(int level, std::uint16_t modifier) {
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(level + 0xFF00) * modifier);
-}
-
 // Modifiers from the simplest: 1, -1, 2, -2, ..., 32767, -32767, -32768, and 0 last.
 std::uint16_t ModifierByRank(int rank) {
     if (rank == kWordValues - 1)
@@ -54,7 +49,8 @@ std::optional<PictureRuleFit> FitPictureRule(const std::vector<std::uint16_t>& d
     for (int rank = 0; rank < kWordValues; ++rank) {
         const std::uint16_t modifier = ModifierByRank(rank);
         for (int level = kLevelCount - 1; level >= 0; --level) {
-            const std::uint16_t height = PictureHeight(level, modifier);
+            const std::uint16_t height =
+                Bits(PictureRuleHeight(static_cast<std::uint8_t>(level), modifier));
             stamp[height] = rank;
             level_of[height] = static_cast<std::uint8_t>(level);
         }
@@ -82,13 +78,6 @@ std::optional<PictureRuleFit> FitPictureRule(const std::vector<std::uint16_t>& d
 
 int RawRuleFit::OtherBaseCount() const {
     return kLargestRawQuotient - largestQuotient;
-}
-
-std::optional<int> RawQuotientOf(std::int16_t height, std::int32_t base) {
-    const auto offset = static_cast<std::uint16_t>(Bits(height) - static_cast<std::uint32_t>(base));
-    if (offset % kRawHeightStep != 0 || offset > kLargestRawSpan)
-        return std::nullopt;
-    return offset / kRawHeightStep;
 }
 
 std::optional<CellHeight> FirstCellNotFromBase(const HeightPlane& upper_heights,
@@ -133,6 +122,14 @@ std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights) {
     return RawRuleFit{base, span / kRawHeightStep};
 }
 
+std::optional<CellHeight> FirstLowerHeightMismatch(const HeightStore& store) {
+    for (int i = 0; i < kCellCount; ++i) {
+        if (store.LowerHeights[i] != LowerHeightOf(store.UpperHeights[i]))
+            return CellAt(store.LowerHeights, i);
+    }
+    return std::nullopt;
+}
+
 PlaneAnalysis AnalysePlanes(const HeightStore& store) {
     const HeightPlane& upper = store.UpperHeights;
     PlaneAnalysis analysis;
@@ -142,10 +139,8 @@ PlaneAnalysis AnalysePlanes(const HeightStore& store) {
             analysis.least = CellAt(upper, i);
         if (upper[i] > analysis.greatest.height)
             analysis.greatest = CellAt(upper, i);
-        const auto expected_lower = static_cast<std::int16_t>(Bits(upper[i]) - kLowerHeightOffset);
-        if (!analysis.lowerMismatch && store.LowerHeights[i] != expected_lower)
-            analysis.lowerMismatch = CellAt(store.LowerHeights, i);
     }
+    analysis.lowerMismatch = FirstLowerHeightMismatch(store);
     if (analysis.lowerMismatch)
         return analysis;
 

@@ -49,7 +49,7 @@ std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights);
 // 0..1024).
 std::optional<CellHeight> FirstCellNotFromBase(const HeightPlane& upper_heights, std::int32_t base);
 
-// The quotient q of base + 8q that gives `height`, when there is one in 0..1024.
-std::optional<int> RawQuotientOf(std::int16_t height, std::int32_t base);
+// The first cell, in file order, whose lower height is not its upper height less 32.
+std::optional<CellHeight> FirstLowerHeightMismatch(const HeightStore& store);
 
 }  // namespace heightconv::cli

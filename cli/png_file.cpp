@@ -16,7 +16,9 @@
 namespace heightconv::cli {
 namespace {
 
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 25;
+// Only the top-left block is kept, the other rows passing through one row's buffer, so a picture
+// may be as large as a whole map.
+constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
 constexpr int kSampleBits = 16;
 constexpr int kRgbBytes = 3;
 constexpr int kGreyBytes = 2;
@@ -82,6 +84,8 @@ PngContent ReadPngFile(const std::string& path) {
     reader.Close();
 
     PngContent content;
+    content.width = static_cast<int>(reader.Width());
+    content.height = static_cast<int>(reader.Height());
     content.holdsSamples = reader.HoldsSamples();
     if (content.holdsSamples) {
         content.samples = std::make_unique<SampleGrid>();
@@ -117,7 +121,7 @@ Picture PngBlockPicture(const png_byte* rows, std::size_t row_bytes, int first_c
     return Picture(Picture::Kind::Bitmap, std::move(image));
 }
 
-void WritePngSamples(const SampleGrid& samples, const std::string& path) {
+std::vector<std::byte> EncodePngSamples(const SampleGrid& samples) {
     std::vector<std::byte> bytes;
     PngState state;
     state.output = &bytes;
@@ -131,10 +135,7 @@ void WritePngSamples(const SampleGrid& samples, const std::string& path) {
     std::vector<png_byte> row(kGreyBytes * kBlockSize);
     if (!EncodeSamples(structs.png, structs.info, samples, row.data()))
         throw Error(state.failure);
-
-    OutputFile file(path, WriteMode::ReplaceWhenComplete);
-    file.Write(bytes, 1);
-    file.Close();
+    return bytes;
 }
 
 }  // namespace heightconv::cli

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/height_store.h"
 #include "picture/picture.h"
@@ -19,6 +20,9 @@ struct PngContent {
     Picture picture;
     // Raw samples by [x][y]; 0 beyond the picture.
     std::unique_ptr<SampleGrid> samples;
+    // The whole picture's size, of which only the top-left block was read.
+    int width = 0;
+    int height = 0;
 };
 
 // Reads only what conversion needs. Throws Error for a missing, damaged, oversized or 16-bit
@@ -32,8 +36,7 @@ void PlacePngSamples(const png_byte* rows, std::size_t row_bytes, int first_colu
 Picture PngBlockPicture(const png_byte* rows, std::size_t row_bytes, int first_column, int columns,
                         int row_count);
 
-// Writes samples [x][y] as a 256 x 256 16-bit grey PNG, pixel (x, y) = samples[x][y], renaming
-// it over `path` once complete.
-void WritePngSamples(const SampleGrid& samples, const std::string& path);
+// Samples [x][y] as the bytes of a 256 x 256 16-bit grey PNG, pixel (x, y) = samples[x][y].
+std::vector<std::byte> EncodePngSamples(const SampleGrid& samples);
 
 }  // namespace heightconv::cli

@@ -85,7 +85,7 @@ class RawMapReader : public MapReader {
         : file_(path), width_(width), height_(height), layout_(layout) {
         const std::int64_t expected = std::int64_t{width} * height * kSampleBytes;
         if (file_.Size() != expected)
-            throw Error(messages::RawMapSize(path, file_.Size(), width, height, expected));
+            throw Error(messages::RawMapSize(file_.Size(), width, height, expected));
         file_.ExpectSequentialReads();
     }
 

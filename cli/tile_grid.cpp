@@ -7,9 +7,6 @@
 namespace heightconv::cli {
 namespace {
 
-constexpr char kColumnField[] = "{x}";
-constexpr char kRowField[] = "{y}";
-
 // "its width is 188 over 2 whole blocks (68 short of 3)", or "" when the side fits.
 std::string Overshoot(const char* side, int length) {
     const int over = length % kBlockSize;
@@ -19,13 +16,6 @@ std::string Overshoot(const char* side, int length) {
     return std::string("its ") + side + " is " + std::to_string(over) + " over " +
            std::to_string(whole) + " whole block" + (whole == 1 ? "" : "s") + " (" +
            std::to_string(kBlockSize - over) + " short of " + std::to_string(whole + 1) + ")";
-}
-
-void ReplaceAll(std::string& text, const std::string& field, const std::string& value) {
-    for (std::size_t at = text.find(field); at != std::string::npos;
-         at = text.find(field, at + value.size())) {
-        text.replace(at, field.size(), value);
-    }
 }
 
 }  // namespace
@@ -47,13 +37,6 @@ TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
         throw Error(messages::MapHoldsNoBlock(map_width, map_height));
     }
     return grid;
-}
-
-std::string BlockFileName(const std::string& pattern, int bx, int by) {
-    std::string name = pattern;
-    ReplaceAll(name, kColumnField, std::to_string(bx));
-    ReplaceAll(name, kRowField, std::to_string(by));
-    return name;
 }
 
 }  // namespace heightconv::cli

@@ -35,7 +35,4 @@ struct Shard {
     bool Holds(std::int64_t block_index) const { return block_index % count == index; }
 };
 
-// `pattern` with every "{x}" and "{y}" replaced by the block's column and row.
-std::string BlockFileName(const std::string& pattern, int bx, int by);
-
 }  // namespace heightconv::cli

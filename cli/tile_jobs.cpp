@@ -1,9 +1,12 @@
 #include "cli/tile_jobs.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -14,6 +17,7 @@
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
+#include "core/file_io.h"
 #include "core/messages.h"
 
 namespace heightconv::cli {
@@ -37,8 +41,9 @@ class TileRun {
         try {
             auto band = map_.NewBand();
             auto store = std::make_unique<HeightStore>();
+            std::string made_folder;
             while (const std::optional<int> index = NextBand(*band))
-                ConvertBand(*index, *band, *store);
+                ConvertBand(*index, *band, *store, made_folder);
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
             Fail(Describe(std::current_exception()));
@@ -56,6 +61,7 @@ class TileRun {
             changed_.wait_for(lock, kProgressInterval);
             if (progress) {
                 counts.blocksDone = blocksDone_;
+                counts.blocksSkipped = blocksSkipped_;
                 counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 lock.unlock();
                 progress(counts);
@@ -63,6 +69,7 @@ class TileRun {
             }
         }
         counts.blocksDone = blocksDone_;
+        counts.blocksSkipped = blocksSkipped_;
         counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
 
@@ -116,19 +123,29 @@ class TileRun {
             map_.ReadBand(index, band);
         } catch (...) {
             const auto [bx, by] = BlockOf(index, 0);
-            Fail(messages::BlockName(bx, by) + ": " + Describe(std::current_exception()));
+            Fail(messages::BlockName(bx, by) + ": " + settings_.inputName + ": " +
+                 Describe(std::current_exception()));
         }
     }
 
-    void ConvertBand(int band_index, const MapBand& band, HeightStore& store) {
+    void ConvertBand(int band_index, const MapBand& band, HeightStore& store,
+                     std::string& made_folder) {
         for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
             const auto [bx, by] = BlockOf(band_index, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
+            const std::string path = settings_.folder + "/" + settings_.names->Name(bx, by);
+            if (settings_.skipExisting && Exists(path)) {
+                ++blocksSkipped_;
+                continue;
+            }
             try {
-                ConvertBlock(bx, by, band, store);
+                if (settings_.names->MakesFolders())
+                    MakeFolderOf(path, made_folder);
+                ConvertBlock(path, bx, by, band, store);
             } catch (...) {
-                Fail(messages::BlockName(bx, by) + ": " + Describe(std::current_exception()));
+                Fail(messages::BlockName(bx, by) + ": " + path + ": " +
+                     Describe(std::current_exception()));
                 return;
             }
             ++blocksDone_;
@@ -136,16 +153,34 @@ class TileRun {
     }
 
     // Exactly what convert does with one block, then the file renamed into place.
-    void ConvertBlock(int bx, int by, const MapBand& band, HeightStore& store) const {
+    void ConvertBlock(const std::string& path, int bx, int by, const MapBand& band,
+                      HeightStore& store) const {
         band.FillBlock(bx, by, store);
         store.HeaderWords = settings_.header;
         if (map_.HoldsSamples())
             ConvertRawSamples(store, settings_.rawBase);
         else
             ConvertHeightmap(store, settings_.modifier);
-        const std::string path =
-            settings_.folder + "/" + BlockFileName(settings_.namePattern, bx, by);
         WriteConversionFile(store, path, WriteMode::ReplaceWhenComplete);
+    }
+
+    // Any file at all counts: a run makes each file whole before it has its name.
+    static bool Exists(const std::string& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0;
+    }
+
+    // Folders of the name pattern, made as the first block of each needs them; `made_folder`
+    // keeps the worker's last, which the next block often shares.
+    static void MakeFolderOf(const std::string& path, std::string& made_folder) {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        if (folder == made_folder)
+            return;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            throw Error(FileErrorMessage(error.value(), false, path));
+        made_folder = folder;
     }
 
     static std::string Describe(std::exception_ptr failure) {
@@ -176,6 +211,7 @@ class TileRun {
     std::atomic<int> nextBand_{0};
     std::atomic<bool> stopped_{false};
     std::atomic<std::int64_t> blocksDone_{0};
+    std::atomic<std::int64_t> blocksSkipped_{0};
     std::mutex readMutex_;
     std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;

@@ -56,12 +56,14 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, double seconds) 
     return text;
 }
 
-std::string SummaryLine(std::int64_t done, double seconds) {
-    char text[128];
+std::string SummaryLine(std::int64_t done, std::int64_t skipped, double seconds) {
+    char text[160];
     std::snprintf(text, sizeof text, "%lld block%s (%.1f MB) in %.1f s%s",
                   static_cast<long long>(done), done == 1 ? "" : "s", Megabytes(done), seconds,
                   RateText(done, seconds).c_str());
-    return text;
+    if (skipped == 0)
+        return text;
+    return text + (", " + std::to_string(skipped) + " already there");
 }
 
 }  // namespace heightconv::cli

@@ -5,11 +5,13 @@
 
 namespace heightconv::cli {
 
-// "1024/4096 blocks  402.7 MB/s  0:04 left": the line that rewrites itself on a terminal.
+// "1024/4096 blocks, 402.7 MB/s, 0:04 left": the line that rewrites itself on a terminal (the
+// rate only once a tenth of a second has passed).
 std::string ProgressLine(std::int64_t done, std::int64_t total, double seconds);
 
-// "4096 blocks (1610.7 MB) in 6.4 s, 251.6 MB/s": the line at the end.
-std::string SummaryLine(std::int64_t done, double seconds);
+// "4096 blocks (1610.7 MB) in 6.4 s, 251.6 MB/s": the line at the end, with ", 12 already
+// there" for blocks that were skipped because their file existed.
+std::string SummaryLine(std::int64_t done, std::int64_t skipped, double seconds);
 
 // "0:04", "12:30" or "1:02:03".
 std::string ClockText(double seconds);

@@ -1,11 +1,12 @@
-#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <thread>
 
-#include "cli/commands.h"
+#include "cli/command_table.h"
 #include "cli/file_kind.h"
+#include "cli/file_operand.h"
+#include "cli/option_values.h"
 #include "cli/picture_map_reader.h"
 #include "cli/raw_map_reader.h"
 #include "cli/tile_jobs.h"
@@ -13,13 +14,62 @@
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/integer_text.h"
 #include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
 
-constexpr char kTilesCommand[] = "tiles";
+constexpr char kHelp[] = R"(Usage: heightconv-cli tiles INPUT OUTDIR [OPTIONS]
+
+Cuts a map into 256 × 256 blocks and writes one conversion file per block into OUTDIR (made
+if missing). Block (bx, by) holds the map's cells (bx × 256 + x, by × 256 + y) as its cell
+(x, y), and goes through exactly the rule "convert" applies to one block, with the same
+settings for every block. INPUT's kind by its extension (any case) or --format:
+  .raw .r16 .bin  WIDTH × HEIGHT little-endian 16-bit samples, raw rule; needs --size and
+                  --layout, since the file says neither
+  .png (16-bit grey)  raw rule;  .png (8-bit)  picture rule
+  .bmp            picture rule
+Raw files and non-interlaced PNGs are read 256 rows (or columns) at a time, so memory does not
+grow with the map; a bitmap or an interlaced PNG is decoded whole first. PNGs go up to
+16,384 × 16,384 pixels. INPUT "-" reads standard input (give --format).
+
+Options:
+  --size WxH         a raw map's width and height in samples; must match the file's length
+  --layout rows|columns
+                     a raw map's order: rows - sample y × WIDTH + x (row y = 0 first);
+                     columns - sample x × HEIGHT + y (column x = 0 first, as the window reads
+                     a block). Both are refused for pictures, which have their own.
+  --format bmp|png|raw
+                     INPUT's kind, whatever its name says
+  --name PATTERN     file name within OUTDIR (default "{x}_{y}.conv"): {x} and {y} become the
+                     block's column and row from 0, {x:03} pads the column with zeros to 3
+                     digits so that names sort in order, and "/" makes folders
+                     ("{y}/{x}.conv")
+  --edge error|crop|pad
+                     a size that is not a multiple of 256: error (the default) fails before
+                     writing anything; crop leaves the partial blocks out; pad fills the
+                     cells beyond the map with 0, as convert does beyond a small picture
+  --jobs N           blocks converted at once (default: the number of cores, at most 256);
+                     the files are the same whatever N is
+  --shard K/N        only the blocks whose index (by × columns + bx) modulo N is K, 0 <= K < N;
+                     shards 0..N-1 of one command, on any machines, together write exactly the
+                     files of one full run
+  --skip-existing    leaves the blocks whose file is already there (every file is whole, so a
+                     retried or resumed run does only what is missing)
+  --quiet            nothing on stderr but errors
+  --modifier N, --raw-base N, --first-byte TEXT, --second-byte TEXT
+                     as for convert (defaults 18, -8192, "22", "23")
+
+Every file is written under a temporary name and renamed once complete: a failed or interrupted
+run leaves only whole files, and running the same command again completes the map. On a
+terminal, stderr shows the blocks done, MB/s and time left; a summary line ends every run. A
+failure names the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk full".
+
+Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
+          heightconv-cli tiles world.png blocks --edge pad --name 'terrain_{x:03}_{y:03}.conv'
+          heightconv-cli tiles world.r16 /shared/blocks --size 4096x4096 --layout rows --shard 3/8
+)";
+
 constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
 constexpr char kEdgeError[] = "error";
 constexpr char kEdgeCrop[] = "crop";
@@ -29,64 +79,26 @@ constexpr int kMaxRawSide = 1 << 20;
 // Each job keeps one temporary file that a signal must be able to remove.
 constexpr int kMaxJobs = 256;
 constexpr std::int64_t kMaxShards = 1'000'000'000;
-// Clears the rest of a terminal line after a rewritten progress line.
-constexpr char kClearToEnd[] = "\033[K";
 
-[[noreturn]] void Refuse(const std::string& message) {
-    throw UsageError(message, kTilesCommand);
-}
-
-// A whole decimal number in first..last, or a UsageError naming the option.
-std::int64_t ReadCount(std::string_view text, std::int64_t first, std::int64_t last,
-                       const std::string& what) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < first ||
-        value > last) {
-        Refuse(what + " takes a whole number from " + std::to_string(first) + " to " +
-               std::to_string(last) + ", not '" + std::string(text) + "'");
-    }
-    return value;
-}
-
-// "WxH" into width and height.
-std::pair<int, int> ReadMapSize(const std::string& text) {
-    const std::size_t by = text.find_first_of("xX");
-    if (by == std::string::npos)
-        Refuse("--size takes WIDTHxHEIGHT in samples, such as 4096x4096, not '" + text + "'");
-    const std::string what = "--size's width and height";
-    return {
-        static_cast<int>(ReadCount(std::string_view(text).substr(0, by), 1, kMaxRawSide, what)),
-        static_cast<int>(ReadCount(std::string_view(text).substr(by + 1), 1, kMaxRawSide, what))};
-}
-
-Shard ReadShard(const std::string& text) {
+Shard ReadShard(const CommandLine& line) {
+    const std::string text = line.Option(kShardOption, "");
     const std::size_t slash = text.find('/');
     if (slash == std::string::npos)
-        Refuse("--shard takes K/N with 0 <= K < N, such as 0/4, not '" + text + "'");
+        RefuseOptionValue(line, kShardOption,
+                          "takes K/N with 0 <= K < N, such as 0/4, not '" + text + "'");
     Shard shard;
-    shard.count = ReadCount(std::string_view(text).substr(slash + 1), 1, kMaxShards, "--shard's N");
-    shard.index =
-        ReadCount(std::string_view(text).substr(0, slash), 0, shard.count - 1, "--shard's K");
+    const std::string_view view(text);
+    shard.count = ReadCountText(line, kShardOption, view.substr(slash + 1), 1, kMaxShards);
+    shard.index = ReadCountText(line, kShardOption, view.substr(0, slash), 0, shard.count - 1);
     return shard;
 }
 
-EdgePolicy ReadEdge(const std::string& text) {
-    if (text == kEdgeError)
-        return EdgePolicy::Refuse;
-    if (text == kEdgeCrop)
+EdgePolicy ReadEdge(const CommandLine& line) {
+    const std::string edge =
+        ReadChoiceOption(line, kEdgeOption, {kEdgeError, kEdgeCrop, kEdgePad}, kEdgeError);
+    if (edge == kEdgeCrop)
         return EdgePolicy::Crop;
-    if (text == kEdgePad)
-        return EdgePolicy::Pad;
-    Refuse("--edge takes error, crop or pad, not '" + text + "'");
-}
-
-std::string ReadNamePattern(const std::string& pattern) {
-    if (pattern.find("{x}") == std::string::npos || pattern.find("{y}") == std::string::npos)
-        Refuse("--name needs both {x} and {y}, so that every block has a file of its own");
-    if (pattern.find('/') != std::string::npos)
-        Refuse("--name is a file name within OUTDIR and cannot hold '/'");
-    return pattern;
+    return edge == kEdgePad ? EdgePolicy::Pad : EdgePolicy::Refuse;
 }
 
 int DefaultJobs() {
@@ -96,26 +108,40 @@ int DefaultJobs() {
 
 // A raw file says neither its size nor its order, and a wrong guess transposes the map
 // silently: both must be given. A picture has its own, so giving them is a mistake.
-std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind) {
-    const std::string& input = line.operands[0];
+std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
+                                   const InputOperand& input) {
     const bool has_size = line.Has(kSizeOption);
     const bool has_layout = line.Has(kLayoutOption);
     if (kind != FileKind::Raw) {
-        if (has_size || has_layout)
-            Refuse("--size and --layout are for raw files only: a picture has its own size");
-        return kind == FileKind::Png ? OpenPngMap(input) : OpenBitmapMap(input);
+        if (has_size || has_layout) {
+            throw UsageError(
+                "Options --size and --layout are for raw files only: a picture has "
+                "its own size and order",
+                line.command);
+        }
+        return ForFile(input.Name(), [&] {
+            return kind == FileKind::Png ? OpenPngMap(input.Path()) : OpenBitmapMap(input.Path());
+        });
     }
     if (!has_size || !has_layout) {
-        Refuse(
-            "a raw map needs --size WIDTHxHEIGHT and --layout rows|columns: the file says "
-            "neither");
+        throw UsageError(
+            "A raw map needs --size WIDTHxHEIGHT and --layout rows|columns: the file says neither",
+            line.command);
     }
-    const auto [width, height] = ReadMapSize(line.options.find(kSizeOption)->second);
-    const std::string layout = line.options.find(kLayoutOption)->second;
-    if (layout != kRowsLayout && layout != kColumnsLayout)
-        Refuse("--layout takes columns or rows, not '" + layout + "'");
-    return OpenRawMap(input, width, height,
-                      layout == kRowsLayout ? BandDirection::Rows : BandDirection::Columns);
+    const auto [width, height] = ReadSizeOption(line, kSizeOption, kMaxRawSide);
+    const SampleOrder order = ReadLayoutOption(line);
+    return ForFile(input.Name(), [&] {
+        return OpenRawMap(
+            input.Path(), width, height,
+            order == SampleOrder::Rows ? BandDirection::Rows : BandDirection::Columns);
+    });
+}
+
+// OUTDIR as given, without the slashes that would double in the block files' names.
+std::string FolderOperand(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
 }
 
 void MakeFolder(const std::string& folder) {
@@ -124,42 +150,82 @@ void MakeFolder(const std::string& folder) {
     if (!error && std::filesystem::is_directory(folder, error))
         return;
     const int error_number = error ? error.value() : ENOTDIR;
-    throw Error(messages::CannotMakeFolder(folder, FileErrorMessage(error_number, false, folder)));
+    throw FileFailure(folder,
+                      messages::CannotMakeFolder(FileErrorMessage(error_number, false, folder)));
 }
 
-}  // namespace
+// Rewrites one line of stderr in place: with the terminal's "clear to the end of the line", or
+// with spaces over what is left of the line before, where escapes are not understood.
+class ProgressDisplay {
+  public:
+    ProgressDisplay(std::ostream& messages, bool escapes)
+        : messages_(messages), escapes_(escapes) {}
 
-void RunTiles(const CommandLine& line, std::ostream& messages, bool terminal) {
-    const std::string& input = line.operands[0];
+    void Show(const std::string& line) {
+        messages_ << "\r" << line << Tail(line.size()) << std::flush;
+        shown_ = line.size();
+    }
+    void Clear() {
+        Show("");
+        messages_ << "\r" << std::flush;
+    }
+
+  private:
+    std::string Tail(std::size_t length) const {
+        constexpr char kClearToEnd[] = "\033[K";
+        if (escapes_)
+            return kClearToEnd;
+        return std::string(shown_ > length ? shown_ - length : 0, ' ');
+    }
+
+    std::ostream& messages_;
+    bool escapes_;
+    std::size_t shown_ = 0;
+};
+
+void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     TileJobSettings settings;
-    settings.folder = line.operands[1];
-    const FileKind kind = FileKindOf(input);
+    settings.folder = FolderOperand(line.operands[1]);
+    const FileKind kind =
+        KindOfOperand(line, line.operands[0], {kBitmapFormat, kPngFormat, kRawFormat});
     if (kind != FileKind::Raw && kind != FileKind::Png && kind != FileKind::Bitmap)
-        RefuseExtension(input, kConvertInputs);
-    settings.namePattern = ReadNamePattern(line.Option(kNameOption, kDefaultNamePattern));
-    const EdgePolicy edge = ReadEdge(line.Option(kEdgeOption, kEdgeError));
-    settings.jobs =
-        line.Has(kJobsOption)
-            ? static_cast<int>(ReadCount(line.Option(kJobsOption, ""), 1, kMaxJobs, "--jobs"))
-            : DefaultJobs();
+        RefuseExtension(line.operands[0], kConvertInputs);
+    const NamePattern pattern(line.Option(kNameOption, kDefaultNamePattern), line.command);
+    const EdgePolicy edge = ReadEdge(line);
+    settings.jobs = line.Has(kJobsOption)
+                        ? static_cast<int>(ReadCountOption(line, kJobsOption, 1, kMaxJobs))
+                        : DefaultJobs();
     if (line.Has(kShardOption))
-        settings.shard = ReadShard(line.Option(kShardOption, ""));
+        settings.shard = ReadShard(line);
+    settings.skipExisting = line.Has(kSkipExistingFlag);
     const bool quiet = line.Has(kQuietFlag);
-    settings.modifier = ReadIntegerField(line.Option(kModifierOption, kDefaultModifier));
-    settings.rawBase = ReadIntegerField(line.Option(kRawBaseOption, kDefaultRawBase));
-    settings.header = BuildHeader(line.Option(kFirstByteOption, kDefaultFirstByte),
-                                  line.Option(kSecondByteOption, kDefaultSecondByte));
+    settings.modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
+    settings.rawBase = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
+    settings.header = ReadHeaderOptions(line);
 
-    const std::unique_ptr<MapReader> map = OpenMap(line, kind);
-    settings.grid = PlanTiles(map->Width(), map->Height(), edge);
+    const InputOperand input(line.operands[0]);
+    settings.inputName = input.Name();
+    const std::unique_ptr<MapReader> map = OpenMap(line, kind, input);
+    settings.grid =
+        ForFile(input.Name(), [&] { return PlanTiles(map->Width(), map->Height(), edge); });
+    if (!pattern.NamesEveryBlockApart(settings.grid.columns, settings.grid.rows)) {
+        RefuseOptionValue(line, kNameOption,
+                          "would give two blocks one name: a field followed directly by digits "
+                          "or another field needs a zero padding wide enough for every block "
+                          "number, such as {x:0" +
+                              std::to_string(std::to_string(settings.grid.columns - 1).size()) +
+                              "}");
+    }
+    settings.names = &pattern;
     MakeFolder(settings.folder);
 
-    const bool shows_progress = terminal && !quiet;
+    const bool shows_progress = streams.messagesOnTerminal && !quiet;
+    ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
     TileProgress progress;
     if (shows_progress) {
-        progress = [&messages](const TileJobCounts& counts) {
-            messages << "\r" << ProgressLine(counts.blocksDone, counts.blocksTotal, counts.seconds)
-                     << kClearToEnd << std::flush;
+        progress = [&display](const TileJobCounts& counts) {
+            display.Show(ProgressLine(counts.blocksDone + counts.blocksSkipped, counts.blocksTotal,
+                                      counts.seconds));
         };
     }
     TileJobCounts counts;
@@ -167,13 +233,32 @@ void RunTiles(const CommandLine& line, std::ostream& messages, bool terminal) {
         counts = RunTileJobs(*map, settings, progress);
     } catch (...) {
         if (shows_progress)
-            messages << "\r" << kClearToEnd << std::flush;
+            display.Clear();
         throw;
     }
     if (shows_progress)
-        messages << "\r" << kClearToEnd;
-    if (!quiet)
-        messages << SummaryLine(counts.blocksDone, counts.seconds) << "\n" << std::flush;
+        display.Clear();
+    if (!quiet) {
+        streams.messages << SummaryLine(counts.blocksDone, counts.blocksSkipped, counts.seconds)
+                         << "\n"
+                         << std::flush;
+    }
+}
+
+}  // namespace
+
+const Command& TilesCommand() {
+    static const Command kCommand{
+        "tiles",
+        {"INPUT", "OUTDIR"},
+        {kSizeOption, kLayoutOption, kFormatOption, kNameOption, kEdgeOption, kJobsOption,
+         kShardOption, kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption},
+        {kQuietFlag, kSkipExistingFlag},
+        "make one conversion file per 256 × 256 block of a large map",
+        kHelp,
+        RunTiles,
+    };
+    return kCommand;
 }
 
 }  // namespace heightconv::cli

@@ -15,6 +15,11 @@ constexpr std::int16_t Wrap16(std::uint32_t bits) {
 constexpr std::uint32_t kLowerOffset = kLowerHeightOffset;
 constexpr unsigned kRawSampleDivisor = 64;
 constexpr int kTile = 32;
+constexpr int kByteBits = 8;
+constexpr std::uint32_t kByteMask = 0xFF;
+// A level less 256, in 16 bits: the picture rule's factor.
+constexpr std::uint32_t kLevelOffset = 0xFF00;
+constexpr std::uint32_t kLargestRawSpan = kRawHeightStep * kLargestRawQuotient;
 
 // Raw sample / 64 rounded to nearest, ties to even: the remainder rounds up past 32, and at
 // exactly 32 only when the quotient is odd. Every step stays within 16 bits.
@@ -54,18 +59,34 @@ void FillPlanes(HeightStore& store, UpperHeightOf upper_height_of) {
 HeaderBlock BuildHeader(std::string_view first_byte_text, std::string_view second_byte_text) {
     const auto second = static_cast<std::uint32_t>(ReadIntegerField(second_byte_text));
     const auto first = static_cast<std::uint32_t>(ReadIntegerField(first_byte_text));
-    const auto word0 = static_cast<std::uint16_t>(((second & 0xFFu) << 8) + first);
+    const auto word0 = static_cast<std::uint16_t>(((second & kByteMask) << kByteBits) + first);
     HeaderBlock header{word0};
     std::copy(kFixedHeaderWords.begin(), kFixedHeaderWords.end(), header.begin() + 1);
     return header;
 }
 
-void ConvertHeightmap(HeightStore& store, std::int32_t height_modifier) {
+HeaderBytes SplitHeaderWord(std::uint16_t word0) {
+    return {static_cast<int>(word0 & kByteMask), word0 >> kByteBits};
+}
+
+bool HasUsualHeaderTail(const HeaderBlock& header) {
+    return std::equal(header.begin() + 1, header.end(), kFixedHeaderWords.begin());
+}
+
+std::int16_t PictureRuleHeight(std::uint8_t level, std::int32_t height_modifier) {
     // Only the low 16 bits of the product survive, so the low 16 bits of each factor suffice.
-    const auto m = static_cast<std::uint16_t>(height_modifier);
+    const auto factor = static_cast<std::uint16_t>(level + kLevelOffset);
+    return Wrap16(static_cast<std::uint32_t>(factor) * static_cast<std::uint16_t>(height_modifier));
+}
+
+std::int16_t LowerHeightOf(std::int16_t upper_height) {
+    return Wrap16(static_cast<std::uint16_t>(upper_height) - kLowerOffset);
+}
+
+void ConvertHeightmap(HeightStore& store, std::int32_t height_modifier) {
     FillPlanes(store, [&](int x, int y) {
-        const auto factor = static_cast<std::uint16_t>(store.Heightmap[x][y] + 0xFF00u);
-        return static_cast<std::uint32_t>(factor) * m;
+        return static_cast<std::uint16_t>(
+            PictureRuleHeight(store.Heightmap[x][y], height_modifier));
     });
 }
 
@@ -81,6 +102,14 @@ std::uint16_t RawSampleForQuotient(int quotient) {
     if (quotient >= kLargestRawQuotient)
         return kLeastSampleOfLargest;
     return static_cast<std::uint16_t>(quotient * kRawSampleDivisor);
+}
+
+std::optional<int> RawQuotientOf(std::int16_t height, std::int32_t raw_base) {
+    const auto offset = static_cast<std::uint16_t>(static_cast<std::uint16_t>(height) -
+                                                   static_cast<std::uint32_t>(raw_base));
+    if (offset % kRawHeightStep != 0 || offset > kLargestRawSpan)
+        return std::nullopt;
+    return offset / kRawHeightStep;
 }
 
 }  // namespace heightconv

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/height_store.h"
@@ -16,7 +17,20 @@ inline constexpr std::array<std::uint16_t, kHeaderWordCount - 1> kFixedHeaderWor
 // fields. The second byte is read first, so its text is the one named when both are bad.
 HeaderBlock BuildHeader(std::string_view first_byte_text, std::string_view second_byte_text);
 
-// Both output planes from the sampled picture levels: (level - 256) * modifier, 16-bit wrap.
+// The way back: the first and second byte that make a header's word 0.
+struct HeaderBytes {
+    int first = 0;
+    int second = 0;
+};
+HeaderBytes SplitHeaderWord(std::uint16_t word0);
+
+// Whether header words 1..8 are those every conversion writes.
+bool HasUsualHeaderTail(const HeaderBlock& header);
+
+// The picture rule's upper height of a level: (level - 256) * modifier, 16-bit wrap.
+std::int16_t PictureRuleHeight(std::uint8_t level, std::int32_t height_modifier);
+
+// Both output planes from the sampled picture levels by the picture rule.
 void ConvertHeightmap(HeightStore& store, std::int32_t height_modifier);
 
 // The raw rule's heights are base + kRawHeightStep * q with q in 0..kLargestRawQuotient.
@@ -24,6 +38,7 @@ inline constexpr int kRawHeightStep = 8;
 inline constexpr int kLargestRawQuotient = 1024;
 // Every lower height is its upper height less this, under both rules.
 inline constexpr int kLowerHeightOffset = 32;
+std::int16_t LowerHeightOf(std::int16_t upper_height);
 
 // Both output planes from the raw samples: base + 8 * round-half-even(sample / 64).
 // Sample [r][p] lands in cell p * 256 + r: the raw file lists the block column by column.
@@ -32,5 +47,9 @@ void ConvertRawSamples(HeightStore& store, std::int32_t raw_base);
 // The way back: a raw sample that the raw rule rounds to quotient q (0..kLargestRawQuotient),
 // q * 64 where that fits in 16 bits.
 std::uint16_t RawSampleForQuotient(int quotient);
+
+// The quotient q of base + 8q (16-bit wrap) that gives `height`, when there is one in
+// 0..kLargestRawQuotient.
+std::optional<int> RawQuotientOf(std::int16_t height, std::int32_t raw_base);
 
 }  // namespace heightconv

@@ -12,7 +12,7 @@ std::string Place(int x, int y) {
 }
 
 std::string MapSize(int width, int height) {
-    return std::to_string(width) + " x " + std::to_string(height);
+    return std::to_string(width) + " × " + std::to_string(height);
 }
 
 }  // namespace
@@ -54,15 +54,11 @@ std::string PngCannotEncode(std::string_view detail) {
     return "Cannot encode the PNG image (" + std::string(detail) + ")";
 }
 
-std::string UnusableExtension(std::string_view path, std::string_view extension,
-                              std::string_view accepted) {
-    const std::string named =
-        extension.empty() ? "no extension" : "the extension " + std::string(extension);
-    return "Cannot use " + Quoted(path) + ", which has " + named + ": use " + std::string(accepted);
-}
-
-std::string SamplesNotLevels(std::string_view path) {
-    return Quoted(path) + " is a 16-bit grey PNG, which holds raw samples, not picture levels";
+std::string UnusableExtension(std::string_view extension, std::string_view accepted) {
+    const std::string named = extension.empty() ? "a file without an extension"
+                                                : "the extension " + std::string(extension);
+    return "Cannot use " + named + ": use " + std::string(accepted) +
+           ", or name the kind with --format";
 }
 
 std::string LowerHeightNotFromUpper(int x, int y, int lower_height, int offset) {
@@ -71,35 +67,56 @@ std::string LowerHeightNotFromUpper(int x, int y, int lower_height, int offset) 
 }
 
 std::string UpperHeightNotFromBase(int x, int y, int upper_height, std::int32_t base,
-                                   int largest_quotient) {
+                                   int largest_quotient, std::optional<int> working_base) {
     return "Cell " + Place(x, y) + " has upper height " + std::to_string(upper_height) +
            ", which raw base " + std::to_string(base) + " cannot give (base + 8 × q with q in 0.." +
-           std::to_string(largest_quotient) + ")";
+           std::to_string(largest_quotient) + "); " +
+           (working_base ? "raw base " + std::to_string(*working_base) + " would"
+                         : "no raw base gives every height of this file");
 }
 
-std::string RawMapSize(std::string_view path, std::int64_t actual, int width, int height,
-                       std::int64_t expected) {
-    return Quoted(path) + " holds " + std::to_string(actual) + " bytes, but --size " +
+std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t expected) {
+    return "The file holds " + std::to_string(actual) + " bytes, but --size " +
            std::to_string(width) + "x" + std::to_string(height) + " needs " +
            std::to_string(expected) + " (" + MapSize(width, height) + " samples of 2 bytes)";
 }
 
 std::string MapNotWholeBlocks(int width, int height, std::string_view overshoot) {
     return "The map is " + MapSize(width, height) +
-           ", which is not a whole number of 256 x 256 blocks: " + std::string(overshoot) +
+           ", which is not a whole number of 256 × 256 blocks: " + std::string(overshoot) +
            "; --edge crop leaves the partial blocks out, --edge pad fills them with 0";
 }
 
 std::string MapHoldsNoBlock(int width, int height) {
-    return "The map is " + MapSize(width, height) + ", which holds no whole 256 x 256 block";
+    return "The map is " + MapSize(width, height) + ", which holds no whole 256 × 256 block";
 }
 
-std::string CannotMakeFolder(std::string_view folder, std::string_view reason) {
-    return "Cannot make the folder " + Quoted(folder) + ": " + std::string(reason);
+std::string CannotMakeFolder(std::string_view reason) {
+    return "Cannot make the folder: " + std::string(reason);
+}
+
+std::string OutputIsInput(std::string_view input) {
+    return "This is the input file " + Quoted(input) +
+           ", which the output would replace: choose another name";
 }
 
 std::string BlockName(int bx, int by) {
     return "block " + Place(bx, by);
+}
+
+std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used) {
+    return "Only the first " + std::to_string(used) + " of its " + std::to_string(size) +
+           " bytes are used (one 256 × 256 block); heightconv-cli tiles converts a whole map";
+}
+
+std::string PictureLargerThanBlock(int width, int height) {
+    return "Only the top-left 256 × 256 of its " + MapSize(width, height) +
+           " pixels are used; heightconv-cli tiles converts a whole map";
+}
+
+std::string HeaderNeedsByteOptions(int first_byte, int second_byte) {
+    return "To convert back, add --first-byte " + std::to_string(first_byte) + " --second-byte " +
+           std::to_string(second_byte);
 }
 
 }  // namespace heightconv::messages

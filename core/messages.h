@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,22 +49,29 @@ inline constexpr char kPngSixteenBitColour[] =
 std::string PngNotValid(std::string_view detail);
 std::string PngCannotEncode(std::string_view detail);
 
-// --- heightconv-cli commands --------------------------------------------------------------------
-std::string UnusableExtension(std::string_view path, std::string_view extension,
-                              std::string_view accepted);
-std::string SamplesNotLevels(std::string_view path);
+// --- heightconv-cli commands (shown after the name of the file they concern) -------------------
+std::string UnusableExtension(std::string_view extension, std::string_view accepted);
+inline constexpr char kSamplesNotLevels[] =
+    "A 16-bit grey PNG holds raw samples, not picture levels";
 inline constexpr char kUnusualHeaderTail[] =
     "The header's words 1..8 are not those a conversion writes";
 std::string LowerHeightNotFromUpper(int x, int y, int lower_height, int offset);
+// `working_base`, when there is one, is a raw base that gives every height of the file.
 std::string UpperHeightNotFromBase(int x, int y, int upper_height, std::int32_t base,
-                                   int largest_quotient);
-std::string RawMapSize(std::string_view path, std::int64_t actual, int width, int height,
-                       std::int64_t expected);
+                                   int largest_quotient, std::optional<int> working_base);
+std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t expected);
 std::string MapNotWholeBlocks(int width, int height, std::string_view overshoot);
 std::string MapHoldsNoBlock(int width, int height);
-std::string CannotMakeFolder(std::string_view folder, std::string_view reason);
+std::string CannotMakeFolder(std::string_view reason);
+std::string OutputIsInput(std::string_view input);
+inline constexpr char kStandardInputTooLarge[] = "File too large";
 std::string BlockName(int bx, int by);  // "block (2, 1)", which a failure names
-inline constexpr char kCannotWriteReport[] = "Cannot write the report to standard output";
+inline constexpr char kCannotWriteStandardOutput[] = "Cannot write to standard output";
+
+// --- heightconv-cli notes: not failures, said on stderr after the file's name ------------------
+std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used);
+std::string PictureLargerThanBlock(int width, int height);
+std::string HeaderNeedsByteOptions(int first_byte, int second_byte);
 
 // --- anywhere -----------------------------------------------------------------------------------
 inline constexpr char kOutOfMemory[] = "Out of memory";

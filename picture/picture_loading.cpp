@@ -103,14 +103,18 @@ Picture LoadPicture(const QString& path) {
     const std::optional<PictureFormat> format = PictureFormatForExtension(extension);
     if (!format)
         throw Error(messages::UnknownPictureExtension(extension.toStdString()));
+    return LoadPicture(path, *format);
+}
+
+Picture LoadPicture(const QString& path, PictureFormat format) {
     // Bitmaps are decoded from the file as it is read, so a large one is never held twice;
     // icons and metafiles are small enough to read whole.
-    const bool bitmap = *format == PictureFormat::Bitmap;
+    const bool bitmap = format == PictureFormat::Bitmap;
     const qint64 cap = bitmap ? kMaxPictureFileBytes : kMaxDrawingFileBytes;
     PictureFile file(path, cap);
     try {
         if (!bitmap)
-            return DecodePicture(file.ReadAll(cap), *format);
+            return DecodePicture(file.ReadAll(cap), format);
         ByteSource source(file.File());
         return Picture(Picture::Kind::Bitmap, DecodeBitmapFile(source));
     } catch (const FileError& failure) {

@@ -16,6 +16,9 @@ enum class PictureFormat { Bitmap, Icon, Metafile };
 // "bmp", "ico", "emf" or "wmf" in any case; nullopt for anything else.
 std::optional<PictureFormat> PictureFormatForExtension(const QString& extension);
 
+// Reads a picture file of that format whatever its name says. Throws Error as LoadPicture does.
+Picture LoadPicture(const QString& path, PictureFormat format);
+
 // Decodes the whole content of a picture file. Throws Error with the user's message when the
 // bytes are not a picture of that format.
 Picture DecodePicture(const QByteArray& bytes, PictureFormat format);

@@ -1,18 +1,38 @@
 #pragma once
 
+#include <chrono>
+#include <csignal>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace heightconv::cli_testing {
 
 struct CliRun {
-    int exitCode = -1;  // -1 when the program did not exit normally
+    int exitCode = -1;      // -1 when the program did not exit normally
+    int endedBySignal = 0;  // the signal that ended it, or 0
+    bool timedOut = false;  // killed at the deadline
     std::string out;
     std::string err;
 };
 
+// How a run is set up beyond its arguments.
+struct CliRunSetup {
+    std::optional<std::string> standardInput;  // fed through a pipe; otherwise /dev/null
+    std::string standardOutputPath;            // a file to write stdout into instead of a pipe
+    bool stderrOnTerminal = false;             // stderr on a pseudo-terminal (read into err)
+    std::vector<std::pair<std::string, std::string>> environment;  // set in the child; "" unsets
+    // Sends `signalNumber` this long after the start.
+    std::optional<std::chrono::microseconds> signalAfter;
+    int signalNumber = SIGTERM;
+    // A child still running then is killed and reported, so that a hang fails the test.
+    std::chrono::seconds deadline{120};
+};
+
 // Runs the built heightconv-cli with `arguments` in `folder`, with no display in its
 // environment, and collects its exit status and both output streams.
-CliRun RunCli(const std::vector<std::string>& arguments, const std::string& folder);
+CliRun RunCli(const std::vector<std::string>& arguments, const std::string& folder,
+              const CliRunSetup& setup = {});
 
 }  // namespace heightconv::cli_testing

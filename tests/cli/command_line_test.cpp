@@ -1,5 +1,9 @@
 #include "cli/command_line.h"
 
+#include "cli/command_table.h"
+#include "cli/help_text.h"
+#include "cli/nearest_word.h"
+
 #include <gtest/gtest.h>
 
 namespace heightconv::cli {
@@ -30,6 +34,36 @@ TEST(CommandLineTest, TakesOptionsAnywhereAfterTheCommandInEitherForm) {
         EXPECT_EQ(line.operands, c.operands);
         EXPECT_EQ(line.options, c.options);
         EXPECT_FALSE(line.help);
+    }
+}
+
+TEST(CommandLineTest, EveryCommandsHelpDescribesEachOfItsOptions) {
+    for (const Command* command : Commands()) {
+        SCOPED_TRACE(std::string(command->name));
+        EXPECT_EQ(FindCommand(command->name), command);
+        EXPECT_NE(HelpText("").find("  " + std::string(command->name) + " "), std::string::npos);
+        const std::string help = HelpText(std::string(command->name));
+        EXPECT_TRUE(help.starts_with("Usage: heightconv-cli " + std::string(command->name)));
+        std::vector<std::string_view> options = command->options;
+        options.insert(options.end(), command->flags.begin(), command->flags.end());
+        for (const auto option : options)
+            EXPECT_NE(help.find("--" + std::string(option)), std::string::npos) << option;
+    }
+    EXPECT_EQ(FindCommand("conv"), nullptr);
+}
+
+TEST(CommandLineTest, TheNearestCommandOrOptionIsSuggested) {
+    const std::vector<std::string_view> known{"convert", "listing", "inspect", "export", "tiles"};
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"conv", "convert"},     // cut short
+        {"covnert", "convert"},  // two letters swapped
+        {"tile", "tiles"},      {"inspekt", "inspect"},
+        {"lsting", "listing"},  {"x", ""},
+        {"mosaic", ""},         {"co", ""},
+    };
+    for (const auto& [typed, nearest] : cases) {
+        const auto found = NearestWord(typed, known);
+        EXPECT_EQ(found.value_or(""), nearest) << typed;
     }
 }
 

@@ -51,6 +51,7 @@ struct ConvertCase {
     std::function<std::string()> inputBytes;
     std::vector<std::string> options;
     std::function<std::string()> expected;
+    std::string note = "";  // on stderr, after "heightconv-cli: "
 };
 
 void PrintTo(const ConvertCase& c, std::ostream* os) {
@@ -66,7 +67,9 @@ const ConvertCase kConvertCases[] = {
      "in.bmp",
      [] { return PictureBytes(RgbPicture(300, 280, MixedColour), "BMP"); },
      {},
-     [] { return ExpectedFromLevels(*LevelsOf(300, 280, MixedColour), 18); }},
+     [] { return ExpectedFromLevels(*LevelsOf(300, 280, MixedColour), 18); },
+     "in.bmp: Only the top-left 256 × 256 of its 300 × 280 pixels are used; heightconv-cli tiles "
+     "converts a whole map"},
     {"bitmap smaller than the block, hex options",
      "in.BMP",
      [] { return PictureBytes(RgbPicture(100, 40, MixedColour), "BMP"); },
@@ -76,7 +79,9 @@ const ConvertCase kConvertCases[] = {
      "in.png",
      [] { return PictureBytes(RgbPicture(300, 280, MixedColour), "PNG"); },
      {"--modifier", "-7"},
-     [] { return ExpectedFromLevels(*LevelsOf(300, 280, MixedColour), -7); }},
+     [] { return ExpectedFromLevels(*LevelsOf(300, 280, MixedColour), -7); },
+     "in.png: Only the top-left 256 × 256 of its 300 × 280 pixels are used; heightconv-cli tiles "
+     "converts a whole map"},
     {"8-bit grey PNG",
      "in.png",
      [] {
@@ -94,7 +99,9 @@ const ConvertCase kConvertCases[] = {
      "in.png",
      [] { return PictureBytes(Grey16Picture(300, 257, MixedSample), "PNG"); },
      {},
-     [] { return ExpectedFromSamples(*SamplesOf(300, 257, MixedSample), -8192); }},
+     [] { return ExpectedFromSamples(*SamplesOf(300, 257, MixedSample), -8192); },
+     "in.png: Only the top-left 256 × 256 of its 300 × 257 pixels are used; heightconv-cli tiles "
+     "converts a whole map"},
     {"16-bit grey PNG, smaller than the block, hex base",
      "in.png",
      [] { return PictureBytes(Grey16Picture(17, 250, MixedSample), "PNG"); },
@@ -114,7 +121,9 @@ const ConvertCase kConvertCases[] = {
      "in.BIN",
      [] { return RawFileBytes([](int k) { return MixedSample(k / 256, k % 256); }) + "rest"; },
      {"--layout=columns", "--first-byte", "-1", "--second-byte", "-0X7f"},
-     [] { return ExpectedFromSamples(*RawColumns(), -8192, "-1", "-0X7f"); }},
+     [] { return ExpectedFromSamples(*RawColumns(), -8192, "-1", "-0X7f"); },
+     "in.BIN: Only the first 131072 of its 131076 bytes are used (one 256 × 256 block); "
+     "heightconv-cli tiles converts a whole map"},
 };
 
 class ConvertTest : public testing::TestWithParam<ConvertCase> {};
@@ -126,7 +135,7 @@ TEST_P(ConvertTest, WritesTheFileTheSharedCodeMakes) {
     std::vector<std::string> arguments{"convert", c.input, "out.conv"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const CliRun run = RunCli(arguments, scratch.Folder());
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.note.empty() ? "" : "heightconv-cli: " + c.note + "\n");
     EXPECT_EQ(run.out, "");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(scratch.Read("out.conv") == c.expected()) << "the conversion file differs";
@@ -142,6 +151,7 @@ struct FailureCase {
     std::string inputBytes;
     std::vector<std::string> options;
     std::string message;  // after "heightconv-cli: "
+    int exitCode = 1;     // 2, with a hint to convert's help, for an option value
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -150,43 +160,81 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 const std::string kRaw = RawFileBytes([](int k) { return static_cast<std::uint16_t>(k); });
 
+constexpr int kUsage = 2;
+
 const FailureCase kFailureCases[] = {
     {"unknown extension",
      "in.tga",
      "x",
      {},
-     "Cannot use \"in.tga\", which has the extension .tga: use .bmp, .png, .raw, .r16 or .bin"},
+     "in.tga: Cannot use the extension .tga: use .bmp, .png, .raw, .r16 or .bin, or name the "
+     "kind with --format"},
     {"no extension",
      "heights",
      "x",
      {},
-     "Cannot use \"heights\", which has no extension: use .bmp, .png, .raw, .r16 or .bin"},
-    {"icon", "in.ICO", "x", {}, "Can only modify an image if it contains a bitmap"},
-    {"metafile", "in.emf", "x", {}, "Can only modify an image if it contains a bitmap"},
-    {"short raw file", "in.raw", kRaw.substr(0, 131071), {}, "Read beyond end of file"},
+     "heights: Cannot use a file without an extension: use .bmp, .png, .raw, .r16 or .bin, or "
+     "name the kind with --format"},
+    {"icon", "in.ICO", "x", {}, "in.ICO: Can only modify an image if it contains a bitmap"},
+    {"metafile", "in.emf", "x", {}, "in.emf: Can only modify an image if it contains a bitmap"},
+    {"short raw file", "in.raw", kRaw.substr(0, 131071), {}, "in.raw: Read beyond end of file"},
     {"bad first byte",
      "in.raw",
      kRaw,
      {"--first-byte", "abc"},
-     "'abc' is not a valid integer value"},
+     "Option '--first-byte' takes a 32-bit integer, decimal or hex: 'abc' is not a valid "
+     "integer value",
+     kUsage},
     {"both bytes bad: the second is named",
      "in.raw",
      kRaw,
      {"--first-byte", "abc", "--second-byte", "1.5"},
-     "'1.5' is not a valid integer value"},
-    {"bad modifier", "in.raw", kRaw, {"--modifier", "18px"}, "'18px' is not a valid integer value"},
-    {"bad raw base", "in.raw", kRaw, {"--raw-base", ""}, "'' is not a valid integer value"},
+     "Option '--second-byte' takes a 32-bit integer, decimal or hex: '1.5' is not a valid "
+     "integer value",
+     kUsage},
+    {"bad modifier",
+     "in.raw",
+     kRaw,
+     {"--modifier", "18px"},
+     "Option '--modifier' takes a 32-bit integer, decimal or hex: '18px' is not a valid integer "
+     "value",
+     kUsage},
+    {"bad raw base",
+     "in.raw",
+     kRaw,
+     {"--raw-base", ""},
+     "Option '--raw-base' takes a 32-bit integer, decimal or hex: '' is not a valid integer value",
+     kUsage},
+    {"a raw base beyond 32 bits",
+     "in.raw",
+     kRaw,
+     {"--raw-base", "4294967296"},
+     "Option '--raw-base' takes a 32-bit integer, decimal or hex: '4294967296' is not a valid "
+     "integer value",
+     kUsage},
+    {"a layout for a picture",
+     "in.png",
+     "x",
+     {"--layout", "rows"},
+     "Option '--layout' is for raw files only: a picture has its own order",
+     kUsage},
+    {"an unknown format",
+     "in.raw",
+     kRaw,
+     {"--format", "tga"},
+     "Option '--format' takes bmp, png or raw, not 'tga'",
+     kUsage},
     {"16-bit colour PNG",
      "in.png",
      PictureBytes(RgbPicture(4, 4, MixedColour).convertToFormat(QImage::Format_RGBX64), "PNG"),
      {},
-     "A 16-bit colour PNG cannot be converted: save it as 16-bit grey for raw samples or as "
-     "8-bit for picture levels"},
+     "in.png: A 16-bit colour PNG cannot be converted: save it as 16-bit grey for raw samples or "
+     "as 8-bit for picture levels"},
     {"truncated PNG",
      "in.png",
      PictureBytes(RgbPicture(64, 64, MixedColour), "PNG").substr(0, 60),
      {},
-     "Read beyond end of file"},
+     "in.png: Read beyond end of file"},
 };
 
 class ConvertFailureTest : public testing::TestWithParam<FailureCase> {};
@@ -199,8 +247,10 @@ TEST_P(ConvertFailureTest, ReportsTheReasonAndLeavesTheOldFile) {
     std::vector<std::string> arguments{"convert", c.input, "out.conv"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const CliRun run = RunCli(arguments, scratch.Folder());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n");
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    const std::string hint =
+        c.exitCode == kUsage ? "Try 'heightconv-cli convert --help' for more information.\n" : "";
+    EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n" + hint);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(scratch.Read("out.conv"), "old");
     EXPECT_EQ(scratch.Names(), (std::vector<std::string>{c.input, "out.conv"}));
@@ -220,9 +270,11 @@ TEST(ConvertPictureErrorTest, GivesThePictureCodesOwnMessage) {
     const CliRun missing = RunCli({"convert", "missing.bmp", "out.conv"}, scratch.Folder());
     const CliRun bad = RunCli({"convert", "bad.bmp", "out.conv"}, scratch.Folder());
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.err, "heightconv-cli: " + expected + "\n");
+    EXPECT_EQ(bad.err, "heightconv-cli: bad.bmp: " + expected + "\n");
+    EXPECT_EQ(bad.err, "heightconv-cli: bad.bmp: Bitmap image is not valid\n");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.starts_with("heightconv-cli: Cannot open file \"")) << missing.err;
+    EXPECT_TRUE(missing.err.starts_with("heightconv-cli: missing.bmp: Cannot open file \""))
+        << missing.err;
     EXPECT_FALSE(scratch.Exists("out.conv"));
 }
 
@@ -231,7 +283,7 @@ TEST(ConvertOutputTest, AnUnwritableOutputGivesTheFileMessageAndNoFile) {
     scratch.Write("in.raw", kRaw);
     const CliRun run = RunCli({"convert", "in.raw", "no-folder/out.conv"}, scratch.Folder());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "heightconv-cli: Invalid filename\n");
+    EXPECT_EQ(run.err, "heightconv-cli: no-folder/out.conv: Invalid filename\n");
     EXPECT_EQ(scratch.Names(), std::vector<std::string>{"in.raw"});
 }
 
@@ -257,11 +309,11 @@ TEST(ListingTest, RefusesWhatHoldsNoPictureLevels) {
     scratch.Write("in.raw", kRaw);
     scratch.Write("in.wmf", "x");
     const std::pair<const char*, const char*> cases[] = {
-        {"deep.png",
-         "\"deep.png\" is a 16-bit grey PNG, which holds raw samples, not picture levels"},
+        {"deep.png", "deep.png: A 16-bit grey PNG holds raw samples, not picture levels"},
         {"in.raw",
-         "Cannot use \"in.raw\", which has the extension .raw: use .bmp or an 8-bit .png"},
-        {"in.wmf", "Can only modify an image if it contains a bitmap"},
+         "in.raw: Cannot use the extension .raw: use .bmp or an 8-bit .png, or name the kind "
+         "with --format"},
+        {"in.wmf", "in.wmf: Can only modify an image if it contains a bitmap"},
     };
     for (const auto& [input, message] : cases) {
         SCOPED_TRACE(input);

@@ -74,7 +74,8 @@ TEST(InspectTest, RefusesWhatIsNotAConversionFile) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "heightconv-cli: Not a conversion file: it holds 5 bytes instead of 393234\n");
+              "heightconv-cli: short.conv: Not a conversion file: it holds 5 bytes "
+              "instead of 393234\n");
 }
 
 // --- export and back ----------------------------------------------------------------------------
@@ -138,8 +139,7 @@ TEST(ExportTest, NotesTheHeaderBytesThatConvertBack) {
     Convert(scratch, EdgySample, {"--first-byte", "5", "--second-byte", "7"}, "a.conv");
     const CliRun run = RunCli({"export", "a.conv", "out.raw"}, scratch.Folder());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err,
-              "heightconv-cli: note: to convert back, add --first-byte 5 --second-byte 7\n");
+    EXPECT_EQ(run.err, "heightconv-cli: To convert back, add --first-byte 5 --second-byte 7\n");
     ASSERT_EQ(RunCli({"convert", "out.raw", "b.conv", "--first-byte", "5", "--second-byte", "7"},
                      scratch.Folder())
                   .exitCode,
@@ -151,6 +151,7 @@ struct RefusalCase {
     const char* name;
     std::vector<std::string> arguments;
     std::string message;
+    int exitCode = 1;
 };
 
 TEST(ExportTest, RefusesHeightsTheBaseCannotGiveAndWritesNothing) {
@@ -171,32 +172,46 @@ TEST(ExportTest, RefusesHeightsTheBaseCannotGiveAndWritesNothing) {
     const RefusalCase cases[] = {
         {"picture rule",
          {"export", "picture.conv", "out.png"},
-         "Cell (1, 0) has upper height -4590, which raw base -8192 cannot give (base + 8 × q with "
+         "picture.conv: Cell (1, 0) has upper height -4590, which raw base -8192 cannot give (base "
+         "+ 8 × q with "
          "q in 0..1024); no raw base gives every height of this file"},
         {"another base",
          {"export", "raw.conv", "out.raw"},
-         "Cell (1, 0) has upper height 1760, which raw base -8192 cannot give (base + 8 × q with q "
+         "raw.conv: Cell (1, 0) has upper height 1760, which raw base -8192 cannot give (base + 8 "
+         "× q with q "
          "in 0..1024); raw base 0 would"},
         {"unknown output extension",
          {"export", "raw.conv", "out.tif", "--raw-base", "0"},
-         "Cannot use \"out.tif\", which has the extension .tif: use .png, .raw, .r16 or .bin"},
+         "out.tif: Cannot use the extension .tif: use .png, .raw, .r16 or .bin, or name the kind "
+         "with --format"},
         {"bad base",
          {"export", "raw.conv", "out.png", "--raw-base", "zero"},
-         "'zero' is not a valid integer value"},
+         "Option '--raw-base' takes a 32-bit integer, decimal or hex: 'zero' is not a valid "
+         "integer value\nTry 'heightconv-cli export --help' for more information.",
+         2},
+        {"a layout for a picture",
+         {"export", "raw.conv", "out.png", "--raw-base", "0", "--layout", "rows"},
+         "Option '--layout' is for raw files only: a picture has its own order\nTry "
+         "'heightconv-cli export --help' for more information.",
+         2},
+        {"over its own input",
+         {"export", "raw.conv", "raw.conv", "--raw-base", "0", "--format", "raw"},
+         "raw.conv: This is the input file \"raw.conv\", which the output would replace: choose "
+         "another name"},
         {"header of no conversion",
          {"export", "odd-header.conv", "out.png", "--raw-base", "0"},
-         "The header's words 1..8 are not those a conversion writes"},
+         "odd-header.conv: The header's words 1..8 are not those a conversion writes"},
+        // Cell (3, 2) is raw sample 3 * 256 + 2 = 770: 770 * 40503 mod 65536 = 57710, which is
+        // 901 * 64 + 46 and rounds to 902; upper 902 * 8 = 7216, lower 7184, one bit off 7185.
         {"lower height of no conversion",
          {"export", "odd-lower.conv", "out.png", "--raw-base", "0"},
-         "Cell (3, 2) has lower height " +
-             std::to_string(
-                 static_cast<std::int16_t>((EdgySample(3 * 256 + 2) + 32) / 64 * 8 - 32) ^ 1) +
-             ", not its upper height less 32, which no conversion makes"},
+         "odd-lower.conv: Cell (3, 2) has lower height 7185, not its upper height less 32, which "
+         "no conversion makes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CliRun run = RunCli(c.arguments, scratch.Folder());
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n");
     }
     EXPECT_EQ(scratch.Names(),

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/name_pattern.h"
 #include "cli/tile_grid.h"
 #include "cli/tile_jobs.h"
 #include "cli/tile_progress.h"
@@ -36,16 +37,19 @@ TEST(TileGridTest, ErrorNamesOnlyTheSideThatMisses) {
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "The map is 512 x 257, which is not a whole number of 256 x 256 blocks: its "
+                  "The map is 512 × 257, which is not a whole number of 256 × 256 blocks: its "
                   "height is 1 over 1 whole block (255 short of 2); --edge crop leaves the "
                   "partial blocks out, --edge pad fills them with 0");
     }
 }
 
 TEST(TileGridTest, FileNamesReplaceEveryField) {
-    EXPECT_EQ(BlockFileName("{x}_{y}.conv", 12, 3), "12_3.conv");
-    EXPECT_EQ(BlockFileName("{y}{y}-{x}", 0, 7), "77-0");
-    EXPECT_EQ(BlockFileName("{x}{z}{y}", 1, 2), "1{z}2");
+    const auto name = [](const std::string& pattern, int bx, int by) {
+        return NamePattern(pattern, "tiles").Name(bx, by);
+    };
+    EXPECT_EQ(name("{x}_{y}.conv", 12, 3), "12_3.conv");
+    EXPECT_EQ(name("{y}{y}-{x}", 0, 7), "77-0");
+    EXPECT_EQ(name("{x}{z}{y}", 1, 2), "1{z}2");
     EXPECT_EQ(messages::BlockName(2, 1), "block (2, 1)");
 }
 
@@ -70,10 +74,11 @@ TEST(TileProgressTest, LinesSayBlocksSpeedAndTimeLeft) {
     EXPECT_EQ(ProgressLine(1000, 4000, 4.0), "1000/4000 blocks, 98.3 MB/s, 0:12 left");
     EXPECT_EQ(ProgressLine(0, 4000, 0.0), "0/4000 blocks, -:-- left");
     EXPECT_EQ(ProgressLine(1, 4000, 1.0), "1/4000 blocks, 0.4 MB/s, 1:06:39 left");
-    EXPECT_EQ(SummaryLine(4096, 6.4), "4096 blocks (1610.7 MB) in 6.4 s, 251.7 MB/s");
+    EXPECT_EQ(SummaryLine(4096, 0, 6.4), "4096 blocks (1610.7 MB) in 6.4 s, 251.7 MB/s");
     // A run too short to time gives no rate rather than an absurd one.
-    EXPECT_EQ(SummaryLine(1, 0.0), "1 block (0.4 MB) in 0.0 s");
-    EXPECT_EQ(SummaryLine(6, 0.0003), "6 blocks (2.4 MB) in 0.0 s");
+    EXPECT_EQ(SummaryLine(1, 0, 0.0), "1 block (0.4 MB) in 0.0 s");
+    EXPECT_EQ(SummaryLine(6, 0, 0.0003), "6 blocks (2.4 MB) in 0.0 s");
+    EXPECT_EQ(SummaryLine(1, 12, 0.0), "1 block (0.4 MB) in 0.0 s, 12 already there");
     EXPECT_EQ(ClockText(59.6), "1:00");
     EXPECT_EQ(ClockText(3600), "1:00:00");
 }

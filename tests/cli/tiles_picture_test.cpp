@@ -106,8 +106,9 @@ TEST(TilesTest, APictureRefusesARawSizeAndLayout) {
     scratch.Write("map.png", Grey16Map());
     const CliRun run = RunTiles(scratch, {"map.png", "out", "--size", "768x512"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.starts_with(
-        "heightconv-cli: --size and --layout are for raw files only: a picture has its own size"))
+    EXPECT_TRUE(
+        run.err.starts_with("heightconv-cli: Options --size and --layout are for raw files "
+                            "only: a picture has its own size and order"))
         << run.err;
 }
 

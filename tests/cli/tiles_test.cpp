@@ -86,11 +86,12 @@ class EdgeTest : public testing::Test {
 TEST_F(EdgeTest, ErrorFailsBeforeWritingAnythingAndSaysByHowMuch) {
     const CliRun run = Run("error");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err,
-              "heightconv-cli: The map is 700 x 300, which is not a whole number of 256 x 256 "
-              "blocks: its width is 188 over 2 whole blocks (68 short of 3) and its height is 44 "
-              "over 1 whole block (212 short of 2); --edge crop leaves the partial blocks out, "
-              "--edge pad fills them with 0\n");
+    EXPECT_EQ(
+        run.err,
+        "heightconv-cli: map.raw: The map is 700 × 300, which is not a whole number of 256 × "
+        "256 blocks: its width is 188 over 2 whole blocks (68 short of 3) and its height is 44 "
+        "over 1 whole block (212 short of 2); --edge crop leaves the partial blocks out, "
+        "--edge pad fills them with 0\n");
     EXPECT_FALSE(scratch_.Exists("out"));
 }
 
@@ -116,7 +117,8 @@ TEST(TilesTest, CropOfAMapSmallerThanABlockHasNothingToDo) {
         scratch, {"map.raw", "out", "--size", "300x100", "--layout", "rows", "--edge", "crop"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
-              "heightconv-cli: The map is 300 x 100, which holds no whole 256 x 256 block\n");
+              "heightconv-cli: map.raw: The map is 300 × 100, which holds no whole 256 × 256 "
+              "block\n");
 }
 
 TEST(TilesTest, NamePatternNamesEveryFile) {
@@ -175,7 +177,7 @@ TEST(TilesTest, ARunThatFailsMidwayLeavesOnlyWholeFilesAndARerunCompletesIt) {
                                              "rows",    "--jobs", "1",      "--quiet"};
     const CliRun failed = RunTiles(scratch, arguments);
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.err, "heightconv-cli: block (2, 0): File access denied\n");
+    EXPECT_EQ(failed.err, "heightconv-cli: block (2, 0): out/2_0.conv: File access denied\n");
     const auto left = FilesIn(scratch.Path("out"));
     EXPECT_EQ(NamesOf(left), (std::vector<std::string>{"0_0.conv", "1_0.conv", "2_0.conv"}));
     EXPECT_EQ(left.at("0_0.conv").size(), kConversionFileSize);
@@ -204,32 +206,52 @@ const RefusalCase kRefusals[] = {
     {"a size that does not match the file",
      {"--size", "768x500", "--layout", "rows"},
      1,
-     "\"map.raw\" holds 786432 bytes, but --size 768x500 needs 768000 (768 x 500 samples of 2 "
-     "bytes)"},
-    {"no size", {"--layout", "rows"}, 2, "a raw map needs --size WIDTHxHEIGHT and --layout"},
-    {"no layout", {"--size", "768x512"}, 2, "a raw map needs --size WIDTHxHEIGHT and --layout"},
-    {"a size without x", {"--size", "768", "--layout", "rows"}, 2, "--size takes WIDTHxHEIGHT"},
+     "map.raw: The file holds 786432 bytes, but --size 768x500 needs 768000 (768 × 500 samples "
+     "of 2 bytes)"},
+    {"no size", {"--layout", "rows"}, 2, "A raw map needs --size WIDTHxHEIGHT and --layout"},
+    {"no layout", {"--size", "768x512"}, 2, "A raw map needs --size WIDTHxHEIGHT and --layout"},
+    {"a size without x",
+     {"--size", "768", "--layout", "rows"},
+     2,
+     "Option '--size' takes WIDTHxHEIGHT"},
     {"a zero width",
      {"--size", "0x512", "--layout", "rows"},
      2,
-     "--size's width and height takes a whole number from 1 to 1048576, not '0'"},
+     "Option '--size' takes a whole number from 1 to 1048576, not '0'"},
     {"a bad shard",
      {"--size", "768x512", "--layout", "rows", "--shard", "3/3"},
      2,
-     "--shard's K takes a whole number from 0 to 2, not '3'"},
+     "Option '--shard' takes a whole number from 0 to 2, not '3'"},
     {"no jobs",
      {"--size", "768x512", "--layout", "rows", "--jobs", "0"},
      2,
-     "--jobs takes a whole number from 1 to 256, not '0'"},
+     "Option '--jobs' takes a whole number from 1 to 256, not '0'"},
     {"a name without {y}",
      {"--size", "768x512", "--layout", "rows", "--name", "{x}.conv"},
      2,
-     "--name needs both {x} and {y}"},
+     "Option '--name' needs both {x} and {y}"},
+    {"a name that leaves the folder",
+     {"--size", "768x512", "--layout", "rows", "--name", "../{x}_{y}.conv"},
+     2,
+     "Option '--name' names files inside OUTDIR: no empty part, '.' or '..' between slashes, not "
+     "'../{x}_{y}.conv'"},
+    {"an absolute name",
+     {"--size", "768x512", "--layout", "rows", "--name", "/tmp/{x}_{y}.conv"},
+     2,
+     "Option '--name' names files inside OUTDIR"},
+    {"a padding that is no padding",
+     {"--size", "768x512", "--layout", "rows", "--name", "{x:3}_{y}.conv"},
+     2,
+     "Option '--name' pads with zeros as {x:0N} and {y:0N}, N from 1 to 9"},
+    {"names that run together",
+     {"--size", "768x512", "--layout", "rows", "--name", "{x}{y}.conv"},
+     2,
+     "Option '--name' would give two blocks one name"},
     {"an unknown edge",
      {"--size", "768x512", "--layout", "rows", "--edge", "wrap"},
      2,
-     "--edge takes error, crop or pad, not 'wrap'"},
-    {"a quiet with a value", {"--quiet=yes"}, 2, "option '--quiet' takes no value"},
+     "Option '--edge' takes error, crop or pad, not 'wrap'"},
+    {"a quiet with a value", {"--quiet=yes"}, 2, "Option '--quiet' takes no value"},
 };
 
 class TilesRefusalTest : public testing::TestWithParam<RefusalCase> {};

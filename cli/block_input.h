@@ -1,0 +1,26 @@
+#pragma once
+
+#include <ostream>
+
+#include "cli/file_kind.h"
+#include "cli/file_operand.h"
+#include "cli/option_values.h"
+#include "core/height_store.h"
+
+namespace heightconv::cli {
+
+// What one block of an input holds.
+enum class BlockContent {
+    Levels,   // picture levels in the store's Heightmap, for the picture rule
+    Samples,  // raw samples in the store's RawSamples, for the raw rule
+};
+
+// Reads the top-left 256 x 256 cells of `input` as convert and listing take them: a bitmap or
+// an 8-bit PNG as "Open Picture" and "Parse image" do, a 16-bit grey PNG's pixel (x, y) as the
+// sample of cell (x, y), a raw file's first 65,536 samples in `order`. Cells beyond a smaller
+// picture read as 0. When the input holds more than one block, says so on `notes`. Throws
+// Error (the caller names the file).
+BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder order,
+                       HeightStore& store, std::ostream& notes);
+
+}  // namespace heightconv::cli

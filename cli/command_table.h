@@ -1,0 +1,47 @@
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_line.h"
+
+namespace heightconv::cli {
+
+// Where a command writes besides its files: reports and files sent to "-" go to `out`; notes,
+// progress and the summary to `messages`. `messagesOnTerminal` says whether `messages` is a
+// terminal that understands escape sequences (progress is shown only there).
+struct CommandStreams {
+    std::ostream& out;
+    std::ostream& messages;
+    bool messagesOnTerminal = false;
+    bool terminalUnderstandsEscapes = false;
+};
+
+// One command of the program: everything the parser, the help and the dispatch need.
+struct Command {
+    std::string_view name;
+    std::vector<std::string_view> operands;  // in their order, as the usage line names them
+    std::vector<std::string_view> options;   // option names (without "--") that take a value
+    std::vector<std::string_view> flags;     // option names that take none
+    std::string_view summary;                // its line in the program's help
+    std::string_view help;                   // the text of "COMMAND --help"
+    // Runs the command; throws Error when it fails and UsageError for a value it cannot take.
+    void (*run)(const CommandLine& line, const CommandStreams& streams);
+};
+
+// Every command, in the order the program's help lists them.
+std::span<const Command* const> Commands();
+
+// The command of that name, or nullptr.
+const Command* FindCommand(std::string_view name);
+
+// The commands, each defined beside what it does.
+const Command& ConvertCommand();
+const Command& ListingCommand();
+const Command& InspectCommand();
+const Command& ExportCommand();
+const Command& TilesCommand();
+
+}  // namespace heightconv::cli

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "core/error.h"
+
+namespace heightconv::cli {
+
+// A failure that belongs to one file: reported as "heightconv-cli: FILE: MESSAGE", FILE as the
+// user wrote it ("-" for standard input or output), MESSAGE in the window's words.
+class FileFailure : public Error {
+  public:
+    FileFailure(std::string file, const std::string& message)
+        : Error(message), file_(std::move(file)) {}
+    const std::string& File() const { return file_; }
+
+  private:
+    std::string file_;
+};
+
+// Runs `action`, turning an Error from it into a FileFailure of `file` unless it already names
+// one.
+template <class Action>
+decltype(auto) ForFile(const std::string& file, Action&& action) {
+    try {
+        return action();
+    } catch (const FileFailure&) {
+        throw;
+    } catch (const Error& error) {
+        throw FileFailure(file, error.what());
+    }
+}
+
+// An input operand: a file, or "-" for standard input, which is first copied into a memory
+// file (at most the largest input any reader takes) so that every reader can open it by path.
+class InputOperand {
+  public:
+    explicit InputOperand(std::string operand);
+    ~InputOperand();
+    InputOperand(const InputOperand&) = delete;
+    InputOperand& operator=(const InputOperand&) = delete;
+
+    bool IsStandardInput() const { return copy_ >= 0; }
+    // The name failures are reported for: the operand as given.
+    const std::string& Name() const { return operand_; }
+    // Where the readers open it.
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string operand_;
+    std::string path_;
+    int copy_ = -1;
+};
+
+// Writes `bytes` to the output operand: to standard output for "-", or else beside the path
+// and renamed over it when whole. A failure is a FileFailure of the operand.
+void WriteOutput(const std::string& operand, std::span<const std::byte> bytes,
+                 std::size_t record_size);
+
+// "heightconv-cli: FILE: TEXT" on its own line, or "heightconv-cli: TEXT" when `file` is empty:
+// a note that is not a failure.
+void WriteNote(std::ostream& messages, const std::string& file, const std::string& text);
+
+// Refuses, before anything is written, an output that is the input itself, also through a
+// link or a second name (the same device and inode); standard output counts when it is that
+// file.
+void RefuseOutputOverInput(const InputOperand& input, const std::string& output);
+
+}  // namespace heightconv::cli

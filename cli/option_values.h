@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cli/command_line.h"
+#include "core/height_store.h"
+
+namespace heightconv::cli {
+
+// Every option value is checked before anything is read or written; a value the option cannot
+// take is a UsageError that names the option (exit status 2).
+
+// "Option '--NAME' WHAT", as a UsageError of the line's command.
+[[noreturn]] void RefuseOptionValue(const CommandLine& line, std::string_view name,
+                                    const std::string& what);
+
+// An integer as the window reads its fields: decimal, or hex after "$", "x" or "0x", within
+// 32 bits (hex up to eight digits, as a two's-complement pattern). `fallback` when not given.
+std::int32_t ReadIntegerOption(const CommandLine& line, std::string_view name,
+                               std::string_view fallback);
+
+// The header from --first-byte and --second-byte (each an integer, of which the low 8 bits
+// count), checked as the window reads them: the second byte first.
+HeaderBlock ReadHeaderOptions(const CommandLine& line);
+
+// A whole decimal number in first..last.
+std::int64_t ReadCountOption(const CommandLine& line, std::string_view name, std::int64_t first,
+                             std::int64_t last);
+std::int64_t ReadCountText(const CommandLine& line, std::string_view name, std::string_view text,
+                           std::int64_t first, std::int64_t last);
+
+// One of `choices`, or `fallback` when not given.
+std::string ReadChoiceOption(const CommandLine& line, std::string_view name,
+                             std::initializer_list<std::string_view> choices,
+                             std::string_view fallback);
+
+// How a raw file lists its samples: column by column (x outer, as the window reads a block) or
+// row by row (y outer, as most terrain tools write).
+enum class SampleOrder { Columns, Rows };
+inline constexpr char kColumnsLayout[] = "columns";
+inline constexpr char kRowsLayout[] = "rows";
+SampleOrder ReadLayoutOption(const CommandLine& line);  // columns when not given
+
+// "WxH" with each side in 1..largest_side.
+std::pair<int, int> ReadSizeOption(const CommandLine& line, std::string_view name,
+                                   int largest_side);
+
+}  // namespace heightconv::cli
