@@ -111,3 +111,38 @@ TEST(PlaneAnalysisTest, NamesTheExtremesAndTheFirstCellThatFitsNoRule) {
 
 }  // namespace
 }  // namespace heightconv::cli
+
+#include "cli/inspect_report.h"
+
+namespace heightconv::cli {
+namespace {
+
+// The report's lines about other settings that fit, in the singular and the plural.
+TEST(InspectReportTest, CountsOtherSettingsInTheRightNumber) {
+    const auto store = std::make_unique<HeightStore>();
+    const auto rule_lines = [&](PlaneAnalysis analysis) {
+        const std::string report = InspectReport("f.conv", *store, analysis);
+        return report.substr(report.find("rule: "));
+    };
+    PlaneAnalysis raw;
+    raw.rawRule = RawRuleFit{-8192, 1023};
+    EXPECT_EQ(rule_lines(raw),
+              "rule: raw rule, raw base -8192, samples q × 64 with q in 0..1023\n"
+              "  other raw base that fits: -8200 (the lowest height then comes from a sample "
+              "above 0)\n");
+    raw.rawRule = RawRuleFit{-8192, 1021};
+    EXPECT_EQ(rule_lines(raw),
+              "rule: raw rule, raw base -8192, samples q × 64 with q in 0..1021\n"
+              "  other raw bases that fit: -8200 down to -8216 in steps of 8 (the lowest height "
+              "then comes from a sample above 0)\n");
+    PlaneAnalysis picture;
+    picture.pictureRule = PictureRuleFit{5, 0, 10, 1};
+    EXPECT_EQ(rule_lines(picture),
+              "rule: picture rule, height modifier 5, levels 0..10 (1 other modifier fits too)\n");
+    picture.pictureRule = PictureRuleFit{5, 0, 10, 3};
+    EXPECT_EQ(rule_lines(picture),
+              "rule: picture rule, height modifier 5, levels 0..10 (3 other modifiers fit too)\n");
+}
+
+}  // namespace
+}  // namespace heightconv::cli

@@ -282,3 +282,39 @@ TEST_F(ConversionTest, EachConversionReplacesThePreviousOne) {
 
 }  // namespace
 }  // namespace heightconv
+
+namespace heightconv {
+namespace {
+
+// The rules' single values and their inverses, worked out by hand.
+TEST(RuleValuesTest, ThePictureRuleTheLowerHeightAndTheWaysBack) {
+    // (level - 256) * modifier, in 16 bits.
+    EXPECT_EQ(PictureRuleHeight(0, 18), -4608);
+    EXPECT_EQ(PictureRuleHeight(63, 18), -3474);
+    EXPECT_EQ(PictureRuleHeight(255, 18), -18);
+    EXPECT_EQ(PictureRuleHeight(0, 65536 + 1), -256);  // only the low 16 bits of the modifier
+    EXPECT_EQ(PictureRuleHeight(0, 128), -32768);
+    EXPECT_EQ(PictureRuleHeight(1, -200), -14536);  // -255 * -200 = 51000, less 65536
+    EXPECT_EQ(LowerHeightOf(0), -32);
+    EXPECT_EQ(LowerHeightOf(-32768), 32736);  // wraps
+    // Word 0 = first byte + 256 * second byte.
+    EXPECT_EQ(SplitHeaderWord(5910).first, 22);
+    EXPECT_EQ(SplitHeaderWord(5910).second, 23);
+    EXPECT_EQ(SplitHeaderWord(0xFFFF).first, 255);
+    EXPECT_EQ(SplitHeaderWord(0xFFFF).second, 255);
+    EXPECT_TRUE(HasUsualHeaderTail(BuildHeader("0", "0")));
+    HeaderBlock odd = BuildHeader("0", "0");
+    odd[8] = 2;
+    EXPECT_FALSE(HasUsualHeaderTail(odd));
+    // Height base + 8q, q in 0..1024.
+    EXPECT_EQ(RawQuotientOf(-8192, -8192), 0);
+    EXPECT_EQ(RawQuotientOf(-8184, -8192), 1);
+    EXPECT_EQ(RawQuotientOf(0, -8192), 1024);
+    EXPECT_EQ(RawQuotientOf(8, -8192), std::nullopt);      // q = 1025
+    EXPECT_EQ(RawQuotientOf(-8191, -8192), std::nullopt);  // not a step of 8
+    EXPECT_EQ(RawQuotientOf(-32752, 32760), 3);            // 32760 + 24 wraps to -32752
+    EXPECT_EQ(RawQuotientOf(16, 8 + 65536), 1);            // a base counts modulo 65,536
+}
+
+}  // namespace
+}  // namespace heightconv
