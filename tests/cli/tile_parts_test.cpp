@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/name_pattern.h"
 #include "cli/tile_grid.h"
@@ -67,6 +69,29 @@ TEST(TileGridTest, ShardsSplitTheBlocksWithoutOverlap) {
         }
         EXPECT_EQ(total, grid.BlockCount()) << count << " shards";
     }
+}
+
+// Block index by * columns + bx, modulo N: literally, on a 3 x 2 grid.
+TEST(TileGridTest, EachShardOwnsTheBlocksOfItsIndex) {
+    const TileGrid grid = PlanTiles(3 * 256, 2 * 256, EdgePolicy::Refuse);
+    const auto owned = [&](Shard shard) {
+        std::vector<std::pair<int, int>> blocks;
+        for (int by = 0; by < grid.rows; ++by) {
+            for (int bx = 0; bx < grid.columns; ++bx) {
+                if (shard.Holds(grid.BlockIndex(bx, by)))
+                    blocks.emplace_back(bx, by);
+            }
+        }
+        return blocks;
+    };
+    using Blocks = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(owned({1, 3}), (Blocks{{1, 0}, {1, 1}}));
+    EXPECT_EQ(owned({0, 2}), (Blocks{{0, 0}, {2, 0}, {1, 1}}));
+    EXPECT_EQ(owned({1, 2}), (Blocks{{1, 0}, {0, 1}, {2, 1}}));
+    EXPECT_EQ(owned({4, 6}), (Blocks{{1, 1}}));
+    EXPECT_EQ(owned({0, 7}), (Blocks{{0, 0}}));
+    EXPECT_EQ(owned({6, 7}), Blocks{});
+    EXPECT_EQ(grid.BlockIndex(2, 1), 5);
 }
 
 TEST(TileProgressTest, LinesSayBlocksSpeedAndTimeLeft) {

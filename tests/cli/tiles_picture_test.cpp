@@ -25,12 +25,37 @@ TEST(TilesTest, ASixteenBitPngMapIsConvertOfEachBlockCutOut) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto files = FilesIn(scratch.Path("out"));
     EXPECT_EQ(files.size(), 6u);
-    for (const auto& [bx, by] : {std::pair{0, 0}, {2, 1}}) {
-        const QImage block = map.copy(bx * 256, by * 256, 256, 256);
-        EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.png",
-                                                                 PictureBytes(block, "PNG"),
-                                                                 {"--raw-base", "-5"}))
-            << bx << ", " << by;
+    for (int bx = 0; bx < 3; ++bx) {
+        for (int by = 0; by < 2; ++by) {
+            const QImage block = map.copy(bx * 256, by * 256, 256, 256);
+            EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.png",
+                                                                     PictureBytes(block, "PNG"),
+                                                                     {"--raw-base", "-5"}))
+                << bx << ", " << by;
+        }
+    }
+}
+
+// An 8-bit colour PNG, 700 x 300, padded: the picture rule on each block's grey levels.
+TEST(TilesTest, AnEightBitPngMapIsConvertOfEachBlockCutOut) {
+    Scratch scratch;
+    const auto colour = [](int x, int y) {
+        return qRgb(MixedLevel(x, y), MixedLevel(y, x), (x * 3 + y) % 256);
+    };
+    const QImage map = RgbPicture(700, 300, colour).convertToFormat(QImage::Format_RGB888);
+    scratch.Write("map.png", PictureBytes(map, "PNG"));
+    const CliRun run = RunTiles(scratch, {"map.png", "out", "--edge", "pad", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto files = FilesIn(scratch.Path("out"));
+    EXPECT_EQ(files.size(), 6u);
+    for (int bx = 0; bx < 3; ++bx) {
+        for (int by = 0; by < 2; ++by) {
+            const QImage block =
+                map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
+            EXPECT_TRUE(files.at(BlockFileName(bx, by)) ==
+                        Converted(scratch, "block.png", PictureBytes(block, "PNG"), {}))
+                << bx << ", " << by;
+        }
     }
 }
 
@@ -92,12 +117,53 @@ TEST(TilesTest, AnEightBitBitmapMapIsConvertOfEachBlockCutOut) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto files = FilesIn(scratch.Path("out"));
     EXPECT_EQ(files.size(), 6u);
-    for (const auto& [bx, by] : {std::pair{1, 0}, {2, 1}}) {
-        const QImage block = map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
-        EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.bmp",
-                                                                 PictureBytes(block, "BMP"),
-                                                                 {"--modifier", "-3"}))
-            << bx << ", " << by;
+    for (int bx = 0; bx < 3; ++bx) {
+        for (int by = 0; by < 2; ++by) {
+            const QImage block =
+                map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
+            EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.bmp",
+                                                                     PictureBytes(block, "BMP"),
+                                                                     {"--modifier", "-3"}))
+                << bx << ", " << by;
+        }
+    }
+}
+
+// A shard of a picture map, whose reader decodes the file from its start, still finds each of
+// its blocks in the right band, also where the shard holds no block of a band and where there
+// are more shards than blocks across (shard 4/6 of 3 x 2 blocks holds block (1, 1) alone).
+TEST(TilesTest, AShardOfAPictureMapHoldsTheBlocksOfTheFullRun) {
+    Scratch scratch;
+    scratch.Write("map.png", Grey16Map());
+    scratch.Write("map.bmp", PictureBytes(RgbPicture(kMapWidth, kMapHeight, [](int x, int y) {
+                                              const int level = MixedLevel(x, y);
+                                              return qRgb(level, level, level);
+                                          }),
+                                          "BMP"));
+    const std::pair<const char*, std::vector<std::string>> shards[] = {
+        {"0/6", {"0_0.conv"}},
+        {"4/6", {"1_1.conv"}},
+        {"5/6", {"2_1.conv"}},
+        {"1/2", {"0_1.conv", "1_0.conv", "2_1.conv"}},
+    };
+    for (const char* map : {"map.png", "map.bmp"}) {
+        SCOPED_TRACE(map);
+        const std::string full_folder = std::string("full-") + map;
+        ASSERT_EQ(RunTiles(scratch, {map, full_folder, "--quiet"}).exitCode, 0);
+        const auto full = FilesIn(scratch.Path(full_folder));
+        ASSERT_EQ(full.size(), 6u);
+        int index = 0;
+        for (const auto& [shard, names] : shards) {
+            SCOPED_TRACE(shard);
+            const std::string folder = std::string("shard-") + map + std::to_string(index++);
+            const CliRun run =
+                RunTiles(scratch, {map, folder, "--shard", shard, "--jobs", "2", "--quiet"});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const auto files = FilesIn(scratch.Path(folder));
+            EXPECT_EQ(NamesOf(files), names);
+            for (const auto& [name, bytes] : files)
+                EXPECT_TRUE(bytes == full.at(name)) << name;
+        }
     }
 }
 
