@@ -326,3 +326,75 @@ TEST(ListingTest, RefusesWhatHoldsNoPictureLevels) {
 
 }  // namespace
 }  // namespace heightconv::cli_testing
+
+namespace heightconv::cli_testing {
+namespace {
+
+// Bytes as "00 E0 ..." for a readable literal.
+std::string Hex(const std::string& bytes, std::size_t offset, std::size_t count) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = offset; i < offset + count && i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text += (text.empty() ? "" : " ") + std::string{kDigits[byte >> 4], kDigits[byte & 15]};
+    }
+    return text;
+}
+
+// Offset of cell (x, y)'s record: 18 header bytes, then 6 bytes per cell by y * 256 + x.
+std::size_t Record(int x, int y) {
+    return 18 + 6 * static_cast<std::size_t>(y * 256 + x);
+}
+
+// Records worked out by hand, so that the rules are not checked only against themselves.
+TEST(LiteralRecordsTest, RawSamplesGiveTheRecordsWorkedOutByHand) {
+    Scratch scratch;
+    // Sample k is cell (k / 256, k % 256). Base -8192 = 0xE000; lower = upper - 32.
+    //   k = 0:   0          -> q 0            -> -8192 = 00 E0, lower -8224 = E0 DF
+    //   k = 1:   96 = 1.5 x 64, a tie -> q 2  -> -8176 = 10 E0, lower -8208 = F0 DF
+    //   k = 2:   32 = 0.5 x 64, a tie -> q 0  -> -8192
+    //   k = 256: 65535 -> 1023.98 -> q 1024   -> 0 = 00 00, lower -32 = E0 FF
+    scratch.Write("in.raw", RawFileBytes([](int k) -> std::uint16_t {
+                      return k == 1 ? 96 : k == 2 ? 32 : k == 256 ? 65535 : 0;
+                  }));
+    ASSERT_EQ(RunCli({"convert", "in.raw", "out.conv"}, scratch.Folder()).exitCode, 0);
+    const std::string file = scratch.Read("out.conv");
+    ASSERT_EQ(file.size(), 393234u);
+    // Word 0 = 22 + 256 x 23 = 5910 = 0x1716; then 128 16 0 0 0 1 0 1.
+    EXPECT_EQ(Hex(file, 0, 18), "16 17 80 00 10 00 00 00 00 00 00 00 01 00 00 00 01 00");
+    EXPECT_EQ(Hex(file, Record(0, 0), 6), "00 00 00 E0 E0 DF");
+    EXPECT_EQ(Hex(file, Record(0, 1), 6), "00 00 10 E0 F0 DF");
+    EXPECT_EQ(Hex(file, Record(0, 2), 6), "00 00 00 E0 E0 DF");
+    EXPECT_EQ(Hex(file, Record(1, 0), 6), "00 00 00 00 E0 FF");
+    EXPECT_EQ(Record(0, 1), 1554u);
+}
+
+TEST(LiteralRecordsTest, PicturePixelsGiveTheLevelsAndRecordsWorkedOutByHand) {
+    Scratch scratch;
+    // (12, 5, 200): (217 + 1) div 3 = 72 -> (72 - 256) x 18 = -3312 = 10 F3, lower -3344 = F0 F2.
+    // White: 255 -> -18 = EE FF, lower -50 = CE FF. Beyond the picture: 0 -> -4608 = 00 EE,
+    // lower -4640 = E0 ED.
+    QImage picture(2, 1, QImage::Format_RGB888);
+    picture.setPixel(0, 0, qRgb(12, 5, 200));
+    picture.setPixel(1, 0, qRgb(255, 255, 255));
+    scratch.Write("in.bmp", PictureBytes(picture, "BMP"));
+    ASSERT_EQ(RunCli({"convert", "in.bmp", "out.conv", "--first-byte", "1", "--second-byte", "2"},
+                     scratch.Folder())
+                  .exitCode,
+              0);
+    const std::string file = scratch.Read("out.conv");
+    EXPECT_EQ(Hex(file, 0, 2), "01 02");
+    EXPECT_EQ(Hex(file, Record(0, 0), 6), "00 00 10 F3 F0 F2");
+    EXPECT_EQ(Hex(file, Record(1, 0), 6), "00 00 EE FF CE FF");
+    EXPECT_EQ(Hex(file, Record(0, 1), 6), "00 00 00 EE E0 ED");
+    EXPECT_EQ(Hex(file, Record(255, 255), 6), "00 00 00 EE E0 ED");
+
+    ASSERT_EQ(RunCli({"listing", "in.bmp", "levels.txt"}, scratch.Folder()).exitCode, 0);
+    const std::string listing = scratch.Read("levels.txt");
+    EXPECT_TRUE(listing.starts_with("x=0 y=0 height=72\r\nx=0 y=1 height=0\r\n"))
+        << listing.substr(0, 40);
+    EXPECT_NE(listing.find("\r\nx=1 y=0 height=255\r\nx=1 y=1 height=0\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace heightconv::cli_testing
