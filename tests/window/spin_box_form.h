@@ -12,7 +12,7 @@ namespace heightconv::testing {
 // A window with the box and a push button beside it, at the sizes the main window uses.
 struct SpinBoxForm {
     // Outlives the window: closing it can still move the focus and so change the box.
-    QStringList changes;  // the box's text at each TextChanged
+    QStringList changes;  // the text each TextChanged carried
     QWidget window;
     IntegerSpinBox* spin;
     QPushButton* button;
@@ -24,7 +24,7 @@ struct SpinBoxForm {
         button->setGeometry(140, 6, 75, 26);
         window.resize(230, 40);
         QObject::connect(spin, &IntegerSpinBox::TextChanged, spin,
-                         [this] { changes << spin->Text(); });
+                         [this](const QString& text) { changes << text; });
     }
 
     [[nodiscard]] bool Activate() {
