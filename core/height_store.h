@@ -9,12 +9,13 @@ inline constexpr int kBlockSize = 256;
 inline constexpr int kCellCount = kBlockSize * kBlockSize;
 inline constexpr int kHeaderWordCount = 9;
 
-using LevelGrid = std::array<std::array<std::uint8_t, kBlockSize>, kBlockSize>;    // [x][y]
-using SampleGrid = std::array<std::array<std::uint16_t, kBlockSize>, kBlockSize>;  // [row][column]
+using LevelGrid = std::array<std::array<std::uint8_t, kBlockSize>, kBlockSize>;  // [x][y]
+// [x][y]: a raw file lists its samples column by column, so its k-th is [k / 256][k % 256].
+using SampleGrid = std::array<std::array<std::uint16_t, kBlockSize>, kBlockSize>;
 using HeaderBlock = std::array<std::uint16_t, kHeaderWordCount>;
 using HeightPlane = std::array<std::int16_t, kCellCount>;  // by cell index y * 256 + x
 
-// The program's whole working state. Everything starts at zero.
+// The whole working state of one block's conversion. Everything starts at zero.
 struct HeightStore {
     LevelGrid Heightmap{};
     SampleGrid RawSamples{};
@@ -22,9 +23,6 @@ struct HeightStore {
     HeightPlane UpperHeights{};
     HeightPlane LowerHeights{};
 };
-
-// The one store of the running program, zero until something writes it.
-HeightStore& TheHeightStore();
 
 constexpr int CellIndex(int x, int y) {
     return y * kBlockSize + x;

@@ -20,10 +20,10 @@ void ReadRawHeightFile(SampleGrid& samples, const std::string& path) {
     const std::size_t whole_samples = length / kWordBytes;
     const std::byte* in = bytes.data();
     for (std::size_t k = 0; k < whole_samples; k += kBlockSize) {
-        auto& row = samples[k / kBlockSize];
+        auto& column = samples[k / kBlockSize];
         const std::size_t count = std::min<std::size_t>(kBlockSize, whole_samples - k);
         for (std::size_t p = 0; p < count; ++p, in += kWordBytes)
-            row[p] = GetWord(in);
+            column[p] = GetWord(in);
     }
     if (whole_samples < static_cast<std::size_t>(kCellCount))
         throw Error(messages::kReadBeyondEnd);

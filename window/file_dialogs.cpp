@@ -30,6 +30,27 @@ const std::array<PictureFileType, 5>& PictureTypes() {
     return kTypes;
 }
 
+// The widget dialog's own children that these dialogs reach, null where this Qt has none.
+struct QtDialogChildren {
+    QLineEdit* fileName;
+    QComboBox* fileTypes;
+    QLabel* fileTypesLabel;
+};
+
+// QFileDialog has no public call for three things these dialogs do: start with the whole last
+// path typed in (selectFile() types the file's name alone), hide the type list where every file
+// is listed, and caption the picture types otherwise than Qt's blank-separated patterns. So they
+// find the children by the object names of Qt's own form, checked on Qt 6.4.2 (Debian 12).
+// Should a Qt name them otherwise, nothing fails, but the dialogs open in the last folder with
+// no name typed, the save and open dialogs show Qt's "All Files (*)", and the picture dialog
+// captions its types Qt's way and forgets the one chosen; file_dialogs_test says which child
+// is missing.
+QtDialogChildren FindQtDialogChildren(const QFileDialog& dialog) {
+    return {dialog.findChild<QLineEdit*>("fileNameEdit"),
+            dialog.findChild<QComboBox*>("fileTypeCombo"),
+            dialog.findChild<QLabel*>("fileTypeLabel")};
+}
+
 void Configure(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QString& last_path) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -39,7 +60,7 @@ void Configure(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QString&
     if (last_path.isEmpty())
         return;
     dialog.setDirectory(QFileInfo(last_path).absolutePath());
-    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
+    if (QLineEdit* name = FindQtDialogChildren(dialog).fileName)
         name->setText(last_path);
 }
 
@@ -83,10 +104,11 @@ class PicturePreview : public QLabel {
 
 // Without file types every file is listed, and there is no type list to show.
 void HideFileTypes(QFileDialog& dialog) {
-    for (const char* name : {"fileTypeCombo", "fileTypeLabel"}) {
-        if (auto* widget = dialog.findChild<QWidget*>(name))
-            widget->hide();
-    }
+    const QtDialogChildren children = FindQtDialogChildren(dialog);
+    if (children.fileTypes)
+        children.fileTypes->hide();
+    if (children.fileTypesLabel)
+        children.fileTypesLabel->hide();
 }
 
 }  // namespace
@@ -115,18 +137,20 @@ std::optional<QString> QtFileDialogs::RunOpenPictureDialog(QWidget* parent) {
     Configure(dialog, QFileDialog::AcceptOpen, lastPicturePath_);
 
     // Qt separates patterns with blanks; the list shows them as the program always named them.
-    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    QComboBox* types = FindQtDialogChildren(dialog).fileTypes;
     if (types) {
         for (int i = 0; i < types->count() && i < int(PictureTypes().size()); ++i) {
             types->setItemText(i, PictureTypes()[i].caption);
         }
     }
 
-    auto* preview = new PicturePreview(&dialog);
+    // The widget dialog lays itself out in a grid (Qt 6.4.2); the preview takes a new column at
+    // its right. Under any other layout the dialog goes without a preview.
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        auto* preview = new PicturePreview(&dialog);
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+        QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::ShowFile);
     }
-    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::ShowFile);
 
     auto path = Run(dialog, lastPicturePath_);
     if (path && types)

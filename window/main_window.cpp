@@ -14,13 +14,12 @@
 #include "core/height_store.h"
 #include "core/raw_height_file.h"
 #include "picture/picture.h"
-#include "window/button.h"
-#include "window/colors.h"
+#include "window/color_swatch.h"
+#include "window/command_button.h"
 #include "window/error_display.h"
 #include "window/file_dialogs.h"
+#include "window/integer_spin_box.h"
 #include "window/picture_view.h"
-#include "window/shape.h"
-#include "window/spin_edit.h"
 
 namespace heightconv {
 namespace {
@@ -40,7 +39,8 @@ std::string FilePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-QLineEdit* MakeEdit(QWidget* page, const char* name, const QRect& geometry, const QString& text) {
+QLineEdit* MakeLineEdit(QWidget* page, const char* name, const QRect& geometry,
+                        const QString& text) {
     auto* edit = new QLineEdit(text, page);
     edit->setObjectName(name);
     edit->setGeometry(geometry);
@@ -50,7 +50,7 @@ QLineEdit* MakeEdit(QWidget* page, const char* name, const QRect& geometry, cons
 
 QPushButton* MakeButton(QWidget* page, const char* name, const QRect& geometry,
                         const QString& caption) {
-    auto* button = new TButton(caption, page);
+    auto* button = new CommandButton(caption, page);
     button->setObjectName(name);
     button->setGeometry(geometry);
     return button;
@@ -64,9 +64,9 @@ QLabel* MakeLabel(QWidget* page, const char* name, const QPoint& place, const QS
     return label;
 }
 
-TSpinEdit* MakeSpinEdit(QWidget* page, const char* name, const QRect& geometry, int min, int max,
-                        int value) {
-    auto* box = new TSpinEdit(page, min, max, value);
+IntegerSpinBox* MakeSpinBox(QWidget* page, const char* name, const QRect& geometry, int min,
+                            int max, int value) {
+    auto* box = new IntegerSpinBox(page, min, max, value);
     box->setObjectName(name);
     box->setGeometry(geometry);
     return box;
@@ -83,7 +83,8 @@ void ChainTabOrder(std::initializer_list<QWidget*> widgets) {
 
 }  // namespace
 
-MainWindow::MainWindow(FileDialogs& dialogs) : dialogs_(dialogs) {
+MainWindow::MainWindow(FileDialogs& dialogs)
+    : dialogs_(dialogs), store_(std::make_unique<HeightStore>()) {
     setObjectName("Form1");
     setWindowTitle("Heightmap converter");
     setFont(WindowFont());
@@ -108,30 +109,30 @@ MainWindow::MainWindow(FileDialogs& dialogs) : dialogs_(dialogs) {
 
 void MainWindow::BuildImagePage() {
     QWidget* page = imagePage;
-    pictureView = new TImage(page, DefaultPicture());
+    pictureView = new PictureView(page, DefaultPicture());
     pictureView->setObjectName("Image1");
     pictureView->setGeometry(8, 8, 256, 256);
     openPictureButton = MakeButton(page, "Button2", {8, 272, 75, 25}, "Open Picture");
-    colorEdit = MakeEdit(page, "Edit1", {304, 8, 121, 21}, "0");
-    xEdit = MakeEdit(page, "Edit2", {304, 40, 121, 21}, "0");
-    yEdit = MakeEdit(page, "Edit3", {304, 72, 121, 21}, "0");
+    colorEdit = MakeLineEdit(page, "Edit1", {304, 8, 121, 21}, "0");
+    xEdit = MakeLineEdit(page, "Edit2", {304, 40, 121, 21}, "0");
+    yEdit = MakeLineEdit(page, "Edit3", {304, 72, 121, 21}, "0");
     waterLevelLabel = MakeLabel(page, "Label6", {288, 104}, "Waterlevel=");
     yLabel = MakeLabel(page, "Label3", {288, 72}, "Y=");
     xLabel = MakeLabel(page, "Label2", {288, 40}, "X=");
     colorLabel = MakeLabel(page, "Label1", {272, 8}, "Color");
     firstByteLabel = MakeLabel(page, "Label4", {448, 8}, "First byte");
     secondByteLabel = MakeLabel(page, "Label5", {432, 32}, "Second byte");
-    firstByteEdit = MakeEdit(page, "Edit4", {496, 8, 121, 21}, "22");
-    secondByteEdit = MakeEdit(page, "Edit5", {496, 32, 121, 21}, "23");
+    firstByteEdit = MakeLineEdit(page, "Edit4", {496, 8, 121, 21}, "22");
+    secondByteEdit = MakeLineEdit(page, "Edit5", {496, 32, 121, 21}, "23");
     parseImageButton = MakeButton(page, "Button1", {496, 56, 121, 25}, "Parse image");
     saveHeightmapButton = MakeButton(page, "Button3", {496, 88, 121, 25}, "Save heightmap to...");
     saveConvFromPictureButton = MakeButton(page, "Button4", {496, 120, 121, 25}, "Save conv");
-    waterLevelSwatch = new TShape(page, MakeColor(0x40, 0x40, 0x40));
+    waterLevelSwatch = new ColorSwatch(page, QColor(0x40, 0x40, 0x40));
     waterLevelSwatch->setObjectName("Shape1");
     waterLevelSwatch->setGeometry(328, 120, 65, 65);
-    heightModifierBox = MakeSpinEdit(page, "SpinEdit1", {496, 152, 121, 22}, 1, 255, 18);
+    heightModifierBox = MakeSpinBox(page, "SpinEdit1", {496, 152, 121, 22}, 1, 255, 18);
     heightModifierLabel = MakeLabel(page, "Label7", {424, 160}, "height modifier");
-    waterLevelBox = MakeSpinEdit(page, "SpinEdit2", {352, 96, 73, 22}, 1, 256, 63);
+    waterLevelBox = MakeSpinBox(page, "SpinEdit2", {352, 96, 73, 22}, 1, 256, 63);
 
     ChainTabOrder({openPictureButton, colorEdit, xEdit, yEdit, firstByteEdit, secondByteEdit,
                    parseImageButton, saveHeightmapButton, saveConvFromPictureButton,
@@ -142,7 +143,7 @@ void MainWindow::BuildRawFilePage() {
     QWidget* page = rawFilePage;
     loadRawFileButton = MakeButton(page, "Button5", {8, 56, 89, 25}, "Load Raw File");
     saveConvFromRawFileButton = MakeButton(page, "Button6", {104, 56, 97, 25}, "Save conv");
-    rawBaseBox = MakeSpinEdit(page, "SpinEdit3", {208, 56, 121, 22}, 0, 0, -8192);
+    rawBaseBox = MakeSpinBox(page, "SpinEdit3", {208, 56, 121, 22}, 0, 0, -8192);
     ChainTabOrder({loadRawFileButton, saveConvFromRawFileButton, rawBaseBox});
 }
 
@@ -157,14 +158,14 @@ void MainWindow::WireEvents() {
     on_click(saveConvFromPictureButton, &MainWindow::SaveConvFromPicture);
     on_click(loadRawFileButton, &MainWindow::LoadRawFile);
     on_click(saveConvFromRawFileButton, &MainWindow::SaveConvFromRawFile);
-    connect(pictureView, &TImage::MouseMoved, this,
+    connect(pictureView, &PictureView::MouseMoved, this,
             [this](int x, int y) { RunCommand([this, x, y] { ShowPixelUnderPointer(x, y); }); });
-    connect(waterLevelBox, &TSpinEdit::OnChange, this,
+    connect(waterLevelBox, &IntegerSpinBox::TextChanged, this,
             [this] { RunCommand([this] { UpdateWaterLevelSwatch(); }); });
 }
 
-void MainWindow::RebuildHeader(HeightStore& store) {
-    store.HeaderWords =
+void MainWindow::RebuildHeader() {
+    store_->HeaderWords =
         BuildHeader(firstByteEdit->text().toStdString(), secondByteEdit->text().toStdString());
 }
 
@@ -177,7 +178,7 @@ void MainWindow::ShowPixelUnderPointer(int x, int y) {
 }
 
 void MainWindow::ParseImage() {
-    SampleHeightmap(pictureView->ShownPicture(), TheHeightStore().Heightmap);
+    SampleHeightmap(pictureView->ShownPicture(), store_->Heightmap);
 }
 
 void MainWindow::OpenPicture() {
@@ -191,45 +192,44 @@ void MainWindow::SaveHeightmap() {
     const auto path = dialogs_.RunSaveDialog(this);
     if (!path)
         return;
-    WriteHeightListing(TheHeightStore(), FilePath(*path));
+    WriteHeightListing(*store_, FilePath(*path));
 }
 
 void MainWindow::SaveConvFromPicture() {
-    HeightStore& store = TheHeightStore();
-    RebuildHeader(store);
-    ConvertHeightmap(store, heightModifierBox->Value());
+    RebuildHeader();
+    ConvertHeightmap(*store_, heightModifierBox->Value());
     const auto path = dialogs_.RunSaveDialog(this);
     if (!path)
         return;
-    WriteConversionFile(store, FilePath(*path));
+    WriteConversionFile(*store_, FilePath(*path));
 }
 
 void MainWindow::UpdateWaterLevelSwatch() {
     const std::int32_t level = waterLevelBox->Value();
     if (level <= 0)
         return;
-    waterLevelSwatch->SetBrushColor(MakeColor(level, level, level));
+    // The level's low byte: a level of 256 shows black.
+    const int grey = level & 0xFF;
+    waterLevelSwatch->SetColor(QColor(grey, grey, grey));
 }
 
 void MainWindow::LoadRawFile() {
-    HeightStore& store = TheHeightStore();
-    RebuildHeader(store);
+    RebuildHeader();
     // The planes change only once a whole raw file has been read: a cancelled or failed load
     // keeps the heights of the last conversion.
     const auto path = dialogs_.RunOpenDialog(this);
     if (!path)
         return;
-    ReadRawHeightFile(store.RawSamples, FilePath(*path));
-    ConvertRawSamples(store, rawBaseBox->Value());
+    ReadRawHeightFile(store_->RawSamples, FilePath(*path));
+    ConvertRawSamples(*store_, rawBaseBox->Value());
 }
 
 void MainWindow::SaveConvFromRawFile() {
-    HeightStore& store = TheHeightStore();
-    RebuildHeader(store);
+    RebuildHeader();
     const auto path = dialogs_.RunSaveDialog(this);
     if (!path)
         return;
-    WriteConversionFile(store, FilePath(*path));
+    WriteConversionFile(*store_, FilePath(*path));
 }
 
 }  // namespace heightconv

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+#include "core/height_store.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,10 +13,9 @@ class QTabWidget;
 namespace heightconv {
 
 class FileDialogs;
-struct HeightStore;
-class TImage;
-class TShape;
-class TSpinEdit;
+class PictureView;
+class ColorSwatch;
+class IntegerSpinBox;
 
 // The program's one window: two pages of controls whose handlers are the commands.
 class MainWindow : public QWidget {
@@ -21,10 +23,13 @@ class MainWindow : public QWidget {
   public:
     explicit MainWindow(FileDialogs& dialogs);
 
+    // What the commands read and write, zero at first; it lives as long as the window.
+    HeightStore& Store() { return *store_; }
+
     QTabWidget* pages;
     QWidget* imagePage;
     QWidget* rawFilePage;
-    TImage* pictureView;
+    PictureView* pictureView;
     QPushButton* openPictureButton;
     QLineEdit* colorEdit;
     QLineEdit* xEdit;
@@ -40,13 +45,13 @@ class MainWindow : public QWidget {
     QPushButton* parseImageButton;
     QPushButton* saveHeightmapButton;
     QPushButton* saveConvFromPictureButton;
-    TShape* waterLevelSwatch;
-    TSpinEdit* heightModifierBox;
+    ColorSwatch* waterLevelSwatch;
+    IntegerSpinBox* heightModifierBox;
     QLabel* heightModifierLabel;
-    TSpinEdit* waterLevelBox;
+    IntegerSpinBox* waterLevelBox;
     QPushButton* loadRawFileButton;
     QPushButton* saveConvFromRawFileButton;
-    TSpinEdit* rawBaseBox;
+    IntegerSpinBox* rawBaseBox;
 
     void ShowPixelUnderPointer(int x, int y);  // pointer readout
     void ParseImage();                         // "Parse image"
@@ -61,9 +66,11 @@ class MainWindow : public QWidget {
     void BuildImagePage();
     void BuildRawFilePage();
     void WireEvents();
-    void RebuildHeader(HeightStore& store);
+    void RebuildHeader();
 
     FileDialogs& dialogs_;
+    // On the heap: the planes take some 450 KB.
+    const std::unique_ptr<HeightStore> store_;
 };
 
 }  // namespace heightconv

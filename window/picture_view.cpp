@@ -6,21 +6,22 @@
 
 namespace heightconv {
 
-TImage::TImage(QWidget* parent, Picture picture) : QWidget(parent), picture_(std::move(picture)) {
+PictureView::PictureView(QWidget* parent, Picture picture)
+    : QWidget(parent), picture_(std::move(picture)) {
     setMouseTracking(true);
 }
 
-void TImage::SetPicture(Picture picture) {
+void PictureView::SetPicture(Picture picture) {
     picture_ = std::move(picture);
     update();
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void PictureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), picture_.Image());
 }
 
-void TImage::mouseMoveEvent(QMouseEvent* event) {
+void PictureView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF position = event->position();
     const int x = static_cast<int>(std::floor(position.x()));
     const int y = static_cast<int>(std::floor(position.y()));

@@ -8,10 +8,10 @@ namespace heightconv {
 
 // Shows a picture at its natural size from the top-left corner and reports pointer movement
 // in picture coordinates.
-class TImage : public QWidget {
+class PictureView : public QWidget {
     Q_OBJECT
   public:
-    explicit TImage(QWidget* parent, Picture picture);
+    explicit PictureView(QWidget* parent, Picture picture);
 
     const Picture& ShownPicture() const { return picture_; }
     void SetPicture(Picture picture);

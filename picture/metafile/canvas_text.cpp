@@ -78,6 +78,103 @@ double BaselineOffset(unsigned align, const QFontMetricsF& metrics) {
     }
 }
 
+// The font `logical` asks for at `y_scale` picture pixels per logical unit, or nullopt when its
+// characters would be less than a pixel high.
+std::optional<QFont> ChooseFont(const Font& logical, double y_scale) {
+    double pixels = logical.height == 0 ? kDefaultFontPixels : std::abs(logical.height) * y_scale;
+    if (!(pixels >= 1))
+        return std::nullopt;
+    pixels = std::min(pixels, kMaxFontPixels);
+
+    QFont font(FontFamily(logical));
+    font.setPixelSize(static_cast<int>(std::lround(pixels)));
+    if (logical.height > 0) {
+        // A positive height is the whole cell, leading included, not the character height.
+        const double cell = QFontMetricsF(font).height();
+        if (cell > 0) {
+            font.setPixelSize(
+                static_cast<int>(std::clamp(pixels * pixels / cell, 1.0, kMaxFontPixels)));
+        }
+    }
+    font.setWeight(static_cast<QFont::Weight>(
+        std::clamp(logical.weight == 0 ? kDefaultWeight : logical.weight, kMinWeight, kMaxWeight)));
+    font.setItalic(logical.italic);
+    font.setUnderline(logical.underline);
+    font.setStrikeOut(logical.strikeOut);
+    return font;
+}
+
+// The work of drawing `count` characters: each a square as high as the font's cell, but none
+// larger than the whole picture.
+std::int64_t GlyphWork(qsizetype count, const QFontMetricsF& metrics, QSize picture) {
+    const double glyph_area = std::min<double>(metrics.height() * metrics.height(),
+                                               double(picture.width()) * picture.height());
+    return Units(static_cast<double>(count) * glyph_area);
+}
+
+// A line of text laid out in picture pixels: `width` along its baseline (signed), and `reach`,
+// a distance from its origin within which all of it lies, however aligned and turned.
+struct TextExtent {
+    double width;
+    double reach;
+};
+
+// `advances` are the logical distances between character origins, or empty for the font's own.
+TextExtent MeasureText(const QString& text, const QFontMetricsF& metrics,
+                       std::span<const double> advances, double x_scale) {
+    double width = metrics.horizontalAdvance(text);
+    double reach = std::abs(width);
+    if (!advances.empty()) {
+        width = std::accumulate(advances.begin(), advances.end(), 0.0) * x_scale;
+        reach = x_scale * std::accumulate(advances.begin(), advances.end(), 0.0,
+                                          [](double sum, double a) { return sum + std::abs(a); });
+    }
+    reach += std::abs(width) + metrics.height();
+    return {width, reach};
+}
+
+// What drawing a measured line needs beside the device context's colours and alignment.
+struct TextLine {
+    QPointF origin;  // the reference point, picture pixels
+    QFont font;
+    double width;                      // as measured
+    std::span<const double> advances;  // as measured
+    double xScale;                     // picture pixels per logical unit
+};
+
+// Draws the line turned by the font's escapement and the world transform, with the background
+// behind it when the mode is opaque, and cut to `clip` when there is one.
+void PaintText(QPainter& painter, const DcState& state, const QString& text, const TextLine& line,
+               const std::optional<QRect>& clip) {
+    const QFontMetricsF metrics(line.font);
+    const double x = HorizontalOffset(state.textAlign, line.width);
+    const double y = BaselineOffset(state.textAlign, metrics);
+    const double angle = -(state.font.escapement / kTenthsPerDegree) +
+                         std::atan2(state.world.m12(), state.world.m11()) * 180 / std::numbers::pi;
+
+    painter.save();
+    if (clip)
+        painter.setClipRect(*clip, Qt::IntersectClip);
+    painter.translate(line.origin);
+    painter.rotate(angle);
+    painter.setFont(line.font);
+    if (state.opaqueBk)
+        painter.fillRect(QRectF(x, y - metrics.ascent(), line.width, metrics.height()),
+                         state.bkColor);
+    painter.setPen(state.textColor);
+    if (line.advances.empty()) {
+        painter.drawText(QPointF(x, y), text);
+    } else {
+        double at = x;
+        const qsizetype count = std::min<qsizetype>(text.size(), line.advances.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            painter.drawText(QPointF(at, y), QString(text[i]));
+            at += line.advances[i] * line.xScale;
+        }
+    }
+    painter.restore();
+}
+
 }  // namespace
 
 void Canvas::Text(QPointF reference, const QString& text, unsigned options,
@@ -102,73 +199,21 @@ void Canvas::Text(QPointF reference, const QString& text, unsigned options,
 
     const double x_scale = std::hypot(to_image.m11(), to_image.m12());
     const double y_scale = std::hypot(to_image.m21(), to_image.m22());
-    const Font& logical = CurrentState().font;
-    double pixels = logical.height == 0 ? kDefaultFontPixels : std::abs(logical.height) * y_scale;
-    if (!(pixels >= 1))
+    const std::optional<QFont> font = ChooseFont(CurrentState().font, y_scale);
+    if (!font)
         return;
-    pixels = std::min(pixels, kMaxFontPixels);
-
-    QFont font(FontFamily(logical));
-    font.setPixelSize(static_cast<int>(std::lround(pixels)));
-    if (logical.height > 0) {
-        // A positive height is the whole cell, leading included, not the character height.
-        const double cell = QFontMetricsF(font).height();
-        if (cell > 0) {
-            font.setPixelSize(
-                static_cast<int>(std::clamp(pixels * pixels / cell, 1.0, kMaxFontPixels)));
-        }
-    }
-    font.setWeight(static_cast<QFont::Weight>(
-        std::clamp(logical.weight == 0 ? kDefaultWeight : logical.weight, kMinWeight, kMaxWeight)));
-    font.setItalic(logical.italic);
-    font.setUnderline(logical.underline);
-    font.setStrikeOut(logical.strikeOut);
-    const QFontMetricsF metrics(font);
-    const double glyph_area = std::min<double>(metrics.height() * metrics.height(),
-                                               double(image_.width()) * image_.height());
-    Charge(Units(static_cast<double>(text.size()) * glyph_area));
-
-    double width = metrics.horizontalAdvance(text);
-    double reach = std::abs(width);
-    if (!advances.empty()) {
-        width = std::accumulate(advances.begin(), advances.end(), 0.0) * x_scale;
-        reach = x_scale * std::accumulate(advances.begin(), advances.end(), 0.0,
-                                          [](double sum, double a) { return sum + std::abs(a); });
-    }
-    // All of the text, however aligned and turned, lies within this distance of its origin.
-    reach += std::abs(width) + metrics.height();
-    if (!Drawable(QRectF(origin - QPointF(reach, reach), origin + QPointF(reach, reach))))
+    const QFontMetricsF metrics(*font);
+    Charge(GlyphWork(text.size(), metrics, image_.size()));
+    const TextExtent extent = MeasureText(text, metrics, advances, x_scale);
+    const QPointF reach(extent.reach, extent.reach);
+    if (!Drawable(QRectF(origin - reach, origin + reach)))
         return;
-    const double x = HorizontalOffset(CurrentState().textAlign, width);
-    const double y = BaselineOffset(CurrentState().textAlign, metrics);
-    const QTransform& world = CurrentState().world;
-    const double angle = -(logical.escapement / kTenthsPerDegree) +
-                         std::atan2(world.m12(), world.m11()) * 180 / std::numbers::pi;
 
-    painter_.save();
-    if (box && (options & ETO_CLIPPED))
-        painter_.setClipRect(*box, Qt::IntersectClip);
-    painter_.translate(origin);
-    painter_.rotate(angle);
-    painter_.setFont(font);
-    if (CurrentState().opaqueBk) {
-        painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()),
-                          CurrentState().bkColor);
-    }
-    painter_.setPen(CurrentState().textColor);
-    if (advances.empty()) {
-        painter_.drawText(QPointF(x, y), text);
-    } else {
-        double at = x;
-        const qsizetype count = std::min<qsizetype>(text.size(), advances.size());
-        for (qsizetype i = 0; i < count; ++i) {
-            painter_.drawText(QPointF(at, y), QString(text[i]));
-            at += advances[i] * x_scale;
-        }
-    }
-    painter_.restore();
+    const std::optional<QRect> clip = box && (options & ETO_CLIPPED) ? box : std::nullopt;
+    PaintText(painter_, CurrentState(), text, {origin, *font, extent.width, advances, x_scale},
+              clip);
     if (update_position && x_scale > 0)
-        CurrentState().position.rx() += width / x_scale;
+        CurrentState().position.rx() += extent.width / x_scale;
 }
 
 }  // namespace heightconv::metafile

@@ -1,4 +1,5 @@
-// The EMF records, one case each: most hand their fields to the canvas as they are.
+// The EMF records, one case each and each case one call: most hand their fields to the canvas as
+// they are, the others are played by a function named for the record.
 
 #include <vector>
 
@@ -102,6 +103,81 @@ ScaleFields ReadScale(RecordCursor& fields) {
     return {x_num, x_denom, y_num, y_denom};
 }
 
+// The records whose fields take more than one call to read and play.
+
+// EMR_POLYDRAW and EMR_POLYDRAW16: Bounds, Count, the points, then a type byte for each.
+void PlayPolyDraw(Canvas& c, RecordCursor f, bool small) {
+    f.Skip(kRectLBytes);
+    const qint64 count = f.U32();
+    const QPolygonF points = ReadPoints(f, count, small);
+    c.PolyDraw(points, f.Bytes(count));
+}
+
+using ScaleExtent = void (DeviceContext::*)(double, double, double, double);
+
+// EMR_SCALEVIEWPORTEXTEX and EMR_SCALEWINDOWEXTEX, by `scale`.
+void PlayScaleExt(DeviceContext& dc, RecordCursor f, ScaleExtent scale) {
+    const ScaleFields s = ReadScale(f);
+    (dc.*scale)(s.xNum, s.xDenom, s.yNum, s.yDenom);
+}
+
+// EMR_SETPIXELV: Pixel, Color.
+void PlaySetPixelV(Canvas& c, RecordCursor f) {
+    const QPointF pixel = f.PointL();
+    c.SetPixel(pixel, f.ColorRef());
+}
+
+// EMR_MODIFYWORLDTRANSFORM: Xform, ModifyWorldTransformMode.
+void PlayModifyWorldTransform(DeviceContext& dc, RecordCursor f) {
+    const QTransform transform = f.XForm();
+    dc.ModifyWorldTransform(transform, f.U32());
+}
+
+// EMR_ROUNDRECT: Box, Corner.
+void PlayRoundRect(Canvas& c, RecordCursor f) {
+    const QRectF box = f.RectL();
+    c.RoundRect(box, f.SizeL());
+}
+
+using ArcShape = void (Canvas::*)(const QRectF&, QPointF, QPointF);
+
+// EMR_ARC, EMR_ARCTO, EMR_CHORD and EMR_PIE, drawn by `shape`.
+void PlayArc(Canvas& c, RecordCursor f, ArcShape shape) {
+    const ArcFields arc = ReadArc(f);
+    (c.*shape)(arc.box, arc.start, arc.end);
+}
+
+// EMR_ANGLEARC: Center, Radius, StartAngle, SweepAngle.
+void PlayAngleArc(Canvas& c, RecordCursor f) {
+    const QPointF center = f.PointL();
+    const double radius = f.U32();
+    const double start = f.F32();
+    const double sweep = f.F32();
+    c.AngleArc(center, radius, start, sweep);
+}
+
+// EMR_FILLRGN: Bounds, RgnDataSize, ihBrush, RgnData.
+void PlayFillRgn(Canvas& c, RecordCursor f) {
+    f.Skip(kRectLBytes);
+    const qint64 region_bytes = f.U32();
+    if (const std::optional<Brush> brush = c.Objects().BrushAt(f.U32()))
+        c.FillRects(RegionRects(f, region_bytes), brush);
+}
+
+// EMR_PAINTRGN: Bounds, RgnDataSize, RgnData.
+void PlayPaintRgn(Canvas& c, RecordCursor f) {
+    f.Skip(kRectLBytes);
+    const qint64 region_bytes = f.U32();
+    c.FillRects(RegionRects(f, region_bytes), std::nullopt);
+}
+
+// EMR_EXTSELECTCLIPRGN: RgnDataSize, RegionMode, RgnData.
+void PlayExtSelectClipRgn(Canvas& c, RecordCursor f) {
+    const qint64 region_bytes = f.U32();
+    const std::uint32_t mode = f.U32();
+    c.SelectClipRegion(RegionRects(f, region_bytes), mode);
+}
+
 }  // namespace
 
 void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
@@ -137,14 +213,9 @@ void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
             c.PolyPolygon(Figures(f, type == EMR_POLYPOLYGON16));
             break;
         case EMR_POLYDRAW:
-        case EMR_POLYDRAW16: {
-            // Bounds, Count, the points, then a type byte for each.
-            f.Skip(kRectLBytes);
-            const qint64 count = f.U32();
-            const QPolygonF points = ReadPoints(f, count, type == EMR_POLYDRAW16);
-            c.PolyDraw(points, f.Bytes(count));
+        case EMR_POLYDRAW16:
+            PlayPolyDraw(c, f, type == EMR_POLYDRAW16);
             break;
-        }
         case EMR_SETWINDOWEXTEX:
             dc.SetWindowExt(f.SizeL());
             break;
@@ -157,21 +228,15 @@ void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
         case EMR_SETVIEWPORTORGEX:
             dc.SetViewportOrg(f.PointL());
             break;
-        case EMR_SCALEVIEWPORTEXTEX: {
-            const ScaleFields s = ReadScale(f);
-            dc.ScaleViewportExt(s.xNum, s.xDenom, s.yNum, s.yDenom);
+        case EMR_SCALEVIEWPORTEXTEX:
+            PlayScaleExt(dc, f, &DeviceContext::ScaleViewportExt);
             break;
-        }
-        case EMR_SCALEWINDOWEXTEX: {
-            const ScaleFields s = ReadScale(f);
-            dc.ScaleWindowExt(s.xNum, s.xDenom, s.yNum, s.yDenom);
+        case EMR_SCALEWINDOWEXTEX:
+            PlayScaleExt(dc, f, &DeviceContext::ScaleWindowExt);
             break;
-        }
-        case EMR_SETPIXELV: {
-            const QPointF pixel = f.PointL();
-            c.SetPixel(pixel, f.ColorRef());
+        case EMR_SETPIXELV:
+            PlaySetPixelV(c, f);
             break;
-        }
         case EMR_SETMAPMODE:
             dc.SetMapMode(f.I32());
             break;
@@ -214,11 +279,9 @@ void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
         case EMR_SETWORLDTRANSFORM:
             dc.SetWorldTransform(f.XForm());
             break;
-        case EMR_MODIFYWORLDTRANSFORM: {
-            const QTransform transform = f.XForm();
-            dc.ModifyWorldTransform(transform, f.U32());
+        case EMR_MODIFYWORLDTRANSFORM:
+            PlayModifyWorldTransform(dc, f);
             break;
-        }
         case EMR_SELECTOBJECT:
             c.SelectObject(f.U32());
             break;
@@ -253,39 +316,24 @@ void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
         case EMR_RECTANGLE:
             c.Rectangle(f.RectL());
             break;
-        case EMR_ROUNDRECT: {
-            const QRectF box = f.RectL();
-            c.RoundRect(box, f.SizeL());
+        case EMR_ROUNDRECT:
+            PlayRoundRect(c, f);
             break;
-        }
-        case EMR_ARC: {
-            const ArcFields arc = ReadArc(f);
-            c.Arc(arc.box, arc.start, arc.end);
+        case EMR_ARC:
+            PlayArc(c, f, &Canvas::Arc);
             break;
-        }
-        case EMR_ARCTO: {
-            const ArcFields arc = ReadArc(f);
-            c.ArcTo(arc.box, arc.start, arc.end);
+        case EMR_ARCTO:
+            PlayArc(c, f, &Canvas::ArcTo);
             break;
-        }
-        case EMR_CHORD: {
-            const ArcFields arc = ReadArc(f);
-            c.Chord(arc.box, arc.start, arc.end);
+        case EMR_CHORD:
+            PlayArc(c, f, &Canvas::Chord);
             break;
-        }
-        case EMR_PIE: {
-            const ArcFields arc = ReadArc(f);
-            c.Pie(arc.box, arc.start, arc.end);
+        case EMR_PIE:
+            PlayArc(c, f, &Canvas::Pie);
             break;
-        }
-        case EMR_ANGLEARC: {
-            const QPointF center = f.PointL();
-            const double radius = f.U32();
-            const double start = f.F32();
-            const double sweep = f.F32();
-            c.AngleArc(center, radius, start, sweep);
+        case EMR_ANGLEARC:
+            PlayAngleArc(c, f);
             break;
-        }
         case EMR_BEGINPATH:
             c.BeginPath();
             break;
@@ -310,28 +358,15 @@ void EmfPlayer::Play(std::uint32_t type, RecordCursor f) {
         case EMR_SELECTCLIPPATH:
             c.SelectClipPath(f.U32());
             break;
-        case EMR_FILLRGN: {
-            // Bounds, RgnDataSize, ihBrush, RgnData.
-            f.Skip(kRectLBytes);
-            const qint64 region_bytes = f.U32();
-            if (const std::optional<Brush> brush = c.Objects().BrushAt(f.U32()))
-                c.FillRects(RegionRects(f, region_bytes), brush);
+        case EMR_FILLRGN:
+            PlayFillRgn(c, f);
             break;
-        }
-        case EMR_PAINTRGN: {
-            // Bounds, RgnDataSize, RgnData.
-            f.Skip(kRectLBytes);
-            const qint64 region_bytes = f.U32();
-            c.FillRects(RegionRects(f, region_bytes), std::nullopt);
+        case EMR_PAINTRGN:
+            PlayPaintRgn(c, f);
             break;
-        }
-        case EMR_EXTSELECTCLIPRGN: {
-            // RgnDataSize, RegionMode, RgnData.
-            const qint64 region_bytes = f.U32();
-            const std::uint32_t mode = f.U32();
-            c.SelectClipRegion(RegionRects(f, region_bytes), mode);
+        case EMR_EXTSELECTCLIPRGN:
+            PlayExtSelectClipRgn(c, f);
             break;
-        }
         case EMR_BITBLT:
         case EMR_STRETCHBLT:
             BitBlt(f, type == EMR_STRETCHBLT);

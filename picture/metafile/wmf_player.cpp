@@ -1,5 +1,6 @@
-// The WMF records, one case each: most hand their parameters to the canvas as they are. The
-// switch looks like the enhanced one, as dispatch tables do; the records' layouts differ.
+// The WMF records, one case each and each case one call: most hand their parameters to the
+// canvas as they are, the others are played by a function named for the record. The switch
+// looks like the enhanced one, as dispatch tables do; the records' layouts differ.
 
 #include <vector>
 
@@ -77,6 +78,67 @@ QSizeF ReadExtent(RecordCursor& fields) {
     return {width, height};
 }
 
+// The records whose parameters take more than one call to read and play.
+
+using ScaleExtent = void (DeviceContext::*)(double, double, double, double);
+
+// META_SCALEWINDOWEXT and META_SCALEVIEWPORTEXT, by `scale`.
+void PlayScaleExt(DeviceContext& dc, RecordCursor f, ScaleExtent scale) {
+    const ScaleParams s = ReadScale(f);
+    (dc.*scale)(s.xNum, s.xDenom, s.yNum, s.yDenom);
+}
+
+// META_CREATEPENINDIRECT: a LogPen of PenStyle, Width (a PointS whose y is unused), ColorRef.
+void PlayCreatePenIndirect(Canvas& c, RecordCursor f) {
+    const unsigned style = f.U16();
+    const double width = f.I16();
+    f.Skip(2);
+    const QColor color = f.ColorRef();
+    c.StoreObjectInFreeSlot(Pen{style, width, width == 0, color, {}});
+}
+
+// META_CREATEBRUSHINDIRECT: a LogBrush of BrushStyle, ColorRef, BrushHatch.
+void PlayCreateBrushIndirect(Canvas& c, RecordCursor f) {
+    const unsigned style = f.U16();
+    const QColor color = f.ColorRef();
+    const unsigned hatch = f.U16();
+    c.StoreObjectInFreeSlot(Brush{KeptBrushStyle(style), color, hatch, {}});
+}
+
+// META_DIBCREATEPATTERNBRUSH: Style, ColorUsage, then a packed DIB.
+void PlayDibCreatePatternBrush(Canvas& c, RecordCursor f) {
+    f.Skip(2);
+    const unsigned usage = f.U16();
+    const QImage pattern = usage == DIB_RGB_COLORS ? DecodePackedDibOrNull(f.Rest()) : QImage();
+    c.StoreObjectInFreeSlot(PatternBrush(pattern));
+}
+
+// META_ROUNDRECT: Height and Width of the corner, then the box.
+void PlayRoundRect(Canvas& c, RecordCursor f) {
+    const QSizeF corner = ReadExtent(f);
+    c.RoundRect(ReadBottomRightTopLeft(f), corner);
+}
+
+using ArcShape = void (Canvas::*)(const QRectF&, QPointF, QPointF);
+
+// META_ARC, META_PIE and META_CHORD, drawn by `shape`.
+void PlayArc(Canvas& c, RecordCursor f, ArcShape shape) {
+    const ArcParams arc = ReadArc(f);
+    (c.*shape)(arc.box, arc.start, arc.end);
+}
+
+// META_SETPIXEL: ColorRef, then the point y first.
+void PlaySetPixel(Canvas& c, RecordCursor f) {
+    const QColor color = f.ColorRef();
+    c.SetPixel(ReadYX(f), color);
+}
+
+// META_PATBLT: RasterOperation, then the rectangle as height, width, y, x.
+void PlayPatBlt(Canvas& c, RecordCursor f) {
+    const std::uint32_t raster_op = f.U32();
+    c.PatternBlt(ReadHeightWidthYX(f), raster_op);
+}
+
 }  // namespace
 
 QPointF ReadYX(RecordCursor& fields) {
@@ -146,48 +208,27 @@ void WmfPlayer::Play(std::uint16_t function, RecordCursor f) {
         case META_OFFSETVIEWPORTORG:
             dc.OffsetViewportOrg(ReadYX(f));
             break;
-        case META_SCALEWINDOWEXT: {
-            const ScaleParams s = ReadScale(f);
-            dc.ScaleWindowExt(s.xNum, s.xDenom, s.yNum, s.yDenom);
+        case META_SCALEWINDOWEXT:
+            PlayScaleExt(dc, f, &DeviceContext::ScaleWindowExt);
             break;
-        }
-        case META_SCALEVIEWPORTEXT: {
-            const ScaleParams s = ReadScale(f);
-            dc.ScaleViewportExt(s.xNum, s.xDenom, s.yNum, s.yDenom);
+        case META_SCALEVIEWPORTEXT:
+            PlayScaleExt(dc, f, &DeviceContext::ScaleViewportExt);
             break;
-        }
         case META_SELECTOBJECT:
             c.SelectObject(f.U16());
             break;
         case META_DELETEOBJECT:
             c.Objects().Delete(f.U16());
             break;
-        case META_CREATEPENINDIRECT: {
-            // LogPen: PenStyle, Width (a PointS whose y is unused), ColorRef.
-            const unsigned style = f.U16();
-            const double width = f.I16();
-            f.Skip(2);
-            const QColor color = f.ColorRef();
-            c.StoreObjectInFreeSlot(Pen{style, width, width == 0, color, {}});
+        case META_CREATEPENINDIRECT:
+            PlayCreatePenIndirect(c, f);
             break;
-        }
-        case META_CREATEBRUSHINDIRECT: {
-            // LogBrush: BrushStyle, ColorRef, BrushHatch.
-            const unsigned style = f.U16();
-            const QColor color = f.ColorRef();
-            const unsigned hatch = f.U16();
-            c.StoreObjectInFreeSlot(Brush{KeptBrushStyle(style), color, hatch, {}});
+        case META_CREATEBRUSHINDIRECT:
+            PlayCreateBrushIndirect(c, f);
             break;
-        }
-        case META_DIBCREATEPATTERNBRUSH: {
-            // Style, ColorUsage, then a packed DIB.
-            f.Skip(2);
-            const unsigned usage = f.U16();
-            const QImage pattern =
-                usage == DIB_RGB_COLORS ? DecodePackedDibOrNull(f.Rest()) : QImage();
-            c.StoreObjectInFreeSlot(PatternBrush(pattern));
+        case META_DIBCREATEPATTERNBRUSH:
+            PlayDibCreatePatternBrush(c, f);
             break;
-        }
         case META_CREATEPATTERNBRUSH:
             c.StoreObjectInFreeSlot(PatternBrush(QImage()));
             break;
@@ -219,31 +260,21 @@ void WmfPlayer::Play(std::uint16_t function, RecordCursor f) {
         case META_ELLIPSE:
             c.Ellipse(ReadBottomRightTopLeft(f));
             break;
-        case META_ROUNDRECT: {
-            const QSizeF corner = ReadExtent(f);
-            c.RoundRect(ReadBottomRightTopLeft(f), corner);
+        case META_ROUNDRECT:
+            PlayRoundRect(c, f);
             break;
-        }
-        case META_ARC: {
-            const ArcParams arc = ReadArc(f);
-            c.Arc(arc.box, arc.start, arc.end);
+        case META_ARC:
+            PlayArc(c, f, &Canvas::Arc);
             break;
-        }
-        case META_PIE: {
-            const ArcParams arc = ReadArc(f);
-            c.Pie(arc.box, arc.start, arc.end);
+        case META_PIE:
+            PlayArc(c, f, &Canvas::Pie);
             break;
-        }
-        case META_CHORD: {
-            const ArcParams arc = ReadArc(f);
-            c.Chord(arc.box, arc.start, arc.end);
+        case META_CHORD:
+            PlayArc(c, f, &Canvas::Chord);
             break;
-        }
-        case META_SETPIXEL: {
-            const QColor color = f.ColorRef();
-            c.SetPixel(ReadYX(f), color);
+        case META_SETPIXEL:
+            PlaySetPixel(c, f);
             break;
-        }
         case META_INTERSECTCLIPRECT:
             c.IntersectClipRect(ReadBottomRightTopLeft(f));
             break;
@@ -256,11 +287,9 @@ void WmfPlayer::Play(std::uint16_t function, RecordCursor f) {
         case META_EXTTEXTOUT:
             ExtTextOut(f);
             break;
-        case META_PATBLT: {
-            const std::uint32_t raster_op = f.U32();
-            c.PatternBlt(ReadHeightWidthYX(f), raster_op);
+        case META_PATBLT:
+            PlayPatBlt(c, f);
             break;
-        }
         case META_DIBBITBLT:
         case META_DIBSTRETCHBLT:
         case META_STRETCHDIB:

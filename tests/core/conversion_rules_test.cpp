@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -14,9 +16,11 @@
 namespace heightconv {
 namespace {
 
-TEST(HeightStoreTest, TheStoreIsOneInstanceAndStartsAtZero) {
-    HeightStore& store = TheHeightStore();
-    EXPECT_EQ(&store, &TheHeightStore());
+// Default-initialised over memory full of ones: every plane must still come out zero.
+TEST(HeightStoreTest, StartsAtZero) {
+    const auto memory = std::make_unique<std::byte[]>(sizeof(HeightStore));
+    std::fill_n(memory.get(), sizeof(HeightStore), std::byte{0xFF});
+    const HeightStore& store = *new (memory.get()) HeightStore;
 
     const auto zero = [](const auto& grid) {
         return std::all_of(grid.begin(), grid.end(), [](const auto& row) {

@@ -4,8 +4,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "window/integer_spin_box.h"
 #include "window/main_window.h"
-#include "window/spin_edit.h"
 #include "window_test_support.h"
 
 using namespace heightconv;

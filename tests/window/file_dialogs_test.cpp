@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +34,10 @@ DialogSeen AnswerFileDialog(const std::function<std::optional<QString>()>& run,
             return;
         }
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) {
+            dialog->reject();
+            QFAIL("Qt's file dialog has no line edit named fileNameEdit");
+        }
         seen.fileName = name->text();
         seen.directory = dialog->directory().absolutePath();
         seen.title = dialog->windowTitle();
@@ -138,6 +143,41 @@ class FileDialogsTest : public QObject {
         const DialogSeen third = AnswerFileDialog(
             [&] { return dialogs.RunOpenPictureDialog(nullptr); }, QString(), result);
         QCOMPARE(third.fileType, expected[2]);
+    }
+
+    // The dialogs reach these children of Qt's widget dialog by their names, and put the
+    // picture preview into its grid: a Qt that changes them fails here, naming what is missing.
+    void QtDialogHasTheChildrenReachedByName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("fileNameEdit") << "fileNameEdit"
+                                      << "QLineEdit";
+        QTest::newRow("fileTypeCombo") << "fileTypeCombo"
+                                       << "QComboBox";
+        QTest::newRow("fileTypeLabel") << "fileTypeLabel"
+                                       << "QLabel";
+    }
+
+    void QtDialogHasTheChildrenReachedByName() {
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const QString qt = QStringLiteral(" (Qt %1)").arg(qVersion());
+        const QWidget* child = dialog.findChild<QWidget*>(name);
+        QVERIFY2(child, qPrintable("Qt's file dialog has no child named " + name + qt));
+        QVERIFY2(child->inherits(className.toLatin1().constData()),
+                 qPrintable("Qt's file dialog child " + name + " is a " +
+                            child->metaObject()->className() + ", not a " + className + qt));
+    }
+
+    void QtDialogIsLaidOutInAGrid() {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QVERIFY2(qobject_cast<QGridLayout*>(dialog.layout()),
+                 qPrintable(QStringLiteral("Qt's file dialog has no grid layout for the picture "
+                                           "preview (Qt %1)")
+                                .arg(qVersion())));
     }
 
     void DialogsHaveTheStandardTitles() {

@@ -5,14 +5,22 @@
 #include <QtTest>
 
 #include "core/height_store.h"
+#include "window/color_swatch.h"
+#include "window/integer_spin_box.h"
 #include "window/main_window.h"
 #include "window/picture_view.h"
-#include "window/shape.h"
-#include "window/spin_edit.h"
 #include "window_test_support.h"
 
 using namespace heightconv;
 using namespace heightconv::testing;
+
+namespace {
+
+QColor Grey(int level) {
+    return QColor(level, level, level);
+}
+
+}  // namespace
 
 class MainWindowTest : public FormTest {
     Q_OBJECT
@@ -30,9 +38,31 @@ class MainWindowTest : public FormTest {
         QCOMPARE(form_->heightModifierBox->Text(), QString("18"));
         QCOMPARE(form_->waterLevelBox->Text(), QString("63"));
         QCOMPARE(form_->rawBaseBox->Text(), QString("-8192"));
-        QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x404040u);
+        QCOMPARE(form_->waterLevelSwatch->Color(), Grey(0x40));
         QCOMPARE(form_->size(), QSize(689, 329));
         QCOMPARE(form_->windowTitle(), QString("Heightmap converter"));
+    }
+
+    // The commands write the store of their own window; a second window starts from zero and
+    // writes only its own.
+    void EachWindowHasItsOwnStore() {
+        form_->firstByteEdit->setText("255");
+        form_->secondByteEdit->setText("0");
+        form_->loadRawFileButton->click();  // builds the header, then the dialog is cancelled
+        QCOMPARE(form_->Store().HeaderWords[0], std::uint16_t{0x00FF});
+
+        ScriptedDialogs other_dialogs;
+        MainWindow other(other_dialogs);
+        QVERIFY(&other.Store() != &form_->Store());
+        QVERIFY(other.Store().HeaderWords == HeaderBlock{});
+        QVERIFY(other.Store().Heightmap == LevelGrid{});
+        QVERIFY(other.Store().RawSamples == SampleGrid{});
+        QVERIFY(other.Store().UpperHeights == HeightPlane{});
+        QVERIFY(other.Store().LowerHeights == HeightPlane{});
+
+        other.LoadRawFile();
+        QCOMPARE(other.Store().HeaderWords[0], std::uint16_t{5910});
+        QCOMPARE(form_->Store().HeaderWords[0], std::uint16_t{0x00FF});
     }
 
     void ResizingMovesAndStretchesNothing() {
@@ -149,62 +179,62 @@ class MainWindowTest : public FormTest {
 
     void SwatchFollowsTyping_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QList<uint>>("coloursWhileTyping");
+        QTest::addColumn<QList<QColor>>("coloursWhileTyping");
         QTest::addColumn<QString>("textAfterFocusLoss");
-        QTest::addColumn<uint>("colourAfterFocusLoss");
-        QTest::newRow("300") << "300" << QList<uint>{0x030303, 0x1E1E1E, 0x2C2C2C} << "256"
-                             << 0x000000u;
-        QTest::newRow("0") << "0" << QList<uint>{0x404040} << "1" << 0x010101u;
-        QTest::newRow("-5") << "-5" << QList<uint>{0x010101, 0x010101} << "1" << 0x010101u;
-        QTest::newRow("1") << "1" << QList<uint>{0x010101} << "1" << 0x010101u;
-        QTest::newRow("255") << "255" << QList<uint>{0x020202, 0x191919, 0xFFFFFF} << "255"
-                             << 0xFFFFFFu;
+        QTest::addColumn<QColor>("colourAfterFocusLoss");
+        QTest::newRow("300") << "300" << QList<QColor>{Grey(0x03), Grey(0x1E), Grey(0x2C)} << "256"
+                             << Grey(0x00);
+        QTest::newRow("0") << "0" << QList<QColor>{Grey(0x40)} << "1" << Grey(0x01);
+        QTest::newRow("-5") << "-5" << QList<QColor>{Grey(0x01), Grey(0x01)} << "1" << Grey(0x01);
+        QTest::newRow("1") << "1" << QList<QColor>{Grey(0x01)} << "1" << Grey(0x01);
+        QTest::newRow("255") << "255" << QList<QColor>{Grey(0x02), Grey(0x19), Grey(0xFF)} << "255"
+                             << Grey(0xFF);
     }
 
     void SwatchFollowsTyping() {
         QFETCH(QString, typed);
-        QFETCH(QList<uint>, coloursWhileTyping);
+        QFETCH(QList<QColor>, coloursWhileTyping);
         QFETCH(QString, textAfterFocusLoss);
-        QFETCH(uint, colourAfterFocusLoss);
+        QFETCH(QColor, colourAfterFocusLoss);
 
         QWidget* editor = form_->waterLevelBox->Editor();
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         for (qsizetype i = 0; i < typed.size(); ++i) {
             QTest::keyClicks(editor, typed.mid(i, 1));
-            QCOMPARE(form_->waterLevelSwatch->BrushColor(), coloursWhileTyping[i]);
+            QCOMPARE(form_->waterLevelSwatch->Color(), coloursWhileTyping[i]);
         }
         form_->colorEdit->setFocus();
         QCOMPARE(form_->waterLevelBox->Text(), textAfterFocusLoss);
-        QCOMPARE(form_->waterLevelSwatch->BrushColor(), colourAfterFocusLoss);
+        QCOMPARE(form_->waterLevelSwatch->Color(), colourAfterFocusLoss);
     }
 
     void EmptiedWaterLevelReadsOneAndStaysEmpty() {
         TypeInto(form_->waterLevelBox->Editor(), "");
-        QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x010101u);
+        QCOMPARE(form_->waterLevelSwatch->Color(), Grey(0x01));
         form_->colorEdit->setFocus();
         QCOMPARE(form_->waterLevelBox->Text(), QString(""));
-        QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x010101u);
+        QCOMPARE(form_->waterLevelSwatch->Color(), Grey(0x01));
     }
 
     void ArrowsStopAtTheWaterLevelBounds_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("key");
-        QTest::addColumn<uint>("colour");
-        QTest::newRow("up at 256") << "256" << int(Qt::Key_Up) << 0x000000u;
-        QTest::newRow("down at 1") << "1" << int(Qt::Key_Down) << 0x010101u;
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("up at 256") << "256" << int(Qt::Key_Up) << Grey(0x00);
+        QTest::newRow("down at 1") << "1" << int(Qt::Key_Down) << Grey(0x01);
     }
 
     void ArrowsStopAtTheWaterLevelBounds() {
         QFETCH(QString, start);
         QFETCH(int, key);
-        QFETCH(uint, colour);
+        QFETCH(QColor, colour);
         TypeInto(form_->waterLevelBox->Editor(), start);
-        QCOMPARE(form_->waterLevelSwatch->BrushColor(), colour);
-        form_->waterLevelSwatch->SetBrushColor(0x123456);  // any change would now show
+        QCOMPARE(form_->waterLevelSwatch->Color(), colour);
+        form_->waterLevelSwatch->SetColor(QColor(0x56, 0x34, 0x12));  // any change would now show
         QTest::keyClick(form_->waterLevelBox->Editor(), Qt::Key(key));
         QCOMPARE(form_->waterLevelBox->Text(), start);
-        QCOMPARE(form_->waterLevelSwatch->BrushColor(), 0x123456u);
+        QCOMPARE(form_->waterLevelSwatch->Color(), QColor(0x56, 0x34, 0x12));
     }
 
     void RawBaseKeepsWhatItHolds_data() {

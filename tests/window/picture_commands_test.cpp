@@ -21,7 +21,7 @@ QImage Filled(int width, int height, QColor colour) {
     return image;
 }
 
-void MoveOverView(TImage* view, QPoint position, Qt::MouseButtons buttons = Qt::NoButton) {
+void MoveOverView(PictureView* view, QPoint position, Qt::MouseButtons buttons = Qt::NoButton) {
     QMouseEvent move(QEvent::MouseMove, position, view->mapToGlobal(position), Qt::NoButton,
                      buttons, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
@@ -55,7 +55,7 @@ class PictureCommandsTest : public FormTest {
     void ParsingTheDefaultPictureGivesItsGreys() {
         QVERIFY(!Parse());
         const QImage& shown = form_->pictureView->ShownPicture().Image();
-        const LevelGrid& levels = TheHeightStore().Heightmap;
+        const LevelGrid& levels = form_->Store().Heightmap;
         for (int x = 0; x < 256; ++x) {
             for (int y = 0; y < 256; ++y) {
                 QCOMPARE(int(levels[x][y]), qRed(shown.pixel(x, y)));
@@ -69,10 +69,10 @@ class PictureCommandsTest : public FormTest {
         picture.setPixelColor(12, 5, QColor(12, 5, 200));
         QVERIFY(!Open(Save("small.bmp", picture)));
         QCOMPARE(form_->pictureView->ShownPicture().Image().size(), QSize(100, 50));
-        QCOMPARE(TheHeightStore().Heightmap[0][0], 0);  // opening does not sample
+        QCOMPARE(form_->Store().Heightmap[0][0], 0);  // opening does not sample
 
         QVERIFY(!Parse());
-        const LevelGrid& levels = TheHeightStore().Heightmap;
+        const LevelGrid& levels = form_->Store().Heightmap;
         QCOMPARE(levels[0][0], 255);
         QCOMPARE(levels[12][5], 72);
         QCOMPARE(levels[99][49], 255);
@@ -137,14 +137,14 @@ class PictureCommandsTest : public FormTest {
 
     void IconIsShownButCannotBeSampledOrRead() {
         QVERIFY(!Parse());
-        const LevelGrid before = TheHeightStore().Heightmap;
+        const LevelGrid before = form_->Store().Heightmap;
         QVERIFY(!Open(Save("icon.ico", Filled(32, 32, Qt::red))));
         QVERIFY(!form_->pictureView->ShownPicture().IsBitmap());
 
         const auto parse_error = Parse();
         QVERIFY(parse_error);
         QCOMPARE(parse_error->text, QString("Can only modify an image if it contains a bitmap."));
-        QVERIFY(TheHeightStore().Heightmap == before);
+        QVERIFY(form_->Store().Heightmap == before);
 
         form_->colorEdit->setText("keep");
         for (int i = 0; i < 2; ++i) {
@@ -186,7 +186,7 @@ class PictureCommandsTest : public FormTest {
 
     void OpeningWithoutParsingKeepsTheOldLevels() {
         QVERIFY(!Parse());
-        const LevelGrid sampled = TheHeightStore().Heightmap;
+        const LevelGrid sampled = form_->Store().Heightmap;
         QVERIFY(!Open(Save("white.bmp", Filled(256, 256, Qt::white))));
         const QString listing = dir_->filePath("listing.txt");
         dialogs_->answers = {listing};

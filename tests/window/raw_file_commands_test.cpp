@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "core/height_store.h"
+#include "window/integer_spin_box.h"
 #include "window/main_window.h"
-#include "window/spin_edit.h"
 #include "window_test_support.h"
 
 using namespace heightconv;
@@ -138,12 +138,12 @@ class RawFileCommandsTest : public FormTest {
     }
 
     void ShortFileStoresWholeSamplesOnly() {
-        TheHeightStore().RawSamples[255][255] = 4321;
-        TheHeightStore().RawSamples[255][254] = 4321;
+        form_->Store().RawSamples[255][255] = 4321;
+        form_->Store().RawSamples[255][254] = 4321;
         const auto error = Load(Write("short.raw", RawFile(131071, '\x01')));
         QVERIFY(error);
-        QCOMPARE(TheHeightStore().RawSamples[255][254], std::uint16_t{0x0101});
-        QCOMPARE(TheHeightStore().RawSamples[255][255], std::uint16_t{4321});
+        QCOMPARE(form_->Store().RawSamples[255][254], std::uint16_t{0x0101});
+        QCOMPARE(form_->Store().RawSamples[255][255], std::uint16_t{4321});
     }
 
     void OpenFailuresAreReported_data() {
@@ -160,11 +160,11 @@ class RawFileCommandsTest : public FormTest {
     void OpenFailuresAreReported() {
         QFETCH(QString, name);
         QFETCH(QString, message);
-        TheHeightStore().RawSamples[0][0] = 77;
+        form_->Store().RawSamples[0][0] = 77;
         const auto error = Load(dir_->filePath(name));
         QVERIFY(error);
         QCOMPARE(error->text, message);
-        QCOMPARE(TheHeightStore().RawSamples[0][0], std::uint16_t{77});
+        QCOMPARE(form_->Store().RawSamples[0][0], std::uint16_t{77});
     }
 
     // A FIFO with no peer neither hangs the window nor passes for a file: loading finds it
@@ -172,11 +172,11 @@ class RawFileCommandsTest : public FormTest {
     void FifoWithoutPeerIsReported() {
         const QString fifo = dir_->filePath("fifo");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        TheHeightStore().RawSamples[0][0] = 77;
+        form_->Store().RawSamples[0][0] = 77;
         const auto load_error = Load(fifo);
         QVERIFY(load_error);
         QCOMPARE(load_error->text, QString("Read beyond end of file."));
-        QCOMPARE(TheHeightStore().RawSamples[0][0], std::uint16_t{77});
+        QCOMPARE(form_->Store().RawSamples[0][0], std::uint16_t{77});
 
         dialogs_->answers = {fifo};
         const auto save_error = CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); });
@@ -188,7 +188,7 @@ class RawFileCommandsTest : public FormTest {
         form_->firstByteEdit->setText("255");
         form_->secondByteEdit->setText("0");
         QVERIFY(!Load(kCancel));
-        QCOMPARE(TheHeightStore().HeaderWords[0], std::uint16_t{0x00FF});
+        QCOMPARE(form_->Store().HeaderWords[0], std::uint16_t{0x00FF});
         QCOMPARE(dialogs_->runs, QStringList{"open"});
     }
 };

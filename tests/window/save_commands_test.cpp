@@ -67,7 +67,7 @@ class SaveCommandsTest : public FormTest {
         QVERIFY(!CaptureErrorBox([&] { buttons.at(button)->click(); }));
         QCOMPARE(dialogs_->runs.size(), 1);
         QVERIFY(QDir(dir_->path()).isEmpty());
-        const HeightStore& store = TheHeightStore();
+        const HeightStore& store = form_->Store();
         const bool header_built = store.HeaderWords[0] == 5910 && store.HeaderWords[1] == 128;
         QCOMPARE(header_built, button != "Button3");
         QCOMPARE(store.UpperHeights[0] == -4608, convertsPlanes);
@@ -105,16 +105,16 @@ class SaveCommandsTest : public FormTest {
             {"Button4", form_->saveConvFromPictureButton},
             {"Button5", form_->loadRawFileButton},
             {"Button6", form_->saveConvFromRawFileButton}};
-        TheHeightStore().HeaderWords[0] = 0xBEEF;
-        TheHeightStore().UpperHeights[7] = 1234;
+        form_->Store().HeaderWords[0] = 0xBEEF;
+        form_->Store().UpperHeights[7] = 1234;
         form_->firstByteEdit->setText(firstByte);
         form_->secondByteEdit->setText(secondByte);
         const auto shown = CaptureErrorBox([&] { buttons.at(button)->click(); });
         QVERIFY(shown);
         QCOMPARE(shown->text, message);
         QVERIFY(dialogs_->runs.isEmpty());
-        QCOMPARE(TheHeightStore().HeaderWords[0], std::uint16_t{0xBEEF});
-        QCOMPARE(TheHeightStore().UpperHeights[7], std::int16_t{1234});
+        QCOMPARE(form_->Store().HeaderWords[0], std::uint16_t{0xBEEF});
+        QCOMPARE(form_->Store().UpperHeights[7], std::int16_t{1234});
     }
 
     void SaveOverLongerFileReplacesIt() {

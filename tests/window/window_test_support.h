@@ -173,11 +173,10 @@ inline void TypeInto(QWidget* field, const QString& text) {
     }
 }
 
-// A fresh window over a zero store, with scripted dialogs and a scratch folder.
+// A fresh window, with its own zero store, scripted dialogs and a scratch folder.
 class FormFixture {
   public:
     FormFixture() {
-        TheHeightStore() = HeightStore{};
         form.show();
         form.activateWindow();
     }

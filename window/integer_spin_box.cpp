@@ -1,4 +1,4 @@
-#include "window/spin_edit.h"
+#include "window/integer_spin_box.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -68,9 +68,9 @@ QToolButton* MakeArrow(QWidget* parent, Qt::ArrowType arrow) {
 
 }  // namespace
 
-class TSpinEdit::FilteringEditor : public QLineEdit {
+class IntegerSpinBox::FilteringEditor : public QLineEdit {
   public:
-    explicit FilteringEditor(TSpinEdit* owner) : QLineEdit(owner), owner_(owner) {}
+    explicit FilteringEditor(IntegerSpinBox* owner) : QLineEdit(owner), owner_(owner) {}
 
     // The key event this editor ignored last, which Qt now hands on to the box.
     const QKeyEvent* passedOn = nullptr;
@@ -114,10 +114,10 @@ class TSpinEdit::FilteringEditor : public QLineEdit {
     }
 
   private:
-    TSpinEdit* const owner_;
+    IntegerSpinBox* const owner_;
 };
 
-TSpinEdit::TSpinEdit(QWidget* parent, int min_value, int max_value, int start_value)
+IntegerSpinBox::IntegerSpinBox(QWidget* parent, int min_value, int max_value, int start_value)
     : QWidget(parent),
       minValue_(min_value),
       maxValue_(max_value),
@@ -135,7 +135,7 @@ TSpinEdit::TSpinEdit(QWidget* parent, int min_value, int max_value, int start_va
     downButton_->raise();
 
     // Connected only now: the start value is no change.
-    connect(editor_, &QLineEdit::textChanged, this, &TSpinEdit::OnChange);
+    connect(editor_, &QLineEdit::textChanged, this, &IntegerSpinBox::TextChanged);
     // Pressed, not clicked: the first step comes on the press, and letting go after a run of
     // repeats adds none.
     connect(upButton_, &QAbstractButton::pressed, this, [this] { Step(1); });
@@ -143,11 +143,11 @@ TSpinEdit::TSpinEdit(QWidget* parent, int min_value, int max_value, int start_va
     LayOut();
 }
 
-QString TSpinEdit::Text() const {
+QString IntegerSpinBox::Text() const {
     return editor_->text();
 }
 
-void TSpinEdit::SetText(const QString& text) {
+void IntegerSpinBox::SetText(const QString& text) {
     // QLineEdit stays silent on an identical text too, but would still reset the cursor and
     // the undo history.
     if (text == editor_->text())
@@ -155,31 +155,31 @@ void TSpinEdit::SetText(const QString& text) {
     editor_->setText(text);
 }
 
-std::int32_t TSpinEdit::Value() const {
+std::int32_t IntegerSpinBox::Value() const {
     return ReadSpinBoxValue(Text().toStdString(), minValue_);
 }
 
-QLineEdit* TSpinEdit::Editor() const {
+QLineEdit* IntegerSpinBox::Editor() const {
     return editor_;
 }
 
-QAbstractButton* TSpinEdit::UpButton() const {
+QAbstractButton* IntegerSpinBox::UpButton() const {
     return upButton_;
 }
 
-QAbstractButton* TSpinEdit::DownButton() const {
+QAbstractButton* IntegerSpinBox::DownButton() const {
     return downButton_;
 }
 
-QSize TSpinEdit::sizeHint() const {
+QSize IntegerSpinBox::sizeHint() const {
     return editor_->sizeHint();
 }
 
-QSize TSpinEdit::minimumSizeHint() const {
+QSize IntegerSpinBox::minimumSizeHint() const {
     return editor_->minimumSizeHint();
 }
 
-void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+void IntegerSpinBox::keyPressEvent(QKeyEvent* event) {
     // A key the editor ignored is on its way to the window: handing it back would act twice
     // (Return would emit returnPressed again).
     if (std::exchange(editor_->passedOn, nullptr) == event) {
@@ -191,12 +191,12 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     editor_->passedOn = nullptr;
 }
 
-void TSpinEdit::resizeEvent(QResizeEvent* event) {
+void IntegerSpinBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOut();
 }
 
-void TSpinEdit::Step(int delta) {
+void IntegerSpinBox::Step(int delta) {
     if (IsBounded()) {
         SetText(QString::number(IntoRange(std::int64_t{Value()} + delta, minValue_, maxValue_)));
         return;
@@ -206,7 +206,7 @@ void TSpinEdit::Step(int delta) {
     SetText(QString::number(static_cast<std::int32_t>(stepped)));
 }
 
-void TSpinEdit::CorrectIntoRange() {
+void IntegerSpinBox::CorrectIntoRange() {
     if (!IsBounded())
         return;
     const std::int32_t value = Value();
@@ -215,7 +215,7 @@ void TSpinEdit::CorrectIntoRange() {
         SetText(QString::number(bounded));
 }
 
-void TSpinEdit::LayOut() {
+void IntegerSpinBox::LayOut() {
     editor_->setGeometry(rect());
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, editor_);
     const QRect inside = rect().adjusted(frame, frame, -frame, -frame);

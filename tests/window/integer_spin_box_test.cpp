@@ -11,11 +11,11 @@
 #include <QTest>
 #include <climits>
 
-#include "spin_edit_form.h"
-#include "window/spin_edit.h"
+#include "spin_box_form.h"
+#include "window/integer_spin_box.h"
 
-using heightconv::TSpinEdit;
-using heightconv::testing::SpinForm;
+using heightconv::IntegerSpinBox;
+using heightconv::testing::SpinBoxForm;
 
 namespace {
 
@@ -35,7 +35,7 @@ class FocusOutRecorder : public QObject {
 
 }  // namespace
 
-class SpinEditTest : public QObject {
+class IntegerSpinBoxTest : public QObject {
     Q_OBJECT
 
   private slots:
@@ -56,7 +56,7 @@ class SpinEditTest : public QObject {
     void Layout();
 };
 
-void SpinEditTest::StartState_data() {
+void IntegerSpinBoxTest::StartState_data() {
     QTest::addColumn<int>("minValue");
     QTest::addColumn<int>("maxValue");
     QTest::addColumn<int>("startValue");
@@ -68,27 +68,27 @@ void SpinEditTest::StartState_data() {
     QTest::newRow("start outside the range is kept") << 1 << 256 << 300 << "300";
 }
 
-void SpinEditTest::StartState() {
+void IntegerSpinBoxTest::StartState() {
     QFETCH(int, minValue);
     QFETCH(int, maxValue);
     QFETCH(int, startValue);
     QFETCH(QString, text);
 
-    SpinForm form(minValue, maxValue, startValue);
+    SpinBoxForm form(minValue, maxValue, startValue);
     QVERIFY(form.Activate());
     QCOMPARE(form.spin->Text(), text);
     QCOMPARE(form.spin->Value(), startValue);
     QCOMPARE(form.spin->MinValue(), minValue);
     QCOMPARE(form.spin->MaxValue(), maxValue);
 
-    // Focus on the box lands in its editor, and an untouched box raises nothing.
+    // Focus on the box lands in its editor, and an untouched box emits nothing.
     form.spin->setFocus();
     QCOMPARE(QApplication::focusWidget(), form.spin->Editor());
     QCoreApplication::processEvents();
     QCOMPARE(form.changes, QStringList());
 }
 
-void SpinEditTest::ReadsValue_data() {
+void IntegerSpinBoxTest::ReadsValue_data() {
     QTest::addColumn<int>("minValue");
     QTest::addColumn<int>("maxValue");
     QTest::addColumn<QString>("text");
@@ -124,19 +124,19 @@ void SpinEditTest::ReadsValue_data() {
     }
 }
 
-void SpinEditTest::ReadsValue() {
+void IntegerSpinBoxTest::ReadsValue() {
     QFETCH(int, minValue);
     QFETCH(int, maxValue);
     QFETCH(QString, text);
     QFETCH(int, value);
 
-    TSpinEdit spin(nullptr, minValue, maxValue, minValue);
+    IntegerSpinBox spin(nullptr, minValue, maxValue, minValue);
     spin.SetText(text);
     QCOMPARE(spin.Value(), value);
     QCOMPARE(spin.Text(), text);
 }
 
-void SpinEditTest::FocusOutCorrection_data() {
+void IntegerSpinBoxTest::FocusOutCorrection_data() {
     QTest::addColumn<int>("minValue");
     QTest::addColumn<int>("maxValue");
     QTest::addColumn<QString>("text");
@@ -176,13 +176,13 @@ void SpinEditTest::FocusOutCorrection_data() {
     }
 }
 
-void SpinEditTest::FocusOutCorrection() {
+void IntegerSpinBoxTest::FocusOutCorrection() {
     QFETCH(int, minValue);
     QFETCH(int, maxValue);
     QFETCH(QString, text);
     QFETCH(QString, corrected);
 
-    SpinForm form(minValue, maxValue, minValue);
+    SpinBoxForm form(minValue, maxValue, minValue);
     QVERIFY(form.Edit(text));
     QTest::keyClick(form.spin->Editor(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form.button);
@@ -190,7 +190,7 @@ void SpinEditTest::FocusOutCorrection() {
     QCOMPARE(form.changes, corrected == text ? QStringList() : QStringList{corrected});
 }
 
-void SpinEditTest::PopupOrOtherWindowIsNoFocusLoss_data() {
+void IntegerSpinBoxTest::PopupOrOtherWindowIsNoFocusLoss_data() {
     QTest::addColumn<bool>("popup");
     QTest::addColumn<int>("reason");
 
@@ -200,11 +200,11 @@ void SpinEditTest::PopupOrOtherWindowIsNoFocusLoss_data() {
 
 // The user has not left the box when a menu pops up over it or another window comes to the
 // front; the focus comes straight back.
-void SpinEditTest::PopupOrOtherWindowIsNoFocusLoss() {
+void IntegerSpinBoxTest::PopupOrOtherWindowIsNoFocusLoss() {
     QFETCH(bool, popup);
     QFETCH(int, reason);
 
-    SpinForm form(1, 256, 1);
+    SpinBoxForm form(1, 256, 1);
     QVERIFY(form.Edit("300"));
     FocusOutRecorder recorder;
     form.spin->Editor()->installEventFilter(&recorder);
@@ -226,8 +226,8 @@ void SpinEditTest::PopupOrOtherWindowIsNoFocusLoss() {
 
 // Qt moves the focus to a push button on mouse press, so its clicked handler reads the
 // corrected value.
-void SpinEditTest::ButtonClickReadsCorrectedValue() {
-    SpinForm form(1, 255, 10);
+void IntegerSpinBoxTest::ButtonClickReadsCorrectedValue() {
+    SpinBoxForm form(1, 255, 10);
     QVERIFY(form.Edit("10"));
     form.spin->Editor()->selectAll();
     QTest::keyClicks(form.spin->Editor(), "0");
@@ -241,7 +241,7 @@ void SpinEditTest::ButtonClickReadsCorrectedValue() {
     QCOMPARE(form.spin->Text(), "1");
 }
 
-void SpinEditTest::Stepping_data() {
+void IntegerSpinBoxTest::Stepping_data() {
     QTest::addColumn<int>("minValue");
     QTest::addColumn<int>("maxValue");
     QTest::addColumn<QString>("text");
@@ -286,7 +286,7 @@ void SpinEditTest::Stepping_data() {
     }
 }
 
-void SpinEditTest::Stepping() {
+void IntegerSpinBoxTest::Stepping() {
     QFETCH(int, minValue);
     QFETCH(int, maxValue);
     QFETCH(QString, text);
@@ -294,7 +294,7 @@ void SpinEditTest::Stepping() {
     QFETCH(bool, arrow);
     QFETCH(QString, stepped);
 
-    SpinForm form(minValue, maxValue, minValue);
+    SpinBoxForm form(minValue, maxValue, minValue);
     QVERIFY(form.Edit(text));
     if (arrow) {
         // Clicked where the user sees it, so the arrow must lie on top of the editor.
@@ -309,16 +309,16 @@ void SpinEditTest::Stepping() {
     QCOMPARE(QApplication::focusWidget(), form.spin->Editor());
 }
 
-void SpinEditTest::HeldArrowRepeats_data() {
+void IntegerSpinBoxTest::HeldArrowRepeats_data() {
     QTest::addColumn<bool>("up");
     QTest::newRow("up") << true;
     QTest::newRow("down") << false;
 }
 
-void SpinEditTest::HeldArrowRepeats() {
+void IntegerSpinBoxTest::HeldArrowRepeats() {
     QFETCH(bool, up);
 
-    SpinForm form(1, 1000, 500);
+    SpinBoxForm form(1, 1000, 500);
     QVERIFY(form.Edit("500"));
     QAbstractButton* button = up ? form.spin->UpButton() : form.spin->DownButton();
     QTest::mousePress(button, Qt::LeftButton);
@@ -330,16 +330,16 @@ void SpinEditTest::HeldArrowRepeats() {
     QCOMPARE(form.spin->Value(), up ? 500 + steps : 500 - steps);
 }
 
-void SpinEditTest::Layout_data() {
+void IntegerSpinBoxTest::Layout_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("121 x 22") << 121;
     QTest::newRow("73 x 22") << 73;
 }
 
-void SpinEditTest::Layout() {
+void IntegerSpinBoxTest::Layout() {
     QFETCH(int, width);
 
-    SpinForm form(0, 0, 0);
+    SpinBoxForm form(0, 0, 0);
     form.spin->setGeometry(8, 8, width, 22);
     QVERIFY(form.Edit("12345678901234567890"));
     const QRect box = form.spin->rect();
@@ -361,5 +361,5 @@ void SpinEditTest::Layout() {
     QVERIFY2(cursor.center().x() < up.left(), qPrintable(QString::number(cursor.center().x())));
 }
 
-QTEST_MAIN(SpinEditTest)
-#include "spin_edit_test.moc"
+QTEST_MAIN(IntegerSpinBoxTest)
+#include "integer_spin_box_test.moc"

@@ -5,25 +5,26 @@
 #include <QTest>
 #include <QWidget>
 
-#include "window/spin_edit.h"
+#include "window/integer_spin_box.h"
 
 namespace heightconv::testing {
 
 // A window with the box and a push button beside it, at the sizes the main window uses.
-struct SpinForm {
+struct SpinBoxForm {
     // Outlives the window: closing it can still move the focus and so change the box.
-    QStringList changes;  // the box's text at each OnChange
+    QStringList changes;  // the text each TextChanged carried
     QWidget window;
-    TSpinEdit* spin;
+    IntegerSpinBox* spin;
     QPushButton* button;
 
-    SpinForm(int min_value, int max_value, int start_value)
-        : spin(new TSpinEdit(&window, min_value, max_value, start_value)),
+    SpinBoxForm(int min_value, int max_value, int start_value)
+        : spin(new IntegerSpinBox(&window, min_value, max_value, start_value)),
           button(new QPushButton("Go", &window)) {
         spin->setGeometry(8, 8, 121, 22);
         button->setGeometry(140, 6, 75, 26);
         window.resize(230, 40);
-        QObject::connect(spin, &TSpinEdit::OnChange, spin, [this] { changes << spin->Text(); });
+        QObject::connect(spin, &IntegerSpinBox::TextChanged, spin,
+                         [this](const QString& text) { changes << text; });
     }
 
     [[nodiscard]] bool Activate() {

@@ -1,24 +1,24 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
-#include <cstdint>
 
 namespace heightconv {
 
 // A rectangle filled solid with one colour and drawn without an outline.
-class TShape : public QWidget {
+class ColorSwatch : public QWidget {
     Q_OBJECT
   public:
-    explicit TShape(QWidget* parent, std::uint32_t brush_color);
+    explicit ColorSwatch(QWidget* parent, const QColor& color);
 
-    std::uint32_t BrushColor() const { return brushColor_; }
-    void SetBrushColor(std::uint32_t color);
+    QColor Color() const { return color_; }
+    void SetColor(const QColor& color);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    std::uint32_t brushColor_;
+    QColor color_;
 };
 
 }  // namespace heightconv

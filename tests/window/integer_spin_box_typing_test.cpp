@@ -11,13 +11,13 @@
 #include <QTest>
 #include <climits>
 
-#include "spin_edit_form.h"
-#include "window/spin_edit.h"
+#include "spin_box_form.h"
+#include "window/integer_spin_box.h"
 
-using heightconv::TSpinEdit;
-using heightconv::testing::SpinForm;
+using heightconv::IntegerSpinBox;
+using heightconv::testing::SpinBoxForm;
 
-class SpinEditTypingTest : public QObject {
+class IntegerSpinBoxTypingTest : public QObject {
     Q_OBJECT
 
   private slots:
@@ -31,7 +31,7 @@ class SpinEditTypingTest : public QObject {
     void IgnoredKeysPassOnOnce();
 };
 
-void SpinEditTypingTest::TypingFilter_data() {
+void IntegerSpinBoxTypingTest::TypingFilter_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
@@ -60,7 +60,7 @@ void SpinEditTypingTest::TypingFilter_data() {
     }
 }
 
-void SpinEditTypingTest::TypingFilter() {
+void IntegerSpinBoxTypingTest::TypingFilter() {
     QFETCH(QLocale, locale);
     QFETCH(QString, keys);
     QFETCH(QString, text);
@@ -69,15 +69,15 @@ void SpinEditTypingTest::TypingFilter() {
     QLocale::setDefault(locale);
     const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
 
-    SpinForm form(1, 256, 1);
+    SpinBoxForm form(1, 256, 1);
     QVERIFY(form.Edit(""));
     QTest::keyClicks(form.spin->Editor(), keys);
     QCOMPARE(form.spin->Text(), text);
     QCOMPARE(form.changes.size(), text.size());  // a swallowed key changes nothing
 }
 
-void SpinEditTypingTest::InputMethodCommitIsFiltered() {
-    SpinForm form(1, 256, 1);
+void IntegerSpinBoxTypingTest::InputMethodCommitIsFiltered() {
+    SpinBoxForm form(1, 256, 1);
     QVERIFY(form.Edit(""));
     QInputMethodEvent commit;
     commit.setCommitString("1a-2");
@@ -86,8 +86,8 @@ void SpinEditTypingTest::InputMethodCommitIsFiltered() {
 }
 
 // QtTest sends Ctrl+A with the text "a": the filter must let commands through.
-void SpinEditTypingTest::EditingKeysWork() {
-    SpinForm form(1, 256, 1);
+void IntegerSpinBoxTypingTest::EditingKeysWork() {
+    SpinBoxForm form(1, 256, 1);
     QVERIFY(form.Edit(""));
     QLineEdit* editor = form.spin->Editor();
 
@@ -117,17 +117,17 @@ void SpinEditTypingTest::EditingKeysWork() {
     QCOMPARE(editor->text(), "7");
 }
 
-void SpinEditTypingTest::PasteArrivesIntact_data() {
+void IntegerSpinBoxTypingTest::PasteArrivesIntact_data() {
     QTest::addColumn<int>("how");
     QTest::newRow("ctrl+v") << 0;
     QTest::newRow("paste()") << 1;
     QTest::newRow("insert()") << 2;
 }
 
-void SpinEditTypingTest::PasteArrivesIntact() {
+void IntegerSpinBoxTypingTest::PasteArrivesIntact() {
     QFETCH(int, how);
 
-    SpinForm form(1, 256, 1);
+    SpinBoxForm form(1, 256, 1);
     QVERIFY(form.Edit("5"));
     QLineEdit* editor = form.spin->Editor();
     editor->selectAll();
@@ -149,8 +149,8 @@ void SpinEditTypingTest::PasteArrivesIntact() {
 }
 
 // Keys go to the box itself here, as a window's tests would send them.
-void SpinEditTypingTest::ChangeCounts() {
-    SpinForm form(1, 256, 1);
+void IntegerSpinBoxTypingTest::ChangeCounts() {
+    SpinBoxForm form(1, 256, 1);
     QVERIFY(form.Edit("1"));
     QTest::keyClick(form.spin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(form.spin, "300");
@@ -172,8 +172,8 @@ void SpinEditTypingTest::ChangeCounts() {
 }
 
 // Return is one the editor acts on and still passes on to the window (for a default button).
-void SpinEditTypingTest::IgnoredKeysPassOnOnce() {
-    SpinForm form(1, 256, 1);
+void IntegerSpinBoxTypingTest::IgnoredKeysPassOnOnce() {
+    SpinBoxForm form(1, 256, 1);
     QVERIFY(form.Edit("5"));
     QSignalSpy returns(form.spin->Editor(), &QLineEdit::returnPressed);
     QTest::keyClick(form.spin->Editor(), Qt::Key_Return);
@@ -182,5 +182,5 @@ void SpinEditTypingTest::IgnoredKeysPassOnOnce() {
     QCOMPARE(returns.count(), 2);
 }
 
-QTEST_MAIN(SpinEditTypingTest)
-#include "spin_edit_typing_test.moc"
+QTEST_MAIN(IntegerSpinBoxTypingTest)
+#include "integer_spin_box_typing_test.moc"
