@@ -11,39 +11,6 @@
 
 namespace heightconv::cli_testing {
 
-std::string Scratch::Path(const std::string& name) const {
-    return folder_ + "/" + name;
-}
-
-std::string Scratch::Write(const std::string& name, const std::string& bytes) const {
-    QFile file(QString::fromStdString(Path(name)));
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return Path(name);
-}
-
-std::string Scratch::Read(const std::string& name) const {
-    QFile file(QString::fromStdString(Path(name)));
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll().toStdString();
-}
-
-bool Scratch::Exists(const std::string& name) const {
-    return QFile::exists(QString::fromStdString(Path(name)));
-}
-
-std::vector<std::string> Scratch::Names() const {
-    std::vector<std::string> names;
-    const auto entries = QDir(QString::fromStdString(folder_))
-                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : entries)
-        names.push_back(name.toStdString());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::uint16_t MixedSample(int x, int y) {
     return static_cast<std::uint16_t>(x * 251 + y * 4099 + (x ^ y) * 17);
 }
@@ -62,15 +29,6 @@ std::string RawFileBytes(const std::function<std::uint16_t(int k)>& value) {
     return bytes;
 }
 
-QImage RgbPicture(int width, int height, const std::function<QRgb(int x, int y)>& colour) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, colour(x, y));
-    }
-    return image;
-}
-
 QImage Grey16Picture(int width, int height, const std::function<std::uint16_t(int, int)>& sample) {
     QImage image(width, height, QImage::Format_Grayscale16);
     for (int y = 0; y < height; ++y) {
@@ -79,14 +37,6 @@ QImage Grey16Picture(int width, int height, const std::function<std::uint16_t(in
             line[x] = sample(x, y);
     }
     return image;
-}
-
-std::string PictureBytes(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes.toStdString();
 }
 
 namespace {

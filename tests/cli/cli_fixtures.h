@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,24 +8,16 @@
 #include <vector>
 
 #include "core/height_store.h"
+#include "tests/support/scratch.h"
+#include "tests/support/test_pictures.h"
 
 namespace heightconv::cli_testing {
 
 // A scratch folder with the files of one test.
-class Scratch {
-  public:
-    std::string Path(const std::string& name) const;
-    std::string Write(const std::string& name, const std::string& bytes) const;
-    std::string Read(const std::string& name) const;
-    bool Exists(const std::string& name) const;
-    // Every name in the folder, sorted.
-    std::vector<std::string> Names() const;
-    const std::string& Folder() const { return folder_; }
-
-  private:
-    QTemporaryDir dir_;
-    std::string folder_ = dir_.path().toStdString();
-};
+using Scratch = testing::TempDir;
+using testing::MixedColour;
+using testing::PictureBytes;
+using testing::RgbPicture;
 
 // Samples and levels that differ from cell to cell, so misplaced or swapped data shows.
 std::uint16_t MixedSample(int x, int y);
@@ -36,9 +27,7 @@ std::uint8_t MixedLevel(int x, int y);
 std::string RawFileBytes(const std::function<std::uint16_t(int k)>& value);
 
 // A picture whose pixel (x, y) is the given colour.
-QImage RgbPicture(int width, int height, const std::function<QRgb(int x, int y)>& colour);
 QImage Grey16Picture(int width, int height, const std::function<std::uint16_t(int, int)>& sample);
-std::string PictureBytes(const QImage& image, const char* format);
 
 // The conversion file the shared code makes from the store's levels or samples.
 std::string ExpectedFromLevels(const LevelGrid& levels, std::int32_t modifier,

@@ -15,8 +15,10 @@
 namespace heightconv::cli_testing {
 namespace {
 
-QRgb MixedColour(int x, int y) {
-    return qRgba(x * 3 + y, y * 5 + x, (x ^ y) * 7, 255 - (x + y) % 200);
+// MixedColour, translucent in places: transparency must not count.
+QRgb TranslucentColour(int x, int y) {
+    const QRgb colour = MixedColour(x, y);
+    return qRgba(qRed(colour), qGreen(colour), qBlue(colour), 255 - (x + y) % 200);
 }
 
 QRgb GreyOf(int x, int y) {
@@ -65,21 +67,21 @@ std::unique_ptr<SampleGrid> RawColumns() {
 const ConvertCase kConvertCases[] = {
     {"bitmap, default settings",
      "in.bmp",
-     [] { return PictureBytes(RgbPicture(300, 280, MixedColour), "BMP"); },
+     [] { return PictureBytes(RgbPicture(300, 280, TranslucentColour), "BMP"); },
      {},
-     [] { return ExpectedFromLevels(*LevelsOf(300, 280, MixedColour), 18); },
+     [] { return ExpectedFromLevels(*LevelsOf(300, 280, TranslucentColour), 18); },
      "in.bmp: Only the top-left 256 × 256 of its 300 × 280 pixels are used; heightconv-cli tiles "
      "converts a whole map"},
     {"bitmap smaller than the block, hex options",
      "in.BMP",
-     [] { return PictureBytes(RgbPicture(100, 40, MixedColour), "BMP"); },
+     [] { return PictureBytes(RgbPicture(100, 40, TranslucentColour), "BMP"); },
      {"--modifier", "$20", "--first-byte", "0x10", "--second-byte=xFF"},
-     [] { return ExpectedFromLevels(*LevelsOf(100, 40, MixedColour), 32, "16", "255"); }},
+     [] { return ExpectedFromLevels(*LevelsOf(100, 40, TranslucentColour), 32, "16", "255"); }},
     {"8-bit colour PNG with transparency: the colour counts",
      "in.png",
-     [] { return PictureBytes(RgbPicture(300, 280, MixedColour), "PNG"); },
+     [] { return PictureBytes(RgbPicture(300, 280, TranslucentColour), "PNG"); },
      {"--modifier", "-7"},
-     [] { return ExpectedFromLevels(*LevelsOf(300, 280, MixedColour), -7); },
+     [] { return ExpectedFromLevels(*LevelsOf(300, 280, TranslucentColour), -7); },
      "in.png: Only the top-left 256 × 256 of its 300 × 280 pixels are used; heightconv-cli tiles "
      "converts a whole map"},
     {"8-bit grey PNG",
@@ -126,7 +128,7 @@ const ConvertCase kConvertCases[] = {
      "heightconv-cli tiles converts a whole map"},
 };
 
-class ConvertTest : public testing::TestWithParam<ConvertCase> {};
+class ConvertTest : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(ConvertTest, WritesTheFileTheSharedCodeMakes) {
     const ConvertCase& c = GetParam();
@@ -141,7 +143,7 @@ TEST_P(ConvertTest, WritesTheFileTheSharedCodeMakes) {
     EXPECT_TRUE(scratch.Read("out.conv") == c.expected()) << "the conversion file differs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ConvertTest, testing::ValuesIn(kConvertCases));
+INSTANTIATE_TEST_SUITE_P(Inputs, ConvertTest, ::testing::ValuesIn(kConvertCases));
 
 // --- failures -----------------------------------------------------------------------------------
 
@@ -226,18 +228,19 @@ const FailureCase kFailureCases[] = {
      kUsage},
     {"16-bit colour PNG",
      "in.png",
-     PictureBytes(RgbPicture(4, 4, MixedColour).convertToFormat(QImage::Format_RGBX64), "PNG"),
+     PictureBytes(RgbPicture(4, 4, TranslucentColour).convertToFormat(QImage::Format_RGBX64),
+                  "PNG"),
      {},
      "in.png: A 16-bit colour PNG cannot be converted: save it as 16-bit grey for raw samples or "
      "as 8-bit for picture levels"},
     {"truncated PNG",
      "in.png",
-     PictureBytes(RgbPicture(64, 64, MixedColour), "PNG").substr(0, 60),
+     PictureBytes(RgbPicture(64, 64, TranslucentColour), "PNG").substr(0, 60),
      {},
      "in.png: Read beyond end of file"},
 };
 
-class ConvertFailureTest : public testing::TestWithParam<FailureCase> {};
+class ConvertFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ConvertFailureTest, ReportsTheReasonAndLeavesTheOldFile) {
     const FailureCase& c = GetParam();
@@ -256,7 +259,7 @@ TEST_P(ConvertFailureTest, ReportsTheReasonAndLeavesTheOldFile) {
     EXPECT_EQ(scratch.Names(), (std::vector<std::string>{c.input, "out.conv"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ConvertFailureTest, testing::ValuesIn(kFailureCases));
+INSTANTIATE_TEST_SUITE_P(Inputs, ConvertFailureTest, ::testing::ValuesIn(kFailureCases));
 
 TEST(ConvertPictureErrorTest, GivesThePictureCodesOwnMessage) {
     Scratch scratch;
@@ -291,10 +294,10 @@ TEST(ConvertOutputTest, AnUnwritableOutputGivesTheFileMessageAndNoFile) {
 
 TEST(ListingTest, ListsTheSampledLevelsOfABitmapOrAn8BitPng) {
     Scratch scratch;
-    const auto levels = LevelsOf(300, 100, MixedColour);
+    const auto levels = LevelsOf(300, 100, TranslucentColour);
     const std::string expected = HeightListingText(*levels);
-    scratch.Write("in.bmp", PictureBytes(RgbPicture(300, 100, MixedColour), "BMP"));
-    scratch.Write("in.png", PictureBytes(RgbPicture(300, 100, MixedColour), "PNG"));
+    scratch.Write("in.bmp", PictureBytes(RgbPicture(300, 100, TranslucentColour), "BMP"));
+    scratch.Write("in.png", PictureBytes(RgbPicture(300, 100, TranslucentColour), "PNG"));
     for (const std::string input : {"in.bmp", "in.png"}) {
         SCOPED_TRACE(input);
         const CliRun run = RunCli({"listing", input, "levels.txt"}, scratch.Folder());

@@ -89,7 +89,7 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) {
     *os << c.output << " with base " << c.base;
 }
 
-class RoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTripTest, ConvertingTheExportBackGivesTheSameFile) {
     const RoundTripCase& c = GetParam();
@@ -108,9 +108,9 @@ TEST_P(RoundTripTest, ConvertingTheExportBackGivesTheSameFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bases, RoundTripTest,
-    testing::Values(RoundTripCase{"-8192", "out.png"}, RoundTripCase{"-8192", "out.raw"},
-                    RoundTripCase{"0", "out.PNG"}, RoundTripCase{"$3039", "out.r16"},
-                    RoundTripCase{"-32768", "out.png"}, RoundTripCase{"60000", "out.bin"}));
+    ::testing::Values(RoundTripCase{"-8192", "out.png"}, RoundTripCase{"-8192", "out.raw"},
+                      RoundTripCase{"0", "out.PNG"}, RoundTripCase{"$3039", "out.r16"},
+                      RoundTripCase{"-32768", "out.png"}, RoundTripCase{"60000", "out.bin"}));
 
 TEST(ExportTest, ThePngHoldsTheSampleOfEachCellAtItsPixel) {
     Scratch scratch;

@@ -135,10 +135,11 @@ TEST(TilesTest, AnEightBitBitmapMapIsConvertOfEachBlockCutOut) {
 TEST(TilesTest, AShardOfAPictureMapHoldsTheBlocksOfTheFullRun) {
     Scratch scratch;
     scratch.Write("map.png", Grey16Map());
-    scratch.Write("map.bmp", PictureBytes(RgbPicture(kMapWidth, kMapHeight, [](int x, int y) {
-                                              const int level = MixedLevel(x, y);
-                                              return qRgb(level, level, level);
-                                          }),
+    scratch.Write("map.bmp", PictureBytes(RgbPicture(kMapWidth, kMapHeight,
+                                                     [](int x, int y) {
+                                                         const int level = MixedLevel(x, y);
+                                                         return qRgb(level, level, level);
+                                                     }),
                                           "BMP"));
     const std::pair<const char*, std::vector<std::string>> shards[] = {
         {"0/6", {"0_0.conv"}},

@@ -20,7 +20,7 @@ struct LayoutCase {
     bool rows;
 };
 
-class RawTilesTest : public testing::TestWithParam<LayoutCase> {};
+class RawTilesTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(RawTilesTest, EveryBlockIsWhatConvertMakesOfItCutOut) {
     const auto [layout, rows] = GetParam();
@@ -65,11 +65,11 @@ TEST_P(RawTilesTest, AOneBlockMapIsConvertOfTheSameFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RawTilesTest,
-                         testing::Values(LayoutCase{"rows", true}, LayoutCase{"columns", false}),
+                         ::testing::Values(LayoutCase{"rows", true}, LayoutCase{"columns", false}),
                          [](const auto& info) { return std::string(info.param.layout); });
 
 // A 700 x 300 map: 188 and 44 cells past whole blocks.
-class EdgeTest : public testing::Test {
+class EdgeTest : public ::testing::Test {
   protected:
     void SetUp() override { scratch_.Write("map.raw", RawMap(700, 300, true)); }
     CliRun Run(const std::string& edge) {
@@ -254,7 +254,7 @@ const RefusalCase kRefusals[] = {
     {"a quiet with a value", {"--quiet=yes"}, 2, "Option '--quiet' takes no value"},
 };
 
-class TilesRefusalTest : public testing::TestWithParam<RefusalCase> {};
+class TilesRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(TilesRefusalTest, SaysWhatIsWrongAndWritesNothing) {
     const RefusalCase& c = GetParam();
@@ -268,7 +268,7 @@ TEST_P(TilesRefusalTest, SaysWhatIsWrongAndWritesNothing) {
     EXPECT_FALSE(scratch.Exists("out"));
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, TilesRefusalTest, testing::ValuesIn(kRefusals));
+INSTANTIATE_TEST_SUITE_P(CommandLines, TilesRefusalTest, ::testing::ValuesIn(kRefusals));
 
 }  // namespace
 }  // namespace heightconv::cli_testing

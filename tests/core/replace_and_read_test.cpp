@@ -29,14 +29,6 @@ namespace {
 using namespace heightconv::testing;
 namespace fs = std::filesystem;
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string FolderOf(const TempDir& dir) {
     return fs::path(dir / "x").parent_path().string();
 }

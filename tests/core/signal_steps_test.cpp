@@ -69,14 +69,6 @@ namespace fs = std::filesystem;
 constexpr char kOldContent[] = "keep";
 constexpr char kNewContent[] = "new content";
 
-std::vector<std::string> NamesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void WriteReplacing(const std::string& path) {
     OutputFile file(path, WriteMode::ReplaceWhenComplete);
     file.Write(std::as_bytes(std::span(kNewContent, sizeof kNewContent - 1)), 1);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -29,6 +30,7 @@ TempDir::TempDir() {
     if (::mkdtemp(name.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path_ = name;
+    folder_ = name;
     fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
 }
@@ -36,6 +38,33 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
+    const std::string path = Path(name);
+    WriteWholeFile(path, bytes);
+    return path;
+}
+
+std::string TempDir::Read(std::string_view name) const {
+    return Exists(name) ? ReadWholeFile(Path(name)) : "<missing>";
+}
+
+bool TempDir::Exists(std::string_view name) const {
+    std::error_code error;
+    return fs::exists(path_ / name, error);
+}
+
+std::vector<std::string> TempDir::Names() const {
+    return NamesIn(path_);
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Helpers shared by the tests that work with real files and processes: scratch folders, whole
 // files, open-descriptor counts, error messages, and children that change their identity or
@@ -20,11 +21,25 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+    const std::string& Folder() const { return folder_; }
+    std::string Path(std::string_view name) const { return (path_ / name).string(); }
+    std::string operator/(std::string_view name) const { return Path(name); }
+
+    // A file of the folder: written (returning its path), read ("<missing>" when there is
+    // none), looked for.
+    std::string Write(std::string_view name, std::string_view bytes) const;
+    std::string Read(std::string_view name) const;
+    bool Exists(std::string_view name) const;
+    // Every name in the folder, hidden ones included, sorted.
+    std::vector<std::string> Names() const;
 
   private:
     std::filesystem::path path_;
+    std::string folder_;
 };
+
+// Every name in `folder`, hidden ones included, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, std::string_view content,

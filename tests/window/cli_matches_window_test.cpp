@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "tests/support/test_pictures.h"
 #include "window/integer_spin_box.h"
 #include "window/main_window.h"
 #include "window_test_support.h"
@@ -43,19 +44,12 @@ class CliMatchesWindowTest : public FormTest {
         return FileBytes(dir_->filePath(output));
     }
 
-    static QImage Relief(int width, int height) {
-        QImage image(width, height, QImage::Format_RGB888);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x)
-                image.setPixel(x, y, qRgb(x * 3 + y, y * 5 + x, (x ^ y) * 7));
-        }
-        return image;
-    }
-
   private slots:
     void PictureConversionAndListingMatch() {
         const QString picture = dir_->filePath("relief.bmp");
-        QVERIFY(Relief(300, 200).save(picture));
+        QVERIFY(testing::RgbPicture(300, 200, testing::MixedColour)
+                    .convertToFormat(QImage::Format_RGB888)
+                    .save(picture));
         Click(form_->openPictureButton, picture);
         Click(form_->parseImageButton, {});
         Type(form_->firstByteEdit, "$10");
