@@ -11,8 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/conversion_file.h"
-#include "core/conversion_rules.h"
+#include "core/block_records.h"
 #include "core/error.h"
 #include "core/messages.h"
 
@@ -36,9 +35,10 @@ class TileRun {
     void Work() {
         try {
             auto band = map_.NewBand();
-            auto store = std::make_unique<HeightStore>();
+            // Each worker's one file buffer: the header stays, every record is rewritten.
+            ConversionFileBuffer file(settings_.header);
             while (const std::optional<int> index = NextBand(*band))
-                ConvertBand(*index, *band, *store);
+                ConvertBand(*index, *band, file);
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
             Fail(Describe(std::current_exception()));
@@ -120,13 +120,13 @@ class TileRun {
         }
     }
 
-    void ConvertBand(int band_index, const MapBand& band, HeightStore& store) {
+    void ConvertBand(int band_index, MapBand& band, ConversionFileBuffer& file) {
         for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
             const auto [bx, by] = BlockOf(band_index, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
             try {
-                ConvertBlock(bx, by, band, store);
+                ConvertBlock(bx, by, band, file);
             } catch (...) {
                 Fail(messages::BlockName(bx, by) + ": " + Describe(std::current_exception()));
                 return;
@@ -135,17 +135,14 @@ class TileRun {
         }
     }
 
-    // Exactly what convert does with one block, then the file renamed into place.
-    void ConvertBlock(int bx, int by, const MapBand& band, HeightStore& store) const {
-        band.FillBlock(bx, by, store);
-        store.HeaderWords = settings_.header;
+    // Exactly what convert does with one block, in one pass from the band to the file's bytes,
+    // then the file renamed into place.
+    void ConvertBlock(int bx, int by, MapBand& band, ConversionFileBuffer& file) const {
         if (map_.HoldsSamples())
-            ConvertRawSamples(store, settings_.rawBase);
+            file.ConvertSamples(band.SampleBlock(bx, by), settings_.rawBase);
         else
-            ConvertHeightmap(store, settings_.modifier);
-        const std::string path =
-            settings_.folder + "/" + BlockFileName(settings_.namePattern, bx, by);
-        WriteConversionFile(store, path, WriteMode::ReplaceWhenComplete);
+            file.ConvertLevels(band.LevelBlock(bx, by), settings_.modifier);
+        file.WriteFile(settings_.folder + "/" + BlockFileName(settings_.namePattern, bx, by));
     }
 
     static std::string Describe(std::exception_ptr failure) {
