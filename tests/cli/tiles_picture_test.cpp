@@ -101,6 +101,43 @@ TEST(TilesTest, AnEightBitBitmapMapIsConvertOfEachBlockCutOut) {
     }
 }
 
+// 8-bit PNGs, with a palette and in colour, 600 x 300, padded: grey levels are taken from the
+// colours as each band is read, and the edge blocks are smaller pictures.
+TEST(TilesTest, AnEightBitPngMapIsConvertOfEachBlockCutOut) {
+    QImage palette_map(600, 300, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table.append(qRgb(i, 255 - i, i * 7 % 256));
+    palette_map.setColorTable(table);
+    for (int y = 0; y < palette_map.height(); ++y) {
+        for (int x = 0; x < palette_map.width(); ++x)
+            palette_map.setPixel(x, y, MixedLevel(x, y));
+    }
+    const QImage colour_map = RgbPicture(600, 300, [](int x, int y) {
+        return qRgb(MixedLevel(x, y), MixedLevel(y, x), (x * 3 + y) % 256);
+    });
+    for (const QImage& map : {palette_map, colour_map}) {
+        Scratch scratch;
+        scratch.Write("map.png", PictureBytes(map, "PNG"));
+        const CliRun run = RunTiles(scratch, {"map.png", "out", "--edge", "pad", "--modifier",
+                                              "300", "--jobs", "2", "--quiet"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto files = FilesIn(scratch.Path("out"));
+        EXPECT_EQ(files.size(), 6u);
+        for (int by = 0; by < 2; ++by) {
+            for (int bx = 0; bx < 3; ++bx) {
+                const QImage block =
+                    map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
+                EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.png",
+                                                                         PictureBytes(block, "PNG"),
+                                                                         {"--modifier", "300"}))
+                    << bx << ", " << by
+                    << (map.format() == QImage::Format_Indexed8 ? " palette" : " colour");
+            }
+        }
+    }
+}
+
 TEST(TilesTest, APictureRefusesARawSizeAndLayout) {
     Scratch scratch;
     scratch.Write("map.png", Grey16Map());
