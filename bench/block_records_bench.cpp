@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kBandBlocks = 64;
 constexpr int kLineLength = kBandBlocks * kBlockSize;
+constexpr int kTransposeTile = 16;
 
 // 256 lines of smooth but varied samples.
 std::vector<std::uint16_t> Band() {
@@ -70,9 +71,12 @@ void BM_BlockThroughHeightStore(benchmark::State& state) {
     int b = 0;
     for (auto _ : state) {
         const std::uint16_t* first = band.data() + (b++ % kBandBlocks) * kBlockSize;
-        for (int y = 0; y < kBlockSize; ++y)
-            for (int x = 0; x < kBlockSize; ++x)
-                store->RawSamples[x][y] = first[y * kLineLength + x];
+        // A tile at a time, as tiles did, so that both sides stay in the cache.
+        for (int y0 = 0; y0 < kBlockSize; y0 += kTransposeTile)
+            for (int x0 = 0; x0 < kBlockSize; x0 += kTransposeTile)
+                for (int y = y0; y < y0 + kTransposeTile; ++y)
+                    for (int x = x0; x < x0 + kTransposeTile; ++x)
+                        store->RawSamples[x][y] = first[y * kLineLength + x];
         ConvertRawSamples(*store, -8192);
         benchmark::DoNotOptimize(ConversionFileBytes(*store));
     }
