@@ -5,9 +5,10 @@
 # whose files must be the same. tiles and the limit run alternately, A B A B ..., so that both
 # meet the same load and write-back; each pair gives a ratio of wall times and one of CPU times
 # (user + system), and the medians of those ratios are reported. Before each run the previous
-# output is removed and the disk settled, outside the timed part. Sizes 1,024² and 4,096²;
-# 16,384² (1.6 GB of output, plus a 16-bit PNG of it for time and peak memory) with
-# HEIGHTCONV_BENCH_LARGE=1. HEIGHTCONV_BENCH_PAIRS sets the number of pairs (at least 5).
+# output is removed and the disk and memory settled, outside the timed part. Sizes 1,024² and
+# 4,096²; 16,384² (1.6 GB of output, plus a 16-bit PNG of it for time and peak memory) with
+# HEIGHTCONV_BENCH_LARGE=1. HEIGHTCONV_BENCH_PAIRS sets the number of pairs (at least 5),
+# HEIGHTCONV_BENCH_SETTLE the pause before each run (3 s).
 # Goals: wall within 1.2x the limit at 4,096² and 16,384², CPU within 1.5x the limit's at
 # 16,384², 5x faster than the peer at 4,096², peak memory not growing with the map.
 # usage: bench/cli_tiles_bench.sh HEIGHTCONV_CLI TILES_DISK_LIMIT
@@ -23,11 +24,16 @@ sizes=(1024 4096)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command with its output folder $work/out removed and the disk settled first; prints
-# "WALL_SECONDS CPU_SECONDS PEAK_KB" of the whole process.
+# Runs a command with its output folder $work/out removed and the disk and memory settled
+# first; prints "WALL_SECONDS CPU_SECONDS PEAK_KB" of the whole process. Without the pause, a
+# run that starts at once reuses the pages the previous run's files just freed, and on a
+# virtual machine whose host takes back free memory within seconds that makes the cost of
+# filling the page cache swing two- to fourfold with the order of the runs, not with the program.
+settle=${HEIGHTCONV_BENCH_SETTLE:-3}
 timed() {
     rm -rf "$work/out"
     sync
+    sleep "$settle"
     "$python" "$here/run_measured.py" "$@"
 }
 

@@ -34,6 +34,10 @@ constexpr Lanes Each(unsigned value) {
     return Lanes{value} * 0x0001'0001'0001'0001u;
 }
 constexpr Lanes kTopBits = Each(0x8000);
+// The bits of lane k, the word at memory offset k on a little-endian host.
+constexpr Lanes Lane(int k) {
+    return Lanes{0xFFFF} << (k * kWordBits);
+}
 
 // a + b in each lane, wrapping to 16 bits.
 constexpr Lanes LaneSum(Lanes a, Lanes b) {
@@ -86,14 +90,13 @@ void PutRecords(const Upper* uppers, int count, std::byte* out) {
             std::memcpy(&u, uppers + i, sizeof u);
             const Lanes l = LaneDifference(u, Each(kLowerHeightOffset));
             // 0, u0, l0, 0
-            const Lanes first =
-                (u << 16 & 0x0000'0000'FFFF'0000u) | (l << 32 & 0x0000'FFFF'0000'0000u);
+            const Lanes first = (u << kWordBits & Lane(1)) | (l << 2 * kWordBits & Lane(2));
             // u1, l1, 0, u2
             const Lanes second =
-                (u >> 16 & 0xFFFFu) | (l & 0xFFFF'0000u) | (u << 16 & 0xFFFF'0000'0000'0000u);
+                (u >> kWordBits & Lane(0)) | (l & Lane(1)) | (u << kWordBits & Lane(3));
             // l2, 0, u3, l3
-            const Lanes third = (l >> 32 & 0xFFFFu) | (u >> 16 & 0x0000'FFFF'0000'0000u) |
-                                (l & 0xFFFF'0000'0000'0000u);
+            const Lanes third =
+                (l >> 2 * kWordBits & Lane(0)) | (u >> kWordBits & Lane(2)) | (l & Lane(3));
             // Three stores of their own: one copy of all three would pass through the stack.
             std::memcpy(out, &first, sizeof first);
             std::memcpy(out + sizeof first, &second, sizeof second);
