@@ -37,8 +37,8 @@ constexpr int kColumns = 1;
 template <class Cell>
 struct Band {
     Band(int direction, int lines, int cells, int line_length, int offset, auto cell)
-        : cells_(static_cast<std::size_t>(kBlockSize * line_length), Cell(0xA5A5)) {
-        block.first = cells_.data() + offset;
+        : storage(static_cast<std::size_t>(kBlockSize * line_length), Cell(0xA5A5)) {
+        block.first = storage.data() + offset;
         block.lineStride = line_length;
         block.lines = lines;
         block.cellsPerLine = cells;
@@ -47,11 +47,11 @@ struct Band {
             for (int k = 0; k < cells; ++k) {
                 const int x = block.linesAreColumns ? line : k;
                 const int y = block.linesAreColumns ? k : line;
-                cells_[static_cast<std::size_t>(line * line_length + offset + k)] = cell(x, y);
+                storage[static_cast<std::size_t>(line * line_length + offset + k)] = cell(x, y);
             }
         }
     }
-    std::vector<Cell> cells_;
+    std::vector<Cell> storage;
     BandBlock<Cell> block;
 };
 
