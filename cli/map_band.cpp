@@ -11,28 +11,28 @@ MapBand::MapBand(bool holds_samples, BandDirection direction, int line_length, i
     const auto cells = static_cast<std::size_t>(line_length) *
                        static_cast<std::size_t>(std::min(kBlockSize, map_lines));
     if (holds_samples)
-        samples_.resize(cells);
+        samples_.reset(new std::uint16_t[cells]);
     else
-        levels_.resize(cells);
+        levels_.reset(new std::uint8_t[cells]);
 }
 
 std::uint16_t* MapBand::SampleLines(int lines) {
     lines_ = lines;
-    return samples_.data();
+    return samples_.get();
 }
 
 std::uint8_t* MapBand::LevelLines(int lines) {
     lines_ = lines;
-    return levels_.data();
+    return levels_.get();
 }
 
 template <class Cell>
-BandBlock<Cell> MapBand::BlockOf(const std::vector<Cell>& cells, int bx, int by) const {
+BandBlock<Cell> MapBand::BlockOf(const Cell* cells, int bx, int by) const {
     // Along a line the block starts here; a line is a row (Rows) or a column (Columns).
     const bool columns = direction_ == BandDirection::Columns;
     const int along = (columns ? by : bx) * kBlockSize;
     BandBlock<Cell> block;
-    block.first = cells.data() + std::min(along, lineLength_);
+    block.first = cells + std::min(along, lineLength_);
     block.lineStride = lineLength_;
     block.lines = lines_;
     block.cellsPerLine = std::clamp(lineLength_ - along, 0, kBlockSize);
@@ -41,11 +41,11 @@ BandBlock<Cell> MapBand::BlockOf(const std::vector<Cell>& cells, int bx, int by)
 }
 
 BandBlock<std::uint16_t> MapBand::SampleBlock(int bx, int by) {
-    return BlockOf(samples_, bx, by);
+    return BlockOf(samples_.get(), bx, by);
 }
 
 BandBlock<std::uint8_t> MapBand::LevelBlock(int bx, int by) {
-    return BlockOf(levels_, bx, by);
+    return BlockOf(levels_.get(), bx, by);
 }
 
 }  // namespace heightconv::cli

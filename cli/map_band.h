@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "core/block_records.h"
 
@@ -35,13 +35,14 @@ class MapBand {
 
   private:
     template <class Cell>
-    BandBlock<Cell> BlockOf(const std::vector<Cell>& cells, int bx, int by) const;
+    BandBlock<Cell> BlockOf(const Cell* cells, int bx, int by) const;
 
     BandDirection direction_;
     int lineLength_;
     int lines_ = 0;
-    std::vector<std::uint16_t> samples_;
-    std::vector<std::uint8_t> levels_;
+    // Left uninitialised: a reader fills every line of a band before it is converted.
+    std::unique_ptr<std::uint16_t[]> samples_;
+    std::unique_ptr<std::uint8_t[]> levels_;
 };
 
 }  // namespace heightconv::cli
