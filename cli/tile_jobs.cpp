@@ -14,8 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/conversion_file.h"
-#include "core/conversion_rules.h"
+#include "core/block_records.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
@@ -40,10 +39,11 @@ class TileRun {
     void Work() {
         try {
             auto band = map_.NewBand();
-            auto store = std::make_unique<HeightStore>();
+            // Each worker's one file buffer: the header stays, every record is rewritten.
+            ConversionFileBuffer file(settings_.header);
             std::string made_folder;
             while (const std::optional<int> index = NextBand(*band))
-                ConvertBand(*index, *band, *store, made_folder);
+                ConvertBand(*index, *band, file, made_folder);
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
             Fail(Describe(std::current_exception()));
@@ -128,7 +128,7 @@ class TileRun {
         }
     }
 
-    void ConvertBand(int band_index, const MapBand& band, HeightStore& store,
+    void ConvertBand(int band_index, MapBand& band, ConversionFileBuffer& file,
                      std::string& made_folder) {
         for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
             const auto [bx, by] = BlockOf(band_index, along);
@@ -142,7 +142,7 @@ class TileRun {
             try {
                 if (settings_.names->MakesFolders())
                     MakeFolderOf(path, made_folder);
-                ConvertBlock(path, bx, by, band, store);
+                ConvertBlock(path, bx, by, band, file);
             } catch (...) {
                 Fail(messages::BlockName(bx, by) + ": " + path + ": " +
                      Describe(std::current_exception()));
@@ -152,16 +152,15 @@ class TileRun {
         }
     }
 
-    // Exactly what convert does with one block, then the file renamed into place.
-    void ConvertBlock(const std::string& path, int bx, int by, const MapBand& band,
-                      HeightStore& store) const {
-        band.FillBlock(bx, by, store);
-        store.HeaderWords = settings_.header;
+    // Exactly what convert does with one block, in one pass from the band to the file's bytes,
+    // then the file renamed into place.
+    void ConvertBlock(const std::string& path, int bx, int by, MapBand& band,
+                      ConversionFileBuffer& file) const {
         if (map_.HoldsSamples())
-            ConvertRawSamples(store, settings_.rawBase);
+            file.ConvertSamples(band.SampleBlock(bx, by), settings_.rawBase);
         else
-            ConvertHeightmap(store, settings_.modifier);
-        WriteConversionFile(store, path, WriteMode::ReplaceWhenComplete);
+            file.ConvertLevels(band.LevelBlock(bx, by), settings_.modifier);
+        file.WriteFile(path);
     }
 
     // Any file at all counts: a run makes each file whole before it has its name.

@@ -36,29 +36,6 @@ TEST(TilesTest, ASixteenBitPngMapIsConvertOfEachBlockCutOut) {
     }
 }
 
-// An 8-bit colour PNG, 700 x 300, padded: the picture rule on each block's grey levels.
-TEST(TilesTest, AnEightBitPngMapIsConvertOfEachBlockCutOut) {
-    Scratch scratch;
-    const auto colour = [](int x, int y) {
-        return qRgb(MixedLevel(x, y), MixedLevel(y, x), (x * 3 + y) % 256);
-    };
-    const QImage map = RgbPicture(700, 300, colour).convertToFormat(QImage::Format_RGB888);
-    scratch.Write("map.png", PictureBytes(map, "PNG"));
-    const CliRun run = RunTiles(scratch, {"map.png", "out", "--edge", "pad", "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto files = FilesIn(scratch.Path("out"));
-    EXPECT_EQ(files.size(), 6u);
-    for (int bx = 0; bx < 3; ++bx) {
-        for (int by = 0; by < 2; ++by) {
-            const QImage block =
-                map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
-            EXPECT_TRUE(files.at(BlockFileName(bx, by)) ==
-                        Converted(scratch, "block.png", PictureBytes(block, "PNG"), {}))
-                << bx << ", " << by;
-        }
-    }
-}
-
 // A 16-bit grey Adam7-interlaced PNG of MixedSample, which Qt cannot write; false on failure.
 bool WriteInterlacedGrey16(const std::string& path, int width, int height) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -164,6 +141,43 @@ TEST(TilesTest, AShardOfAPictureMapHoldsTheBlocksOfTheFullRun) {
             EXPECT_EQ(NamesOf(files), names);
             for (const auto& [name, bytes] : files)
                 EXPECT_TRUE(bytes == full.at(name)) << name;
+        }
+    }
+}
+
+// 8-bit PNGs, with a palette and in colour, 600 x 300, padded: grey levels are taken from the
+// colours as each band is read, and the edge blocks are smaller pictures.
+TEST(TilesTest, AnEightBitPngMapIsConvertOfEachBlockCutOut) {
+    QImage palette_map(600, 300, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table.append(qRgb(i, 255 - i, i * 7 % 256));
+    palette_map.setColorTable(table);
+    for (int y = 0; y < palette_map.height(); ++y) {
+        for (int x = 0; x < palette_map.width(); ++x)
+            palette_map.setPixel(x, y, MixedLevel(x, y));
+    }
+    const QImage colour_map = RgbPicture(600, 300, [](int x, int y) {
+        return qRgb(MixedLevel(x, y), MixedLevel(y, x), (x * 3 + y) % 256);
+    });
+    for (const QImage& map : {palette_map, colour_map}) {
+        Scratch scratch;
+        scratch.Write("map.png", PictureBytes(map, "PNG"));
+        const CliRun run = RunTiles(scratch, {"map.png", "out", "--edge", "pad", "--modifier",
+                                              "300", "--jobs", "2", "--quiet"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto files = FilesIn(scratch.Path("out"));
+        EXPECT_EQ(files.size(), 6u);
+        for (int by = 0; by < 2; ++by) {
+            for (int bx = 0; bx < 3; ++bx) {
+                const QImage block =
+                    map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
+                EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.png",
+                                                                         PictureBytes(block, "PNG"),
+                                                                         {"--modifier", "300"}))
+                    << bx << ", " << by
+                    << (map.format() == QImage::Format_Indexed8 ? " palette" : " colour");
+            }
         }
     }
 }
