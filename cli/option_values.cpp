@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/conversion_rules.h"
+#include "core/error.h"
 #include "core/integer_text.h"
 #include "core/messages.h"
 
@@ -67,6 +68,15 @@ SampleOrder ReadLayoutOption(const CommandLine& line) {
     const std::string layout =
         ReadChoiceOption(line, kLayoutOption, {kColumnsLayout, kRowsLayout}, kColumnsLayout);
     return layout == kRowsLayout ? SampleOrder::Rows : SampleOrder::Columns;
+}
+
+NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback) {
+    const std::string text = line.Option(kNameOption, fallback);
+    try {
+        return NamePattern(text);
+    } catch (const Error& error) {
+        RefuseOptionValue(line, kNameOption, std::string(error.what()) + ", not '" + text + "'");
+    }
 }
 
 std::pair<int, int> ReadSizeOption(const CommandLine& line, std::string_view name,

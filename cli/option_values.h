@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/command_line.h"
+#include "cli/maps/name_pattern.h"
 #include "core/height_store.h"
 
 namespace heightconv::cli {
@@ -44,6 +45,9 @@ enum class SampleOrder { Columns, Rows };
 inline constexpr char kColumnsLayout[] = "columns";
 inline constexpr char kRowsLayout[] = "rows";
 SampleOrder ReadLayoutOption(const CommandLine& line);  // columns when not given
+
+// The block file names of --name, or `fallback`.
+NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback);
 
 // "WxH" with each side in 1..largest_side.
 std::pair<int, int> ReadSizeOption(const CommandLine& line, std::string_view name,

@@ -1,4 +1,4 @@
-#include "cli/name_pattern.h"
+#include "cli/maps/name_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "cli/command_line.h"
+#include "core/error.h"
 
 namespace heightconv::cli {
 namespace {
@@ -30,16 +30,16 @@ TEST(NamePatternTest, NamesEveryBlockAndReadsTheNameBack) {
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.pattern);
-        const NamePattern pattern(c.pattern, "tiles");
+        const NamePattern pattern(c.pattern);
         EXPECT_EQ(pattern.Name(c.bx, c.by), c.name);
         EXPECT_EQ(pattern.Match(c.name), (std::pair{c.bx, c.by}));
     }
 }
 
 TEST(NamePatternTest, MatchesOnlyTheNamesItMakes) {
-    const NamePattern padded("{x:03}_{y:03}.conv", "mosaic");
-    const NamePattern plain("{x}_{y}.conv", "mosaic");
-    const NamePattern twice("t{y}-{x}.{x}.bin", "mosaic");
+    const NamePattern padded("{x:03}_{y:03}.conv");
+    const NamePattern plain("{x}_{y}.conv");
+    const NamePattern twice("t{y}-{x}.{x}.bin");
     const std::pair<const NamePattern*, const char*> strangers[] = {
         {&padded, "7_012.conv"},     // too few digits
         {&padded, "0007_012.conv"},  // a zero too many
@@ -54,26 +54,25 @@ TEST(NamePatternTest, MatchesOnlyTheNamesItMakes) {
 
 TEST(NamePatternTest, RefusesPatternsThatDoNotNameEachBlockInsideTheFolder) {
     const std::pair<const char*, const char*> cases[] = {
-        {"{x}.conv", "Option '--name' needs both {x} and {y}"},
-        {"{x:3}_{y}", "Option '--name' pads with zeros as {x:0N} and {y:0N}, N from 1 to 9"},
-        {"{x:010}_{y}", "Option '--name' pads with zeros as {x:0N} and {y:0N}, N from 1 to 9"},
-        {"{x:0}_{y}", "Option '--name' pads with zeros as {x:0N} and {y:0N}, N from 1 to 9"},
-        {"{x}_{y:02", "Option '--name' has a field that is not closed with '}'"},
-        {"{x_{y}", "Option '--name' needs both {x} and {y}"},  // "{x_" is text
-        {"/abs/{x}_{y}", "Option '--name' names files inside OUTDIR"},
-        {"../{x}_{y}", "Option '--name' names files inside OUTDIR"},
-        {"a/./{x}_{y}", "Option '--name' names files inside OUTDIR"},
-        {"a//{x}_{y}", "Option '--name' names files inside OUTDIR"},
-        {"{y}/{x}/", "Option '--name' names files inside OUTDIR"},
+        {"{x}.conv", "needs both {x} and {y}"},
+        {"{x:3}_{y}", "pads with zeros as {x:0N} and {y:0N}, N from 1 to 9"},
+        {"{x:010}_{y}", "pads with zeros as {x:0N} and {y:0N}, N from 1 to 9"},
+        {"{x:0}_{y}", "pads with zeros as {x:0N} and {y:0N}, N from 1 to 9"},
+        {"{x}_{y:02", "has a field that is not closed with '}'"},
+        {"{x_{y}", "needs both {x} and {y}"},  // "{x_" is text
+        {"/abs/{x}_{y}", "names files inside OUTDIR"},
+        {"../{x}_{y}", "names files inside OUTDIR"},
+        {"a/./{x}_{y}", "names files inside OUTDIR"},
+        {"a//{x}_{y}", "names files inside OUTDIR"},
+        {"{y}/{x}/", "names files inside OUTDIR"},
     };
     for (const auto& [pattern, message] : cases) {
         SCOPED_TRACE(pattern);
         try {
-            NamePattern unused(pattern, "tiles");
+            NamePattern unused(pattern);
             ADD_FAILURE() << "accepted";
-        } catch (const UsageError& error) {
+        } catch (const Error& error) {
             EXPECT_TRUE(std::string(error.what()).starts_with(message)) << error.what();
-            EXPECT_EQ(error.Command(), "tiles");
         }
     }
 }
@@ -91,7 +90,7 @@ TEST(NamePatternTest, FieldsThatRunTogetherNeedPaddingForTheWholeGrid) {
         {"{x}1{y}.conv", 2, 2, false},      {"{x}a{y}", 99999, 99999, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NamePattern(c.pattern, "tiles").NamesEveryBlockApart(c.columns, c.rows), c.apart)
+        EXPECT_EQ(NamePattern(c.pattern).NamesEveryBlockApart(c.columns, c.rows), c.apart)
             << c.pattern << " on " << c.columns << " x " << c.rows;
     }
 }

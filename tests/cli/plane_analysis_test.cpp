@@ -1,4 +1,4 @@
-#include "cli/plane_analysis.h"
+#include "cli/commands/plane_analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(PlaneAnalysisTest, NamesTheExtremesAndTheFirstCellThatFitsNoRule) {
 }  // namespace
 }  // namespace heightconv::cli
 
-#include "cli/inspect_report.h"
+#include "cli/commands/inspect_report.h"
 
 namespace heightconv::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/png_file.h"
+#include "cli/maps/png_file.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/name_pattern.h"
-#include "cli/tile_grid.h"
-#include "cli/tile_jobs.h"
-#include "cli/tile_progress.h"
+#include "cli/maps/name_pattern.h"
+#include "cli/maps/tile_grid.h"
+#include "cli/maps/tile_jobs.h"
+#include "cli/maps/tile_progress.h"
 #include "core/error.h"
 #include "core/messages.h"
 
@@ -47,7 +47,7 @@ TEST(TileGridTest, ErrorNamesOnlyTheSideThatMisses) {
 
 TEST(TileGridTest, FileNamesReplaceEveryField) {
     const auto name = [](const std::string& pattern, int bx, int by) {
-        return NamePattern(pattern, "tiles").Name(bx, by);
+        return NamePattern(pattern).Name(bx, by);
     };
     EXPECT_EQ(name("{x}_{y}.conv", 12, 3), "12_3.conv");
     EXPECT_EQ(name("{y}{y}-{x}", 0, 7), "77-0");

@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "cli/command_table.h"
+#include "cli/commands/plane_analysis.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
+#include "cli/maps/png_file.h"
 #include "cli/option_values.h"
-#include "cli/plane_analysis.h"
-#include "cli/png_file.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"

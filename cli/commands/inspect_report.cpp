@@ -1,4 +1,4 @@
-#include "cli/inspect_report.h"
+#include "cli/commands/inspect_report.h"
 
 #include <algorithm>
 #include <sstream>

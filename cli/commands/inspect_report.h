@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/plane_analysis.h"
+#include "cli/commands/plane_analysis.h"
 #include "core/height_store.h"
 
 namespace heightconv::cli {

@@ -1,10 +1,10 @@
-#include "cli/block_input.h"
+#include "cli/commands/block_input.h"
 
 #include <QFile>
 #include <filesystem>
 #include <utility>
 
-#include "cli/png_file.h"
+#include "cli/maps/png_file.h"
 #include "core/messages.h"
 #include "core/raw_height_file.h"
 #include "picture/picture.h"

@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "cli/block_input.h"
 #include "cli/command_table.h"
+#include "cli/commands/block_input.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/map_reader.h"
+#include "cli/maps/map_reader.h"
 
 namespace heightconv::cli {
 

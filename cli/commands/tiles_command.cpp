@@ -6,11 +6,11 @@
 #include "cli/command_table.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
+#include "cli/maps/picture_map_reader.h"
+#include "cli/maps/raw_map_reader.h"
+#include "cli/maps/tile_jobs.h"
+#include "cli/maps/tile_progress.h"
 #include "cli/option_values.h"
-#include "cli/picture_map_reader.h"
-#include "cli/raw_map_reader.h"
-#include "cli/tile_jobs.h"
-#include "cli/tile_progress.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/file_io.h"
@@ -190,7 +190,7 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
         KindOfOperand(line, line.operands[0], {kBitmapFormat, kPngFormat, kRawFormat});
     if (kind != FileKind::Raw && kind != FileKind::Png && kind != FileKind::Bitmap)
         RefuseExtension(line.operands[0], kConvertInputs);
-    const NamePattern pattern(line.Option(kNameOption, kDefaultNamePattern), line.command);
+    const NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
     const EdgePolicy edge = ReadEdge(line);
     settings.jobs = line.Has(kJobsOption)
                         ? static_cast<int>(ReadCountOption(line, kJobsOption, 1, kMaxJobs))

@@ -14,9 +14,10 @@ namespace heightconv::cli {
 // pattern reads the names back.
 class NamePattern {
   public:
-    // Throws UsageError (of `command`, naming --name) for a pattern that lacks {x} or {y},
-    // holds another field, or leaves the folder (an absolute path, "." or "..", an empty part).
-    NamePattern(const std::string& pattern, const std::string& command);
+    // Throws Error, saying what the pattern "needs", "takes" or "has" wrong, for a pattern that
+    // lacks {x} or {y}, pads badly, or leaves the folder (an absolute path, "." or "..", an empty
+    // part).
+    explicit NamePattern(const std::string& pattern);
 
     std::string Name(int bx, int by) const;
 

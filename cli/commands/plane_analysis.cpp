@@ -1,4 +1,4 @@
-#include "cli/plane_analysis.h"
+#include "cli/commands/plane_analysis.h"
 
 #include <bitset>
 #include <memory>

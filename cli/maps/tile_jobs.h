@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "cli/map_reader.h"
-#include "cli/name_pattern.h"
-#include "cli/tile_grid.h"
+#include "cli/maps/map_reader.h"
+#include "cli/maps/name_pattern.h"
+#include "cli/maps/tile_grid.h"
 #include "core/height_store.h"
 
 namespace heightconv::cli {

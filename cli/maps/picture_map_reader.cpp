@@ -1,4 +1,4 @@
-#include "cli/picture_map_reader.h"
+#include "cli/maps/picture_map_reader.h"
 
 #include <QFile>
 #include <QRect>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "cli/png_row_reader.h"
+#include "cli/maps/png_row_reader.h"
 #include "core/error.h"
 #include "core/messages.h"
 #include "picture/picture.h"

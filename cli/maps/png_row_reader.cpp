@@ -1,4 +1,4 @@
-#include "cli/png_row_reader.h"
+#include "cli/maps/png_row_reader.h"
 
 #include <csetjmp>
 #include <span>

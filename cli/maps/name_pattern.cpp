@@ -1,9 +1,9 @@
-#include "cli/name_pattern.h"
+#include "cli/maps/name_pattern.h"
 
 #include <cctype>
 #include <charconv>
 
-#include "cli/command_line.h"
+#include "core/error.h"
 
 namespace heightconv::cli {
 namespace {
@@ -40,10 +40,8 @@ std::size_t DigitsNeeded(int largest) {
 
 }  // namespace
 
-NamePattern::NamePattern(const std::string& pattern, const std::string& command) {
-    const auto refuse = [&](const std::string& why) {
-        throw UsageError("Option '--name' " + why + ", not '" + pattern + "'", command);
-    };
+NamePattern::NamePattern(const std::string& pattern) {
+    const auto refuse = [](const std::string& why) { throw Error(why); };
     bool has_column = false;
     bool has_row = false;
     for (std::size_t at = 0; at < pattern.size();) {

@@ -1,4 +1,4 @@
-#include "cli/raw_map_reader.h"
+#include "cli/maps/raw_map_reader.h"
 
 #include <algorithm>
 #include <bit>

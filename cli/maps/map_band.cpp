@@ -1,4 +1,4 @@
-#include "cli/map_band.h"
+#include "cli/maps/map_band.h"
 
 #include <algorithm>
 #include <cstddef>

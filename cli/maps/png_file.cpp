@@ -1,4 +1,4 @@
-#include "cli/png_file.h"
+#include "cli/maps/png_file.h"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "cli/png_row_reader.h"
+#include "cli/maps/png_row_reader.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"

@@ -1,4 +1,4 @@
-#include "cli/tile_progress.h"
+#include "cli/maps/tile_progress.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include <memory>
 
 #include "cli/command_table.h"
+#include "cli/commands/inspect_report.h"
+#include "cli/commands/plane_analysis.h"
 #include "cli/file_operand.h"
-#include "cli/inspect_report.h"
-#include "cli/plane_analysis.h"
 #include "core/conversion_file.h"
 
 namespace heightconv::cli {

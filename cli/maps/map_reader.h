@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cli/map_band.h"
+#include "cli/maps/map_band.h"
 
 namespace heightconv::cli {
 

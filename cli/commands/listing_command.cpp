@@ -1,8 +1,8 @@
 #include <memory>
 #include <span>
 
-#include "cli/block_input.h"
 #include "cli/command_table.h"
+#include "cli/commands/block_input.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "core/height_listing.h"
