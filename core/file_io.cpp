@@ -35,13 +35,6 @@ int OpenFile(const std::string& path, int flags) {
     return fd;
 }
 
-// A device or pipe holds no file to keep, and renaming over it would remove it: it is written
-// in place.
-bool IsDeviceOrPipe(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
-}
-
 // Calls `read_some(out, count, done)` until `buffer` is full or the file ends, and returns how
 // many bytes arrived. A failure throws FileError and leaves the descriptor to its owner, which
 // may still be reading from another thread.
@@ -92,8 +85,9 @@ std::string FileErrorMessage(int error_number, bool opening_for_read, const std:
 }
 
 OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
-    if (mode == WriteMode::ReplaceWhenComplete && !IsDeviceOrPipe(path)) {
-        fd_ = CreateTemporaryFileBeside(path, temporaryPath_);
+    destination_ = mode == WriteMode::ReplaceWhenComplete ? LookAtDestination(path) : Destination{};
+    if (mode == WriteMode::ReplaceWhenComplete && !destination_.isDeviceOrPipe) {
+        fd_ = CreateTemporaryFileBeside(destination_, temporaryPath_);
     } else {
         fd_ = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     }
@@ -153,7 +147,7 @@ void OutputFile::Close() {
         Fail(errno);
     if (temporaryPath_.empty())
         return;
-    if (const int error_number = MoveTemporaryFileOver(temporaryPath_, path_))
+    if (const int error_number = MoveTemporaryFileOver(temporaryPath_, destination_))
         Fail(error_number);
     temporaryPath_.clear();
 }

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "core/temporary_file.h"
+
 namespace heightconv {
 
 // The user-facing text for a system error number, as the file commands report it.
@@ -44,6 +46,7 @@ class OutputFile {
     bool ownsFd_ = true;
     std::string path_;
     std::string temporaryPath_;  // empty when writing in place
+    Destination destination_;    // what the temporary file replaces
     long long written_ = 0;
 };
 

@@ -127,15 +127,6 @@ void RemovePendingAndEnd(int signal_number) {
     ::raise(signal_number);
 }
 
-// A link is followed, so that replacing it writes the file it names, as writing in place does.
-std::string ResolvedDestination(const std::string& destination) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(destination, error))
-        return destination;
-    const auto target = std::filesystem::canonical(destination, error);
-    return error ? destination : target.string();
-}
-
 std::string FolderOf(const std::string& path) {
     const auto folder = std::filesystem::path(path).parent_path();
     return folder.empty() ? "." : folder.string();
@@ -158,9 +149,26 @@ int CreateRegistered(const std::string& name) {
 
 }  // namespace
 
-int CreateTemporaryFileBeside(const std::string& destination, std::string& temporary_path) {
-    const std::string resolved = ResolvedDestination(destination);
-    const std::string folder = FolderOf(resolved);
+Destination LookAtDestination(const std::string& path) {
+    Destination destination{path, false, std::nullopt};
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return destination;  // a new file, or a folder that is missing: open will say
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code error;
+        const auto target = std::filesystem::canonical(path, error);
+        if (error || ::stat(target.c_str(), &info) != 0)
+            return destination;
+        destination.path = target.string();
+    }
+    destination.isDeviceOrPipe = !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    if (S_ISREG(info.st_mode))
+        destination.mode = info.st_mode & 07777;
+    return destination;
+}
+
+int CreateTemporaryFileBeside(const Destination& destination, std::string& temporary_path) {
+    const std::string folder = FolderOf(destination.path);
     // Seeding costs far more than a name, and a tiles run makes thousands: once per thread.
     thread_local std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -172,9 +180,8 @@ int CreateTemporaryFileBeside(const std::string& destination, std::string& tempo
                 continue;
             return -1;
         }
-        struct stat existing {};
-        if (::stat(resolved.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-            ::fchmod(fd, existing.st_mode & 07777);
+        if (destination.mode)
+            ::fchmod(fd, *destination.mode);
         temporary_path = name;
         return fd;
     }
@@ -182,13 +189,12 @@ int CreateTemporaryFileBeside(const std::string& destination, std::string& tempo
     return -1;
 }
 
-int MoveTemporaryFileOver(const std::string& temporary_path, const std::string& destination) {
-    const std::string resolved = ResolvedDestination(destination);
+int MoveTemporaryFileOver(const std::string& temporary_path, const Destination& destination) {
     int error_number = 0;
     {
         const NamingStep naming;
         Step(TemporaryFileStep::Renaming);
-        if (::rename(temporary_path.c_str(), resolved.c_str()) == 0) {
+        if (::rename(temporary_path.c_str(), destination.path.c_str()) == 0) {
             Step(TemporaryFileStep::Renamed);
             ForgetPending(temporary_path);
             return 0;

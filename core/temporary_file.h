@@ -1,17 +1,33 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 
 namespace heightconv {
 
-// Creates an empty file for writing in the folder of `destination` (of the link's target when
-// it is a symbolic link) under a fresh name, with the mode the destination has or a new file
-// would get. Returns the descriptor and sets `temporary_path`, or returns -1 with errno set.
-int CreateTemporaryFileBeside(const std::string& destination, std::string& temporary_path);
+// A path that a complete file is to replace, as one look at it finds it (a batch of thousands
+// of files asks the system once per file).
+struct Destination {
+    // Where the file goes: the target of a symbolic link, so that replacing a link writes the
+    // file it names, as writing in place does.
+    std::string path;
+    // A device or a pipe holds no file to keep, and renaming over it would remove it.
+    bool isDeviceOrPipe = false;
+    // The mode of the regular file there, which its replacement keeps.
+    std::optional<mode_t> mode;
+};
+Destination LookAtDestination(const std::string& path);
 
-// Renames the complete temporary file over `destination`. Returns 0, or the error number after
-// removing the temporary file.
-int MoveTemporaryFileOver(const std::string& temporary_path, const std::string& destination);
+// Creates an empty file for writing in the destination's folder under a fresh name, with the
+// mode the destination has or a new file would get. Returns the descriptor and sets
+// `temporary_path`, or returns -1 with errno set.
+int CreateTemporaryFileBeside(const Destination& destination, std::string& temporary_path);
+
+// Renames the complete temporary file over the destination. Returns 0, or the error number
+// after removing the temporary file.
+int MoveTemporaryFileOver(const std::string& temporary_path, const Destination& destination);
 
 void RemoveTemporaryFile(const std::string& temporary_path);
 
