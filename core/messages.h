@@ -43,6 +43,7 @@ inline constexpr char kUnknownPictureFormat[] = "Unknown picture format";
 // --- PNG pictures (heightconv-cli) --------------------------------------------------------------
 inline constexpr char kPngNotValid[] = "PNG image is not valid";
 inline constexpr char kPngTooLarge[] = "PNG image is too large";
+inline constexpr char kPngEndsEarly[] = "PNG image data ends early: the file is cut short";
 inline constexpr char kPngSixteenBitColour[] =
     "A 16-bit colour PNG cannot be converted: save it as 16-bit grey for raw samples or as "
     "8-bit for picture levels";

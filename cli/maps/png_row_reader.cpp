@@ -1,5 +1,6 @@
 #include "cli/maps/png_row_reader.h"
 
+#include <array>
 #include <csetjmp>
 #include <span>
 
@@ -13,6 +14,9 @@ namespace heightconv::cli {
 struct PngRowReader::State {
     InputFile* input = nullptr;
     std::string failure;
+    // The file's first bytes as libpng reads them, up to the sides in the IHDR chunk.
+    std::array<png_byte, 24> start{};
+    std::size_t read = 0;
 };
 
 namespace {
@@ -26,6 +30,25 @@ constexpr png_uint_32 kMaxAncillaryChunks = 128;
 constexpr int kSampleBits = 16;
 constexpr std::size_t kRgbBytes = 3;
 constexpr std::size_t kGreyBytes = 2;
+// The signature (8 bytes) and the IHDR chunk's length and type (8) come before the width and
+// height, each a big-endian 32-bit word.
+constexpr std::size_t kWidthOffset = 16;
+constexpr std::size_t kHeightOffset = 20;
+// libpng refuses a side of 2^31 or more as an integer out of range, before any limit of ours.
+constexpr png_uint_32 kLargestPngInteger = 0x7FFFFFFF;
+
+png_uint_32 BigEndianWord(const png_byte* bytes) {
+    return png_uint_32{bytes[0]} << 24 | png_uint_32{bytes[1]} << 16 | png_uint_32{bytes[2]} << 8 |
+           bytes[3];
+}
+
+// Whether the header read so far claims a side that no PNG may have.
+bool ClaimsTooLargeASide(const State& state) {
+    if (state.read < kHeightOffset + 4)
+        return false;
+    return BigEndianWord(&state.start[kWidthOffset]) > kLargestPngInteger ||
+           BigEndianWord(&state.start[kHeightOffset]) > kLargestPngInteger;
+}
 
 State& StateOf(png_structp png) {
     return *static_cast<State*>(png_get_error_ptr(png));
@@ -33,8 +56,10 @@ State& StateOf(png_structp png) {
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
     State& state = StateOf(png);
-    if (state.failure.empty())
-        state.failure = messages::PngNotValid(message);
+    if (state.failure.empty()) {
+        state.failure =
+            ClaimsTooLargeASide(state) ? messages::kPngTooLarge : messages::PngNotValid(message);
+    }
     png_longjmp(png, 1);
 }
 
@@ -48,8 +73,10 @@ void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
     } catch (const Error& error) {
         state.failure = error.what();
     }
+    for (std::size_t i = 0; i < got && state.read < state.start.size(); ++i)
+        state.start[state.read++] = data[i];
     if (state.failure.empty() && got < length)
-        state.failure = messages::kReadBeyondEnd;
+        state.failure = messages::kPngEndsEarly;
     if (!state.failure.empty())
         png_error(png, state.failure.c_str());
 }

@@ -237,7 +237,7 @@ const FailureCase kFailureCases[] = {
      "in.png",
      PictureBytes(RgbPicture(64, 64, TranslucentColour), "PNG").substr(0, 60),
      {},
-     "in.png: Read beyond end of file"},
+     "in.png: PNG image data ends early: the file is cut short"},
 };
 
 class ConvertFailureTest : public ::testing::TestWithParam<FailureCase> {};

@@ -15,6 +15,7 @@ namespace heightconv::cli {
 namespace {
 
 using cli_testing::MixedSample;
+using cli_testing::PictureBytes;
 using cli_testing::Scratch;
 
 std::string BigEndian32(std::uint32_t value) {
@@ -89,6 +90,15 @@ TEST(PngFileTest, ReadsTheTopLeftOfAnInterlacedPicture) {
     }
 }
 
+QImage Grey16(int width, int height) {
+    return cli_testing::Grey16Picture(width, height, MixedSample);
+}
+
+// All but the last quarter of a file, and so of its image data (and its end chunk).
+std::string CutShort(const std::string& bytes) {
+    return bytes.substr(0, bytes.size() * 3 / 4);
+}
+
 struct HostileCase {
     const char* name;
     std::string bytes;
@@ -104,7 +114,12 @@ TEST(PngFileTest, RefusesHostileFilesWithAMessage) {
         {"16-bit colour", HeaderPng(4, 4, 16, 2),
          "A 16-bit colour PNG cannot be converted: save it as 16-bit grey for raw samples or as "
          "8-bit for picture levels"},
-        {"ends after the header", HeaderOnlyPng(4, 4, 8, 0), "Read beyond end of file"},
+        {"ends after the header", HeaderOnlyPng(4, 4, 8, 0),
+         "PNG image data ends early: the file is cut short"},
+        {"cut short inside its image data", CutShort(PictureBytes(Grey16(64, 64), "PNG")),
+         "PNG image data ends early: the file is cut short"},
+        {"a width of 2^31", HeaderPng(0x80000000u, 4, 8, 0), "PNG image is too large"},
+        {"a height of 2^32 - 1", HeaderPng(4, 0xFFFFFFFFu, 16, 0), "PNG image is too large"},
         {"not a PNG", "GIF89a and more bytes", "PNG image is not valid (Not a PNG file)"},
         {"a bad header checksum", HeaderOnlyPng(4, 4, 8, 0).replace(29, 1, "\x01"),
          "PNG image is not valid (IHDR: CRC error)"},
