@@ -128,11 +128,11 @@ std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
             "A raw map needs --size WIDTHxHEIGHT and --layout rows|columns: the file says neither",
             line.command);
     }
-    const auto [width, height] = ReadSizeOption(line, kSizeOption, kMaxRawSide);
+    const std::pair<int, int> size = ReadSizeOption(line, kSizeOption, kMaxRawSide);
     const SampleOrder order = ReadLayoutOption(line);
     return ForFile(input.Name(), [&] {
         return OpenRawMap(
-            input.Path(), width, height,
+            input.Path(), size.first, size.second,
             order == SampleOrder::Rows ? BandDirection::Rows : BandDirection::Columns);
     });
 }
