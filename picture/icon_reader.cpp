@@ -5,9 +5,9 @@
 
 #include "core/error.h"
 #include "core/messages.h"
-#include "picture/bmp_layout.h"
-#include "picture/picture_bytes.h"
-#include "picture/picture_limits.h"
+#include "picture/bitmap/bmp_layout.h"
+#include "picture/bitmap/picture_bytes.h"
+#include "picture/bitmap/picture_limits.h"
 
 namespace heightconv {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "picture/bmp_layout.h"
+#include "picture/bitmap/bmp_layout.h"
+#include "picture/bitmap/picture_limits.h"
 #include "picture/metafile/emf_bitmap.h"
 #include "picture/metafile/metafile_dib.h"
-#include "picture/picture_limits.h"
 
 namespace heightconv::metafile {
 namespace {

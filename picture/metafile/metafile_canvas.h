@@ -13,11 +13,11 @@
 #include <span>
 #include <utility>
 
+#include "picture/bitmap/picture_bytes.h"
 #include "picture/metafile/device_context.h"
 #include "picture/metafile/gdi_objects.h"
 #include "picture/metafile/object_table.h"
 #include "picture/metafile/work_budget.h"
-#include "picture/picture_bytes.h"
 
 // The picture both metafile formats draw into, and the shapes they draw.
 namespace heightconv::metafile {

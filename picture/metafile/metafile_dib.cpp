@@ -1,9 +1,9 @@
 #include "picture/metafile/metafile_dib.h"
 
 #include "core/error.h"
-#include "picture/bmp_reader.h"
+#include "picture/bitmap/bmp_reader.h"
+#include "picture/bitmap/picture_bytes.h"
 #include "picture/metafile/metafile_records.h"
-#include "picture/picture_bytes.h"
 
 namespace heightconv::metafile {
 namespace {

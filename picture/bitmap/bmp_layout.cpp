@@ -1,4 +1,4 @@
-#include "picture/bmp_layout.h"
+#include "picture/bitmap/bmp_layout.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "picture/bmp_reader.h"
+#include "picture/bitmap/bmp_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,10 +6,10 @@
 
 #include "core/error.h"
 #include "core/messages.h"
-#include "picture/bmp_layout.h"
-#include "picture/bmp_pixels.h"
-#include "picture/picture_bytes.h"
-#include "picture/picture_limits.h"
+#include "picture/bitmap/bmp_layout.h"
+#include "picture/bitmap/bmp_pixels.h"
+#include "picture/bitmap/picture_bytes.h"
+#include "picture/bitmap/picture_limits.h"
 
 // Bitmaps are decoded here rather than by Qt's reader: it leaves the pixels run-length data
 // skips as the heap had them, and it needs the whole file in memory beside the pixels. Reading

@@ -1,4 +1,4 @@
-#include "picture/bmp_pixels.h"
+#include "picture/bitmap/bmp_pixels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "picture/picture_bytes.h"
+#include "picture/bitmap/picture_bytes.h"
 
 namespace heightconv {
 

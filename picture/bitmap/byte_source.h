@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "picture/picture_bytes.h"
+#include "picture/bitmap/picture_bytes.h"
 
 namespace heightconv {
 

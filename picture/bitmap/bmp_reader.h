@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QImage>
 
-#include "picture/byte_source.h"
+#include "picture/bitmap/byte_source.h"
 
 namespace heightconv {
 
