@@ -8,9 +8,11 @@
 namespace heightconv {
 namespace {
 
-constexpr qint64 kMasksAt = 40;  // in a Windows 3 header they follow it; later ones hold them
+// The red, green and blue masks, from the start of the info header: after a Windows 3 header,
+// inside the later ones.
+constexpr qint64 kMasksAt = kInfoHeader;
+constexpr qint64 kMaskBytes = 4;
 constexpr qint64 kMaskCount = 3;
-constexpr qint64 kMaxColors = 256;
 
 // 16-bit pixels without masks: 5 bits each, red highest.
 constexpr std::uint32_t kRed555 = 0x7c00;
@@ -27,15 +29,16 @@ bool KnownEncoding(unsigned bit_count, std::uint32_t compression, std::uint32_t 
     switch (bit_count) {
         case 1:
         case 24:
-            return compression == kRgb;
+            return compression == BI_RGB;
         case 4:
-            return compression == kRgb || compression == kRle4;
+            return compression == BI_RGB || compression == BI_RLE4;
         case 8:
-            return compression == kRgb || compression == kRle8;
+            return compression == BI_RGB || compression == BI_RLE8;
         case 16:
         case 32:
             // For an OS/2 2.x header, 3 is Huffman coding, not bit fields.
-            return compression == kRgb || (compression == kBitFields && header_size != kOs2Header);
+            return compression == BI_RGB ||
+                   (compression == BI_BITFIELDS && header_size != kOs2Header);
         default:
             return false;
     }
@@ -82,13 +85,13 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
     }
 
     layout.infoBytes = size;
-    if (size == kInfoHeader && layout.compression == kBitFields)
-        layout.infoBytes += kMaskCount * 4;
+    if (size == kInfoHeader && layout.compression == BI_BITFIELDS)
+        layout.infoBytes += kMaskCount * kMaskBytes;
     if (layout.bitCount <= 8) {
         if (colors_used > kMaxColors)
             throw Error(messages::kBitmapNotValid);
         layout.colors = colors_used != 0 ? colors_used : qint64{1} << layout.bitCount;
-        layout.infoBytes += layout.colors * (layout.CoreHeader() ? 3 : 4);
+        layout.infoBytes += layout.colors * layout.ColorEntryBytes();
     }
     return layout;
 }
@@ -106,20 +109,20 @@ ChannelMask::ChannelMask(std::uint32_t mask) : mask_(mask) {
 }
 
 PixelMasks ReadPixelMasks(const LittleEndian& in, qint64 at, const DibLayout& layout) {
-    if (layout.compression != kBitFields) {
+    if (layout.compression != BI_BITFIELDS) {
         if (layout.bitCount == 16)
             return {ChannelMask(kRed555), ChannelMask(kGreen555), ChannelMask(kBlue555)};
         return {ChannelMask(kRed888), ChannelMask(kGreen888), ChannelMask(kBlue888)};
     }
     const qint64 masks_at = at + kMasksAt;
-    return {ChannelMask(in.U32(masks_at)), ChannelMask(in.U32(masks_at + 4)),
-            ChannelMask(in.U32(masks_at + 8))};
+    return {ChannelMask(in.U32(masks_at)), ChannelMask(in.U32(masks_at + kMaskBytes)),
+            ChannelMask(in.U32(masks_at + 2 * kMaskBytes))};
 }
 
 QList<QRgb> ReadColorTable(const LittleEndian& in, qint64 at, const DibLayout& layout,
                            qsizetype entries) {
     QList<QRgb> table(entries, qRgb(0, 0, 0));
-    const qint64 entry_bytes = layout.CoreHeader() ? 3 : 4;
+    const qint64 entry_bytes = layout.ColorEntryBytes();
     const qint64 table_at = at + layout.ColorsAt();
     for (qint64 i = 0; i < std::min<qint64>(layout.colors, entries); ++i) {
         const qint64 entry = table_at + i * entry_bytes;

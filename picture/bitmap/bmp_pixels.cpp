@@ -135,7 +135,7 @@ void DecodeRows(ByteSource& source, const DibLayout& layout, const PixelMasks& m
 }
 
 void DecodeRuns(ByteSource& source, const DibLayout& layout, QImage& image) {
-    const bool four_bits = layout.compression == kRle4;
+    const bool four_bits = layout.compression == BI_RLE4;
     RunWriter out(image);
     std::uint8_t count = 0;
     std::uint8_t value = 0;

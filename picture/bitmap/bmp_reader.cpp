@@ -18,11 +18,15 @@
 namespace heightconv {
 namespace {
 
+// The file header (BITMAPFILEHEADER): the type "BM", the file's size, two reserved words and
+// where the pixels start.
+constexpr std::uint16_t kBitmapFileType = 0x4D42;
+constexpr qint64 kFileSizeAt = 2;
 constexpr qint64 kPixelOffsetAt = 10;
+
+// The colour table a 1-bit image gets; the others get kMaxColors entries.
 constexpr qint64 kEntriesMono = 2;
-constexpr qint64 kEntriesIndexed = 256;
 constexpr qint64 kCoreColorsAt = kBitmapFileHeaderBytes + kCoreHeader;
-constexpr qint64 kCoreEntryBytes = 3;
 
 // What a header may ask for before the bitmap is refused as too large.
 struct SizeLimits {
@@ -51,12 +55,12 @@ void CheckSize(const DibLayout& layout, const SizeLimits& limits) {
 // An OS/2 1.x bitmap may hold fewer colours than its depth allows, which only its pixel offset
 // tells. Returns whether it does, and shortens the table then.
 bool ShortCoreTable(DibLayout& layout, qint64 offset, qint64 file_size) {
-    if (!layout.CoreHeader() || offset < kCoreColorsAt + kCoreEntryBytes ||
-        offset >= kCoreColorsAt + kCoreEntryBytes * layout.colors || offset > file_size) {
+    if (!layout.CoreHeader() || offset < kCoreColorsAt + kRgbTripleBytes ||
+        offset >= kCoreColorsAt + kRgbTripleBytes * layout.colors || offset > file_size) {
         return false;
     }
-    layout.colors = (offset - kCoreColorsAt) / kCoreEntryBytes;
-    layout.infoBytes = kCoreHeader + kCoreEntryBytes * layout.colors;
+    layout.colors = (offset - kCoreColorsAt) / kRgbTripleBytes;
+    layout.infoBytes = kCoreHeader + kRgbTripleBytes * layout.colors;
     return true;
 }
 
@@ -69,7 +73,7 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
         const LittleEndian in(head);
 
         in.Need(0, kBitmapFileHeaderBytes);
-        if (in.U8(0) != 'B' || in.U8(1) != 'M')
+        if (in.U16(0) != kBitmapFileType)
             throw Error(messages::kBitmapNotValid);
         DibLayout layout = ReadDibLayout(in, kBitmapFileHeaderBytes);
         CheckSize(layout, limits);
@@ -103,9 +107,8 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
         if (image.isNull())
             throw Error(messages::kBitmapTooLarge);
         if (layout.bitCount <= 8) {
-            image.setColorTable(
-                ReadColorTable(in, kBitmapFileHeaderBytes, layout,
-                               layout.bitCount == 1 ? kEntriesMono : kEntriesIndexed));
+            image.setColorTable(ReadColorTable(in, kBitmapFileHeaderBytes, layout,
+                                               layout.bitCount == 1 ? kEntriesMono : kMaxColors));
         }
 
         source.Seek(pixels_at);
@@ -136,14 +139,13 @@ QImage DecodeDib(QByteArrayView info, QByteArrayView bits) {
         throw Error(messages::kBitmapTooLarge);
     // As a file: the bits follow the info block, which is where the pixel offset points.
     QByteArray file(kBitmapFileHeaderBytes, '\0');
-    const auto put32 = [&file](int at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
+    const auto put = [&file](qint64 at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
             file[at + i] = static_cast<char>(value >> (8 * i));
     };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(total));
-    put32(kPixelOffsetAt, static_cast<std::uint32_t>(kBitmapFileHeaderBytes + info.size()));
+    put(0, kBitmapFileType, 2);
+    put(kFileSizeAt, static_cast<std::uint32_t>(total), 4);
+    put(kPixelOffsetAt, static_cast<std::uint32_t>(kBitmapFileHeaderBytes + info.size()), 4);
     file.append(info.data(), info.size());
     file.append(bits.data(), bits.size());
     ByteSource source(file);
