@@ -26,7 +26,7 @@ namespace heightconv::metafile {
 inline constexpr double kPixelsPerInch = 96;
 
 // The picture a metafile of this natural size (in pixels) is drawn into, or a null image for a
-// metafile of no size. Throws kTooLarge past the caps.
+// metafile of no size. Throws Error(messages::kMetafileTooLarge) past the caps.
 QImage MakeCanvasImage(double width, double height);
 
 // A corner of a shaded rectangle or triangle, in logical units.
