@@ -87,7 +87,9 @@ QByteArray FirstIconImage(QByteArrayView file) {
             throw Error(messages::kIconNotValid);
         }
         CheckIconSize(bmp_width, bmp_height);
-        const qint64 colors = bit_count > 8 ? 0 : colors_used ? colors_used : 1 << bit_count;
+        qint64 colors = 0;
+        if (bit_count <= kMaxIndexedBits)
+            colors = colors_used != 0 ? colors_used : qint64{1} << bit_count;
         image.Need(0, kInfoHeader + colors * kRgbQuadBytes +
                           (DibStride(bmp_width, bit_count) + DibStride(bmp_width, kMaskBitCount)) *
                               bmp_height);

@@ -11,9 +11,12 @@ namespace heightconv {
 
 inline constexpr qint64 kBitmapFileHeaderBytes = 14;
 
-// Info header sizes: OS/2 1.x core, Windows 3, OS/2 2.x, Windows 4 and 5.
+// Info header sizes: OS/2 1.x core, Windows 3, Windows 3 followed by its three or four masks
+// (as the start of the Windows 4 header, which programs write), OS/2 2.x, Windows 4 and 5.
 inline constexpr std::uint32_t kCoreHeader = 12;
 inline constexpr std::uint32_t kInfoHeader = 40;
+inline constexpr std::uint32_t kInfoMasksHeader = 52;
+inline constexpr std::uint32_t kInfoAlphaMaskHeader = 56;
 inline constexpr std::uint32_t kOs2Header = 64;
 inline constexpr std::uint32_t kV4Header = 108;
 inline constexpr std::uint32_t kV5Header = 124;
@@ -27,7 +30,7 @@ inline constexpr qint64 kInfoBitCountAt = 14;
 inline constexpr qint64 kInfoCompressionAt = 16;
 inline constexpr qint64 kInfoSizeImageAt = 20;
 inline constexpr qint64 kInfoColorsUsedAt = 32;
-// BITMAPCOREHEADER (OS/2 1.x), whose sides are 16-bit:
+// BITMAPCOREHEADER (OS/2 1.x), whose sides are unsigned 16-bit and whose rows go bottom-up:
 inline constexpr qint64 kCoreWidthAt = 4;
 inline constexpr qint64 kCoreHeightAt = 6;
 inline constexpr qint64 kCorePlanesAt = 8;
@@ -44,8 +47,9 @@ enum BitmapCompression : std::uint32_t {
 // A colour table entry: RGBTRIPLE after the core header, RGBQUAD after the others.
 inline constexpr qint64 kRgbTripleBytes = 3;
 inline constexpr qint64 kRgbQuadBytes = 4;
-// The most entries a colour table may have: one for each 8-bit index.
-inline constexpr qint64 kMaxColors = 256;
+// Pixels of up to 8 bits are indices into a colour table, which may have at most 256 entries.
+inline constexpr unsigned kMaxIndexedBits = 8;
+inline constexpr qint64 kMaxColors = qint64{1} << kMaxIndexedBits;
 
 // The most bytes the headers, masks and colour table of a DIB can take.
 inline constexpr qint64 kMaxDibInfoBytes = kV5Header + kMaxColors * kRgbQuadBytes;
@@ -84,8 +88,9 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at);
 class ChannelMask {
   public:
     ChannelMask() = default;
-    // Throws Error for a mask that covers all 32 bits.
-    explicit ChannelMask(std::uint32_t mask);
+    // Throws Error for a mask that covers all 32 bits, has bits past a pixel of `pixel_bits`,
+    // or has gaps between its bits. A mask of 0 gives a channel of 0.
+    ChannelMask(std::uint32_t mask, unsigned pixel_bits);
     std::uint8_t Of(std::uint32_t pixel) const {
         const std::uint32_t value = (pixel & mask_) >> shift_;
         return static_cast<std::uint8_t>(narrow_ > 0 ? value >> narrow_ : value * scale_);

@@ -28,6 +28,9 @@ constexpr qint64 kPixelOffsetAt = 10;
 constexpr qint64 kEntriesMono = 2;
 constexpr qint64 kCoreColorsAt = kBitmapFileHeaderBytes + kCoreHeader;
 
+// A .bmp file says where its pixels start; a DIB, which has no file header, does not.
+enum class PixelStart { FileOffset, AfterColors };
+
 // What a header may ask for before the bitmap is refused as too large.
 struct SizeLimits {
     qint64 rlePixels;    // run-length data can name any size in a few bytes
@@ -52,19 +55,52 @@ void CheckSize(const DibLayout& layout, const SizeLimits& limits) {
     }
 }
 
-// An OS/2 1.x bitmap may hold fewer colours than its depth allows, which only its pixel offset
-// tells. Returns whether it does, and shortens the table then.
-bool ShortCoreTable(DibLayout& layout, qint64 offset, qint64 file_size) {
-    if (!layout.CoreHeader() || offset < kCoreColorsAt + kRgbTripleBytes ||
-        offset >= kCoreColorsAt + kRgbTripleBytes * layout.colors || offset > file_size) {
+// Where the pixels of a .bmp file start: where its pixel offset says, which must point past the
+// info header and not past the end of the file. The colour table holds the entries that fit
+// before that, never more than the depth can index.
+qint64 FilePixelsAt(DibLayout& layout, const LittleEndian& in, qint64 file_size) {
+    const std::uint32_t offset = in.U32(kPixelOffsetAt);
+    if (offset < kBitmapFileHeaderBytes + layout.headerSize)
+        throw Error(messages::kBitmapNotValid);
+    if (layout.bitCount <= kMaxIndexedBits) {
+        const qint64 colors_at = layout.ColorsAt();
+        const qint64 room =
+            (offset - kBitmapFileHeaderBytes - colors_at) / layout.ColorEntryBytes();
+        layout.colors =
+            std::min({layout.colors, qint64{1} << layout.bitCount, std::max<qint64>(room, 0)});
+        layout.infoBytes = colors_at + layout.colors * layout.ColorEntryBytes();
+    }
+    // A file cut inside its headers or colour table reads as cut, whatever its offset says.
+    in.Need(0, kBitmapFileHeaderBytes + layout.infoBytes);
+    if (offset > file_size)
+        throw Error(messages::kBitmapNotValid);
+    return offset;
+}
+
+// An OS/2 1.x DIB may hold fewer colours than its depth allows, which only the end of its info
+// block tells. Returns whether it does, and shortens the table then.
+bool ShortCoreTable(DibLayout& layout, qint64 info_end, qint64 file_size) {
+    if (!layout.CoreHeader() || info_end < kCoreColorsAt + kRgbTripleBytes ||
+        info_end >= kCoreColorsAt + kRgbTripleBytes * layout.colors || info_end > file_size) {
         return false;
     }
-    layout.colors = (offset - kCoreColorsAt) / kRgbTripleBytes;
+    layout.colors = (info_end - kCoreColorsAt) / kRgbTripleBytes;
     layout.infoBytes = kCoreHeader + kRgbTripleBytes * layout.colors;
     return true;
 }
 
-QImage Decode(ByteSource& source, const SizeLimits& limits) {
+// Where the pixels of a DIB start, made into a file by DecodeDib. A DIB has no pixel offset:
+// its bits follow the colour table the header claims, or the info block it came in when that
+// is longer (the file header's offset points at the end of that block).
+qint64 DibPixelsAt(DibLayout& layout, const LittleEndian& in, qint64 file_size) {
+    const std::uint32_t info_end = in.U32(kPixelOffsetAt);
+    const bool short_table = ShortCoreTable(layout, info_end, file_size);
+    const qint64 colors_end = kBitmapFileHeaderBytes + layout.infoBytes;
+    in.Need(0, colors_end);
+    return short_table || info_end > colors_end ? info_end : colors_end;
+}
+
+QImage Decode(ByteSource& source, const SizeLimits& limits, PixelStart start) {
     return ReportingReadPastEnd([&]() -> QImage {
         // The headers and colour table, which are small; the pixels are read later, in place.
         QByteArray head(std::min(source.Size(), kBitmapFileHeaderBytes + kMaxDibInfoBytes), '\0');
@@ -77,19 +113,12 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
             throw Error(messages::kBitmapNotValid);
         DibLayout layout = ReadDibLayout(in, kBitmapFileHeaderBytes);
         CheckSize(layout, limits);
-        const std::uint32_t offset = in.U32(kPixelOffsetAt);
-        const bool short_table = ShortCoreTable(layout, offset, source.Size());
-        const qint64 colors_end = kBitmapFileHeaderBytes + layout.infoBytes;
-        in.Need(0, colors_end);
+        const qint64 pixels_at = start == PixelStart::FileOffset
+                                     ? FilePixelsAt(layout, in, source.Size())
+                                     : DibPixelsAt(layout, in, source.Size());
         if (layout.width == 0 || layout.height == 0)
             return {};
 
-        // The pixel offset counts only when it points past the colour table.
-        qint64 pixels_at = colors_end;
-        if (short_table || (offset <= std::uint32_t{std::numeric_limits<std::int32_t>::max()} &&
-                            offset > colors_end)) {
-            pixels_at = offset;
-        }
         // Checked before any pixel memory is taken: a header cannot ask for more than its
         // file holds.
         const qint64 pixel_bytes =
@@ -99,14 +128,14 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
         if (layout.Rle() && pixels_at == source.Size())
             throw Error(messages::kBitmapNotValid);  // no run-length data at all
 
-        const PixelMasks masks = layout.bitCount >= 16
+        const PixelMasks masks = layout.bitCount > kMaxIndexedBits
                                      ? ReadPixelMasks(in, kBitmapFileHeaderBytes, layout)
                                      : PixelMasks{};
         QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
                      DecodedFormat(layout));
         if (image.isNull())
             throw Error(messages::kBitmapTooLarge);
-        if (layout.bitCount <= 8) {
+        if (layout.bitCount <= kMaxIndexedBits) {
             image.setColorTable(ReadColorTable(in, kBitmapFileHeaderBytes, layout,
                                                layout.bitCount == 1 ? kEntriesMono : kMaxColors));
         }
@@ -126,11 +155,11 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
 
 QImage DecodeBitmapFile(QByteArrayView file) {
     ByteSource source(file);
-    return Decode(source, kFileLimits);
+    return Decode(source, kFileLimits, PixelStart::FileOffset);
 }
 
 QImage DecodeBitmapFile(ByteSource& file) {
-    return Decode(file, kFileLimits);
+    return Decode(file, kFileLimits, PixelStart::FileOffset);
 }
 
 QImage DecodeDib(QByteArrayView info, QByteArrayView bits) {
@@ -149,7 +178,7 @@ QImage DecodeDib(QByteArrayView info, QByteArrayView bits) {
     file.append(info.data(), info.size());
     file.append(bits.data(), bits.size());
     ByteSource source(file);
-    return Decode(source, kMetafileDibLimits);
+    return Decode(source, kMetafileDibLimits, PixelStart::AfterColors);
 }
 
 QImage DecodePackedDib(QByteArrayView dib) {
