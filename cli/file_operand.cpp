@@ -11,7 +11,7 @@
 #include "cli/command_line.h"
 #include "core/file_io.h"
 #include "core/messages.h"
-#include "picture/picture_limits.h"
+#include "picture/bitmap/picture_limits.h"
 
 namespace heightconv::cli {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "picture/bmp_reader.h"
-#include "picture/byte_source.h"
+#include "picture/bitmap/bmp_reader.h"
+#include "picture/bitmap/byte_source.h"
 #include "picture/picture.h"
 #include "picture/picture_loading.h"
 

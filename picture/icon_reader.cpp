@@ -5,9 +5,9 @@
 
 #include "core/error.h"
 #include "core/messages.h"
-#include "picture/bmp_layout.h"
-#include "picture/picture_bytes.h"
-#include "picture/picture_limits.h"
+#include "picture/bitmap/bmp_layout.h"
+#include "picture/bitmap/picture_bytes.h"
+#include "picture/bitmap/picture_limits.h"
 
 namespace heightconv {
 namespace {
@@ -34,13 +34,7 @@ constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qint64 kPngSignatureBytes = 8;
 constexpr qint64 kPngWidthAt = 16;  // in the IHDR chunk, big-endian
 constexpr qint64 kPngHeightAt = 20;
-constexpr std::uint32_t kMostColors = 256;
-constexpr qint64 kColorEntryBytes = 4;
-
-// Bytes per row of `width` pixels of `bits` each, rows padded to 32 bits.
-constexpr qint64 RowBytes(qint64 width, qint64 bits) {
-    return (width * bits + 31) / 32 * 4;
-}
+constexpr qint64 kMaskBitCount = 1;  // the DIB's mask rows
 
 std::uint32_t BigEndian32(const LittleEndian& in, qint64 at) {
     return static_cast<std::uint32_t>(in.U8(at)) << 24 | in.U8(at + 1) << 16 | in.U8(at + 2) << 8 |
@@ -84,8 +78,8 @@ QByteArray FirstIconImage(QByteArrayView file) {
         const qint64 bmp_height = image.I32(kInfoHeightAt) / 2;  // colour rows, then mask rows
         bit_count = image.U16(kInfoBitCountAt);
         const std::uint32_t colors_used = image.U32(kInfoColorsUsedAt);
-        if (image.U32(0) != kInfoHeader || image.U32(kInfoCompressionAt) != kRgb ||
-            colors_used > kMostColors) {
+        if (image.U32(0) != kInfoHeader || image.U32(kInfoCompressionAt) != BI_RGB ||
+            colors_used > kMaxColors) {
             throw Error(messages::kIconNotValid);
         }
         if (bit_count != 1 && bit_count != 4 && bit_count != 8 && bit_count != 24 &&
@@ -93,9 +87,12 @@ QByteArray FirstIconImage(QByteArrayView file) {
             throw Error(messages::kIconNotValid);
         }
         CheckIconSize(bmp_width, bmp_height);
-        const qint64 colors = bit_count > 8 ? 0 : colors_used ? colors_used : 1 << bit_count;
-        image.Need(0, kInfoHeader + colors * kColorEntryBytes +
-                          (RowBytes(bmp_width, bit_count) + RowBytes(bmp_width, 1)) * bmp_height);
+        qint64 colors = 0;
+        if (bit_count <= kMaxIndexedBits)
+            colors = colors_used != 0 ? colors_used : qint64{1} << bit_count;
+        image.Need(0, kInfoHeader + colors * kRgbQuadBytes +
+                          (DibStride(bmp_width, bit_count) + DibStride(bmp_width, kMaskBitCount)) *
+                              bmp_height);
         width = bmp_width <= kLargestEntrySide ? static_cast<unsigned>(bmp_width) : 0;
         height = bmp_height <= kLargestEntrySide ? static_cast<unsigned>(bmp_height) : 0;
     }

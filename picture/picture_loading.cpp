@@ -12,11 +12,11 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
-#include "picture/bmp_reader.h"
-#include "picture/byte_source.h"
+#include "picture/bitmap/bmp_reader.h"
+#include "picture/bitmap/byte_source.h"
+#include "picture/bitmap/picture_limits.h"
 #include "picture/icon_reader.h"
 #include "picture/metafile/metafile.h"
-#include "picture/picture_limits.h"
 
 namespace heightconv {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "picture/bmp_layout.h"
+#include "picture/bitmap/bmp_layout.h"
+#include "picture/bitmap/picture_limits.h"
 #include "picture/metafile/emf_bitmap.h"
 #include "picture/metafile/metafile_dib.h"
-#include "picture/picture_limits.h"
 
 namespace heightconv::metafile {
 namespace {
@@ -36,7 +36,7 @@ GradientVertex ReadVertex(RecordCursor& fields) {
 // other kind. Colours brighter than their alpha would not be premultiplied and are cut down.
 QImage PremultipliedDib(QByteArrayView info_bytes, QByteArrayView bits_bytes) {
     const LittleEndian info(info_bytes);
-    if (info.U32(0) < kBitmapInfoHeaderBytes || info.U16(kInfoBitCountAt) != kAlphaBits ||
+    if (info.U32(0) < kInfoHeader || info.U16(kInfoBitCountAt) != kAlphaBits ||
         info.U32(kInfoCompressionAt) != BI_RGB) {
         return {};
     }
@@ -45,8 +45,9 @@ QImage PremultipliedDib(QByteArrayView info_bytes, QByteArrayView bits_bytes) {
     const qint64 rows = std::abs(height);
     if (width <= 0 || rows == 0 || width * rows > kMaxMetafileDibPixels)
         return {};
+    const qint64 stride = DibStride(width, kAlphaBits);
     const LittleEndian bits(bits_bytes);
-    bits.Need(0, width * rows * kAlphaPixelBytes);
+    bits.Need(0, stride * rows);
     QImage image(static_cast<int>(width), static_cast<int>(rows),
                  QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -56,7 +57,7 @@ QImage PremultipliedDib(QByteArrayView info_bytes, QByteArrayView bits_bytes) {
         const qint64 stored_row = height > 0 ? rows - 1 - y : y;
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
         for (qint64 x = 0; x < width; ++x) {
-            const std::uint32_t pixel = bits.U32(kAlphaPixelBytes * (stored_row * width + x));
+            const std::uint32_t pixel = bits.U32(stored_row * stride + x * kAlphaPixelBytes);
             const int alpha = static_cast<int>(pixel >> 24);
             line[x] = qRgba(std::min(qRed(pixel), alpha), std::min(qGreen(pixel), alpha),
                             std::min(qBlue(pixel), alpha), alpha);

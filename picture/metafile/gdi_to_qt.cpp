@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "picture/bitmap/picture_limits.h"
 #include "picture/metafile/metafile_dashes.h"
-#include "picture/picture_limits.h"
 
 namespace heightconv::metafile {
 namespace {

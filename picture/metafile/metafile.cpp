@@ -2,10 +2,10 @@
 
 #include "core/error.h"
 #include "core/messages.h"
+#include "picture/bitmap/picture_bytes.h"
 #include "picture/metafile/emf_player.h"
 #include "picture/metafile/metafile_records.h"
 #include "picture/metafile/wmf_player.h"
-#include "picture/picture_bytes.h"
 
 namespace heightconv {
 

@@ -6,10 +6,10 @@
 
 #include "core/error.h"
 #include "core/messages.h"
+#include "picture/bitmap/picture_limits.h"
 #include "picture/metafile/gdi_to_qt.h"
 #include "picture/metafile/metafile_bounds.h"
 #include "picture/metafile/metafile_dashes.h"
-#include "picture/picture_limits.h"
 
 namespace heightconv::metafile {
 namespace {

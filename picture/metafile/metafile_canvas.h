@@ -13,11 +13,11 @@
 #include <span>
 #include <utility>
 
+#include "picture/bitmap/picture_bytes.h"
 #include "picture/metafile/device_context.h"
 #include "picture/metafile/gdi_objects.h"
 #include "picture/metafile/object_table.h"
 #include "picture/metafile/work_budget.h"
-#include "picture/picture_bytes.h"
 
 // The picture both metafile formats draw into, and the shapes they draw.
 namespace heightconv::metafile {
@@ -26,7 +26,7 @@ namespace heightconv::metafile {
 inline constexpr double kPixelsPerInch = 96;
 
 // The picture a metafile of this natural size (in pixels) is drawn into, or a null image for a
-// metafile of no size. Throws kTooLarge past the caps.
+// metafile of no size. Throws Error(messages::kMetafileTooLarge) past the caps.
 QImage MakeCanvasImage(double width, double height);
 
 // A corner of a shaded rectangle or triangle, in logical units.

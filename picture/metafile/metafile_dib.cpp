@@ -1,15 +1,12 @@
 #include "picture/metafile/metafile_dib.h"
 
 #include "core/error.h"
-#include "picture/bmp_reader.h"
-#include "picture/metafile/metafile_records.h"
-#include "picture/picture_bytes.h"
+#include "picture/bitmap/bmp_layout.h"
+#include "picture/bitmap/bmp_reader.h"
+#include "picture/bitmap/picture_bytes.h"
 
 namespace heightconv::metafile {
 namespace {
-
-// Where a BitmapInfoHeader keeps its Height; a BitmapCoreHeader's is always bottom-up.
-constexpr qint64 kInfoHeightAt = 8;
 
 template <typename Decode>
 QImage NullOnError(Decode decode) {
@@ -31,8 +28,9 @@ QImage DecodePackedDibOrNull(QByteArrayView dib) {
 }
 
 QRectF SourceRowsTopDown(QByteArrayView info, const QImage& dib, const QRectF& source) {
+    // A core header's rows are always bottom-up; the others' are when their height is positive.
     const LittleEndian header(info);
-    const bool bottom_up = header.U32(0) == kBitmapCoreHeaderBytes || header.I32(kInfoHeightAt) > 0;
+    const bool bottom_up = header.U32(0) == kCoreHeader || header.I32(kInfoHeightAt) > 0;
     if (!bottom_up)
         return source;
     return QRectF(source.x(), dib.height() - source.y() - source.height(), source.width(),

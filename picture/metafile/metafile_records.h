@@ -5,7 +5,8 @@
 // The numbers the enhanced (MS-EMF) and Windows (MS-WMF) metafile formats give names to, under
 // those names, so that a record can be read side by side with the format documents. Short
 // enumerations are whole; of the record types, only those the renderer plays are listed.
-// The enumerations look alike because each is a table of names and values.
+// The enumerations look alike because each is a table of names and values. The numbers of the
+// bitmaps records embed are the bitmap decoder's (picture/bitmap/bmp_layout.h).
 namespace heightconv::metafile {
 
 // MS-EMF 2.1.1 RecordType.
@@ -331,11 +332,5 @@ enum FamilyFont : std::uint8_t {
     FF_MODERN = 0x03,
 };
 inline constexpr unsigned kFamilyFontShift = 4;
-
-// MS-WMF 2.2.2.2 BitmapCoreHeader and 2.2.2.3 BitmapInfoHeader: the HeaderSize of each, and the
-// BI_RGB compression (MS-WMF 2.1.1.7 Compression).
-inline constexpr std::uint32_t kBitmapCoreHeaderBytes = 12;
-inline constexpr std::uint32_t kBitmapInfoHeaderBytes = 40;
-inline constexpr std::uint32_t BI_RGB = 0x0000;
 
 }  // namespace heightconv::metafile

@@ -8,7 +8,7 @@
 #include <QTransform>
 #include <cstdint>
 
-#include "picture/picture_bytes.h"
+#include "picture/bitmap/picture_bytes.h"
 
 // Reads the fields of a metafile record one after the other, in the order the format documents
 // list them. Every read is checked against the end of the record and throws ReadPastEnd past it.

@@ -1,14 +1,15 @@
-#include "picture/bmp_reader.h"
+#include "picture/bitmap/bmp_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
+#include "picture/bitmap/picture_limits.h"
 #include "picture/picture.h"
-#include "picture/picture_limits.h"
 #include "picture/picture_loading.h"
 #include "picture_checks.h"
 #include "picture_test_support.h"
@@ -103,6 +104,19 @@ std::vector<Variant> Variants() {
             {"16-bit 5-6-5 bit fields",
              layout,
              {{248, 0, 0}, {0, 252, 0}, {0, 0, 248}, {128, 128, 8}, {248, 252, 248}, {}}});
+        // The masks inside the header, where the 108-byte header has them.
+        layout.headerSize = 52;
+        variants.push_back(
+            {"16-bit 5-6-5 bit fields, 52-byte header",
+             layout,
+             {{248, 0, 0}, {0, 252, 0}, {0, 0, 248}, {128, 128, 8}, {248, 252, 248}, {}}});
+        layout.headerSize = 40;
+        layout.masks = {0x7c00, 0x03e0, 0};
+        layout.pixels = {31 << 10, 31 << 5, 31, 16 << 10 | 8 << 5 | 1, 0x7fff, 0};
+        variants.push_back(
+            {"16-bit bit fields, blue mask 0",
+             layout,
+             {{248, 0, 0}, {0, 248, 0}, {0, 0, 0}, {128, 64, 0}, {248, 248, 0}, {}}});
     }
     const std::vector<Rgb> six = {{12, 5, 200}, {255, 0, 0},     {0, 255, 0},
                                   {0, 0, 255},  {255, 255, 255}, {1, 2, 3}};
@@ -117,6 +131,8 @@ std::vector<Variant> Variants() {
         layout.height = 2;
         layout.headerSize = 108;
         variants.push_back({"24-bit, version 4 header", layout, six});
+        layout.headerSize = 56;  // its four masks unused without bit fields
+        variants.push_back({"24-bit, 56-byte header", layout, six});
         layout.headerSize = 40;
         layout.bits = 32;
         // The fourth byte is not alpha in a plain 32-bit bitmap.
@@ -126,10 +142,34 @@ std::vector<Variant> Variants() {
         layout.compression = kBiBitFields;
         layout.masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
         variants.push_back({"32-bit bit fields with alpha", layout, six});
+        layout.headerSize = 56;
+        variants.push_back({"32-bit bit fields with alpha, 56-byte header", layout, six});
         layout.headerSize = 40;
         layout.masks = {0x000000ff, 0x0000ff00, 0x00ff0000};
         layout.pixels = {0x00c8050c, 0x000000ff, 0x0000ff00, 0x00ff0000, 0x00ffffff, 0x00030201};
         variants.push_back({"32-bit bit fields, blue high", layout, six});
+        layout.headerSize = 52;
+        variants.push_back({"32-bit bit fields, blue high, 52-byte header", layout, six});
+    }
+    {
+        BmpLayout layout = PaletteLayout(3, 2, 8, Ramp(256), {0, 127, 255, 64, 200, 1});
+        layout.headerSize = 52;
+        variants.push_back({"8-bit, 52-byte header, colour table after it", layout,
+                            FromPalette(layout.palette, layout.pixels)});
+    }
+    {
+        // The pixel offset tells how much of the colour table the header claims is there.
+        BmpLayout layout = PaletteLayout(3, 2, 4, Ramp(16), {0, 5, 15, 9, 1, 2});
+        layout.colorsUsed = 64;
+        variants.push_back({"4-bit claiming 64 colours, holding 16", layout,
+                            FromPalette(layout.palette, layout.pixels)});
+        layout = PaletteLayout(3, 2, 8, {qRgb(1, 2, 3), qRgb(40, 50, 60), qRgb(200, 100, 0)},
+                               {0, 1, 2, 2, 1, 0});
+        layout.colorsUsed = 0;
+        variants.push_back({"8-bit without a colour count, holding 3 colours", layout,
+                            FromPalette(layout.palette, layout.pixels)});
+        layout.palette.clear();
+        variants.push_back({"8-bit without a colour table", layout, std::vector<Rgb>(6)});
     }
     {
         BmpLayout layout;
@@ -198,11 +238,30 @@ TEST(BitmapVariants, FindsThePixelsWhereTheOffsetSays) {
     EXPECT_EQ(ColorsOf(DecodePicture(gap, PictureFormat::Bitmap)),
               (std::vector<Rgb>{{12, 5, 200}, {0, 255, 0}}));
 
-    // An offset inside the header is not believed.
+    // An offset inside the header is refused rather than overruled.
     QByteArray inside = plain;
     inside[10] = 20;
-    EXPECT_EQ(ColorsOf(DecodePicture(inside, PictureFormat::Bitmap)),
-              (std::vector<Rgb>{{12, 5, 200}, {0, 255, 0}}));
+    EXPECT_EQ(MessageOfDecoding(inside, PictureFormat::Bitmap), "Bitmap image is not valid");
+}
+
+TEST(BitmapVariants, CoreHeaderSidesAreUnsignedAndItsRowsBottomUp) {
+    const std::pair<int, int> sides[] = {{1, 40000}, {40000, 1}, {2, 32768}};
+    for (const auto& [width, height] : sides) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        BmpLayout layout;
+        layout.headerSize = 12;
+        layout.width = width;
+        layout.height = height;
+        // Green, but red at the top left and blue at the bottom right.
+        layout.pixels = std::vector<std::uint32_t>(std::size_t(width) * height, 0x00ff00);
+        layout.pixels.front() = 0xff0000;
+        layout.pixels.back() = 0x0000ff;
+        const Picture picture = DecodePicture(MakeBmp(layout), PictureFormat::Bitmap);
+        ASSERT_EQ(picture.Image().size(), QSize(width, height));
+        EXPECT_EQ(PixelColor(picture, 0, 0), (Rgb{255, 0, 0}));
+        EXPECT_EQ(PixelColor(picture, width / 2, height / 2), (Rgb{0, 255, 0}));
+        EXPECT_EQ(PixelColor(picture, width - 1, height - 1), (Rgb{0, 0, 255}));
+    }
 }
 
 // --- Refused bitmaps -------------------------------------------------------------------------
@@ -221,6 +280,19 @@ TEST(BitmapErrors, EachFaultGetsItsMessage) {
         s.bits = 8;
         s.palette = Ramp(256);
         s.pixels = std::vector<std::uint32_t>(6, 1);
+    });
+    const QByteArray core = with([](BmpLayout& s) { s.headerSize = 12; });
+    const QByteArray masks16 = with([](BmpLayout& s) {
+        s.bits = 16;
+        s.compression = kBiBitFields;
+        s.masks = {0xf800, 0x07e0, 0x001f};
+        s.pixels = std::vector<std::uint32_t>(6, 0x1234);
+    });
+    const QByteArray masks32 = with([](BmpLayout& s) {
+        s.bits = 32;
+        s.headerSize = 56;
+        s.compression = kBiBitFields;
+        s.masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
     });
     const QByteArray rle8 = with([](BmpLayout& s) {
         s.bits = 8;
@@ -255,6 +327,22 @@ TEST(BitmapErrors, EachFaultGetsItsMessage) {
         {"300 colours", Patched(palette8, 46, 300), "Bitmap image is not valid"},
         {"RLE top-down", Patched(rle8, 22, static_cast<std::uint32_t>(-2)),
          "Bitmap image is not valid"},
+        // The masks sit at 54, 58 and 62: after a 40-byte header, inside a 56-byte one.
+        {"16-bit blue mask with a bit past 16", Patched(masks16, 62, 0x0100001f),
+         "Bitmap image is not valid"},
+        {"16-bit red mask with a gap", Patched(masks16, 54, 0xf80f), "Bitmap image is not valid"},
+        {"32-bit green mask with a gap", Patched(masks32, 58, 0x00ff00ff),
+         "Bitmap image is not valid"},
+        {"32-bit mask of all ones", Patched(masks32, 62, 0xffffffff), "Bitmap image is not valid"},
+        // The pixels of `good` start at 54 and take 24 bytes, to its end at 78.
+        {"pixel offset in the file header", Patched(good, 10, 10), "Bitmap image is not valid"},
+        {"pixel offset on the info header's last byte", Patched(good, 10, 53),
+         "Bitmap image is not valid"},
+        {"pixel offset past the end of the file", Patched(good, 10, 79),
+         "Bitmap image is not valid"},
+        {"pixel offset at the end of the file", Patched(good, 10, 78), "Stream read error"},
+        {"pixel offset one byte late", Patched(good, 10, 55), "Stream read error"},
+        {"core header 65535 x 65535", Patched(core, 18, 0xffffffff), "Bitmap image is too large"},
         {"100000 x 100000", Patched(Patched(good, 18, 100000), 22, 100000),
          "Bitmap image is too large"},
         {"one row more than the largest file holds",

@@ -98,19 +98,33 @@ TEST(BmpSuite, MatchesTheReferenceRenderings) {
         int tolerance;  // 5-bit channels widen by a shift, the reference scales them
     };
     const Case cases[] = {
-        {"pal1", "pal1", 0},           {"pal1bg", "pal1bg", 0},
-        {"pal4", "pal4", 0},           {"pal4rle", "pal4", 0},
-        {"pal4gs", "pal4gs", 0},       {"pal8", "pal8", 0},
-        {"pal8-0", "pal8", 0},         {"pal8gs", "pal8gs", 0},
-        {"pal8os2", "pal8", 0},        {"pal8rle", "pal8", 0},
-        {"pal8topdown", "pal8", 0},    {"pal8v4", "pal8", 0},
-        {"pal8v5", "pal8", 0},         {"../q/pal8os2sp", "pal8", 0},
-        {"pal8w124", "pal8w124", 0},   {"pal8w125", "pal8w125", 0},
-        {"pal8w126", "pal8w126", 0},   {"rgb24", "rgb24", 0},
-        {"rgb24pal", "rgb24", 0},      {"rgb32", "rgb24", 0},
-        {"rgb32bf", "rgb24", 0},       {"rgb32bfdef", "rgb24", 0},
-        {"rgb16", "rgb16", 7},         {"rgb16bfdef", "rgb16", 7},
-        {"rgb16-565", "rgb16-565", 7}, {"rgb16-565pal", "rgb16-565", 7},
+        {"pal1", "pal1", 0},
+        {"pal1bg", "pal1bg", 0},
+        {"pal4", "pal4", 0},
+        {"pal4rle", "pal4", 0},
+        {"pal4gs", "pal4gs", 0},
+        {"pal8", "pal8", 0},
+        {"pal8-0", "pal8", 0},
+        {"pal8gs", "pal8gs", 0},
+        {"pal8os2", "pal8", 0},
+        {"pal8rle", "pal8", 0},
+        {"pal8topdown", "pal8", 0},
+        {"pal8v4", "pal8", 0},
+        {"pal8v5", "pal8", 0},
+        {"../q/pal8os2sp", "pal8", 0},
+        {"pal8w124", "pal8w124", 0},
+        {"pal8w125", "pal8w125", 0},
+        {"pal8w126", "pal8w126", 0},
+        {"rgb24", "rgb24", 0},
+        {"rgb24pal", "rgb24", 0},
+        {"rgb32", "rgb24", 0},
+        {"rgb32bf", "rgb24", 0},
+        {"rgb32bfdef", "rgb24", 0},
+        {"../q/rgb32h52", "rgb24", 0},
+        {"rgb16", "rgb16", 7},
+        {"rgb16bfdef", "rgb16", 7},
+        {"rgb16-565", "rgb16-565", 7},
+        {"rgb16-565pal", "rgb16-565", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bitmap);
@@ -129,6 +143,15 @@ TEST(BmpSuite, MatchesTheReferenceRenderings) {
         }
         EXPECT_LE(worst, c.tolerance);
     }
+}
+
+// q/rgba32h56.bmp holds the pixels and masks of q/rgba32-2.bmp behind a 56-byte header instead
+// of a 124-byte one; its alpha makes it unlike any reference rendering.
+TEST(BmpSuite, The56ByteHeaderReadsAsTheLongOne) {
+    const Picture short_header = LoadPicture(kBmpSuite + "/q/rgba32h56.bmp");
+    const Picture long_header = LoadPicture(kBmpSuite + "/q/rgba32-2.bmp");
+    ASSERT_EQ(short_header.Image().size(), QSize(127, 64));
+    EXPECT_EQ(testing::ColorsOf(short_header), testing::ColorsOf(long_header));
 }
 
 }  // namespace

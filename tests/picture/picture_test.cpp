@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/error.h"
-#include "picture/picture_limits.h"
+#include "picture/bitmap/picture_limits.h"
 #include "picture/picture_loading.h"
 #include "picture_checks.h"
 #include "picture_test_support.h"

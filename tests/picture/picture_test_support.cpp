@@ -113,6 +113,10 @@ QByteArray MakeDib(const BmpLayout& layout) {
                 out.U32(i < layout.masks.size() ? layout.masks[i] : 0);
             out.U32(0x73524742);  // sRGB
             out.Zeros(layout.headerSize - 40 - 20);
+        } else if (layout.headerSize == 52 || layout.headerSize == 56) {
+            // Three or four masks inside the header, as the 108-byte header starts.
+            for (std::size_t i = 0; i < (layout.headerSize - 40) / 4; ++i)
+                out.U32(i < layout.masks.size() ? layout.masks[i] : 0);
         } else {
             out.Zeros(layout.headerSize - 40);
             if (layout.compression == kBiBitFields) {

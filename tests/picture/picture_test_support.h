@@ -62,7 +62,8 @@ struct BmpLayout {
     std::uint32_t headerSize = 40;
     std::vector<QRgb> palette;
     std::vector<std::uint32_t> pixels;
-    std::vector<std::uint32_t> masks;  // red, green, blue[, alpha]
+    std::vector<std::uint32_t>
+        masks;  // red, green, blue[, alpha]: after a 40-byte header, else in it
     std::uint32_t colorsUsed = 0;
     int planes = 1;
     QByteArray data;

@@ -1,4 +1,4 @@
-#include "picture/bmp_pixels.h"
+#include "picture/bitmap/bmp_pixels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +18,7 @@ int ImageRow(const DibLayout& layout, qint64 stored) {
     return static_cast<int>(layout.topDown ? stored : layout.height - 1 - stored);
 }
 
-// One stored row, of `stride` bytes, into one image row of `width` pixels.
+// One stored row of 4, 16, 24 or 32 bits a pixel into one image row, as wide as the layout.
 void ConvertRow(const std::uint8_t* in, const DibLayout& layout, const PixelMasks& masks,
                 uchar* out) {
     const qint64 width = layout.width;
@@ -135,7 +135,7 @@ void DecodeRows(ByteSource& source, const DibLayout& layout, const PixelMasks& m
 }
 
 void DecodeRuns(ByteSource& source, const DibLayout& layout, QImage& image) {
-    const bool four_bits = layout.compression == kRle4;
+    const bool four_bits = layout.compression == BI_RLE4;
     RunWriter out(image);
     std::uint8_t count = 0;
     std::uint8_t value = 0;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "picture/picture_bytes.h"
+#include "picture/bitmap/picture_bytes.h"
 
 namespace heightconv {
 
@@ -36,7 +36,7 @@ class ByteSource {
 
     InputFile* file_ = nullptr;
     qint64 size_ = 0;
-    const std::uint8_t* window_ = nullptr;  // the bytes from window_at_ on
+    const std::uint8_t* window_ = nullptr;  // the bytes from windowAt_ on
     qint64 windowAt_ = 0;
     qint64 windowSize_ = 0;
     qint64 next_ = 0;  // within the window

@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "picture/bmp_layout.h"
-#include "picture/byte_source.h"
+#include "picture/bitmap/bmp_layout.h"
+#include "picture/bitmap/byte_source.h"
 
 namespace heightconv {
 

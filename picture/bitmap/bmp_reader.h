@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QImage>
 
-#include "picture/byte_source.h"
+#include "picture/bitmap/byte_source.h"
 
 namespace heightconv {
 
@@ -11,15 +11,18 @@ namespace heightconv {
 // Format_Indexed8, each with a full colour table (indices past the file's own table read as
 // black); 24-bit ones as Format_RGB888, 16- and 32-bit ones as Format_RGB32 with any alpha
 // dropped. Pixels run-length data skips are palette index 0. A bitmap 0 pixels wide or high
-// comes back as a null image.
+// comes back as a null image. The pixels start where the file header's offset says, and the
+// colour table holds what fits before them.
 // Throws Error with messages::kBitmapNotValid, kBitmapTooLarge or kStreamReadError.
 QImage DecodeBitmapFile(QByteArrayView file);
 // The same, reading the file as it goes, so that only the decoded pixels are held.
 QImage DecodeBitmapFile(ByteSource& file);
 
 // A device-independent bitmap as a metafile embeds it: the info header with its colour table or
-// masks (`info`), and the pixel bits. Same results and errors as DecodeBitmapFile, with the
-// smaller size limit of pictures inside metafiles.
+// masks (`info`), and the pixel bits. Without a file header's offset, the bits start after the
+// colour table the header claims, or after `info` when that is longer. Otherwise the same
+// results and errors as DecodeBitmapFile, with the smaller size limit of pictures inside
+// metafiles.
 QImage DecodeDib(QByteArrayView info, QByteArrayView bits);
 
 // A packed DIB: info header, colour table and bits in one block.

@@ -5,15 +5,18 @@
 #include <array>
 #include <cstdint>
 
-#include "picture/picture_bytes.h"
+#include "picture/bitmap/picture_bytes.h"
 
 namespace heightconv {
 
 inline constexpr qint64 kBitmapFileHeaderBytes = 14;
 
-// Info header sizes: OS/2 1.x core, Windows 3, OS/2 2.x, Windows 4 and 5.
+// Info header sizes: OS/2 1.x core, Windows 3, Windows 3 followed by its three or four masks
+// (as the start of the Windows 4 header, which programs write), OS/2 2.x, Windows 4 and 5.
 inline constexpr std::uint32_t kCoreHeader = 12;
 inline constexpr std::uint32_t kInfoHeader = 40;
+inline constexpr std::uint32_t kInfoMasksHeader = 52;
+inline constexpr std::uint32_t kInfoAlphaMaskHeader = 56;
 inline constexpr std::uint32_t kOs2Header = 64;
 inline constexpr std::uint32_t kV4Header = 108;
 inline constexpr std::uint32_t kV5Header = 124;
@@ -27,38 +30,55 @@ inline constexpr qint64 kInfoBitCountAt = 14;
 inline constexpr qint64 kInfoCompressionAt = 16;
 inline constexpr qint64 kInfoSizeImageAt = 20;
 inline constexpr qint64 kInfoColorsUsedAt = 32;
-// BITMAPCOREHEADER (OS/2 1.x), whose sides are 16-bit:
+// BITMAPCOREHEADER (OS/2 1.x), whose sides are unsigned 16-bit and whose rows go bottom-up:
 inline constexpr qint64 kCoreWidthAt = 4;
 inline constexpr qint64 kCoreHeightAt = 6;
 inline constexpr qint64 kCorePlanesAt = 8;
 inline constexpr qint64 kCoreBitCountAt = 10;
 
-inline constexpr std::uint32_t kRgb = 0;
-inline constexpr std::uint32_t kRle8 = 1;
-inline constexpr std::uint32_t kRle4 = 2;
-inline constexpr std::uint32_t kBitFields = 3;
+// MS-WMF 2.1.1.7 Compression: how the pixels are stored.
+enum BitmapCompression : std::uint32_t {
+    BI_RGB = 0x0000,
+    BI_RLE8 = 0x0001,
+    BI_RLE4 = 0x0002,
+    BI_BITFIELDS = 0x0003,
+};
+
+// A colour table entry: RGBTRIPLE after the core header, RGBQUAD after the others.
+inline constexpr qint64 kRgbTripleBytes = 3;
+inline constexpr qint64 kRgbQuadBytes = 4;
+// Pixels of up to 8 bits are indices into a colour table, which may have at most 256 entries.
+inline constexpr unsigned kMaxIndexedBits = 8;
+inline constexpr qint64 kMaxColors = qint64{1} << kMaxIndexedBits;
 
 // The most bytes the headers, masks and colour table of a DIB can take.
-inline constexpr qint64 kMaxDibInfoBytes = kV5Header + 256 * 4;
+inline constexpr qint64 kMaxDibInfoBytes = kV5Header + kMaxColors * kRgbQuadBytes;
+
+// Bytes per stored row of `width` uncompressed pixels of `bit_count` bits: rows are padded to
+// 32 bits.
+constexpr qint64 DibStride(qint64 width, qint64 bit_count) {
+    return (width * bit_count + 31) / 32 * 4;
+}
 
 // What the info header of a DIB says, checked. Positions count from the start of the header.
 struct DibLayout {
     qint64 width = 0;
-    qint64 height = 0;  // always positive; see top_down
+    qint64 height = 0;  // never negative; topDown says which row comes first
     bool topDown = false;
     unsigned bitCount = 0;
-    std::uint32_t compression = kRgb;
+    std::uint32_t compression = BI_RGB;
     std::uint32_t headerSize = 0;
     std::uint32_t sizeImage = 0;
     qint64 colors = 0;     // entries in the colour table
     qint64 infoBytes = 0;  // info header, masks and colour table
 
-    bool Rle() const { return compression == kRle8 || compression == kRle4; }
+    bool Rle() const { return compression == BI_RLE8 || compression == BI_RLE4; }
     bool CoreHeader() const { return headerSize == kCoreHeader; }
     // Bytes per stored row of an uncompressed bitmap.
-    qint64 Stride() const { return (width * bitCount + 31) / 32 * 4; }
+    qint64 Stride() const { return DibStride(width, bitCount); }
+    qint64 ColorEntryBytes() const { return CoreHeader() ? kRgbTripleBytes : kRgbQuadBytes; }
     // Where the colour table starts.
-    qint64 ColorsAt() const { return infoBytes - colors * (CoreHeader() ? 3 : 4); }
+    qint64 ColorsAt() const { return infoBytes - colors * ColorEntryBytes(); }
 };
 
 // Checks the info header at `at`. Throws Error, or ReadPastEnd when `in` ends inside it.
@@ -68,8 +88,9 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at);
 class ChannelMask {
   public:
     ChannelMask() = default;
-    // Throws Error for a mask that covers all 32 bits.
-    explicit ChannelMask(std::uint32_t mask);
+    // Throws Error for a mask that covers all 32 bits, has bits past a pixel of `pixel_bits`,
+    // or has gaps between its bits. A mask of 0 gives a channel of 0.
+    ChannelMask(std::uint32_t mask, unsigned pixel_bits);
     std::uint8_t Of(std::uint32_t pixel) const {
         const std::uint32_t value = (pixel & mask_) >> shift_;
         return static_cast<std::uint8_t>(narrow_ > 0 ? value >> narrow_ : value * scale_);

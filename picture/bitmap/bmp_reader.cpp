@@ -1,4 +1,4 @@
-#include "picture/bmp_reader.h"
+#include "picture/bitmap/bmp_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,10 +6,10 @@
 
 #include "core/error.h"
 #include "core/messages.h"
-#include "picture/bmp_layout.h"
-#include "picture/bmp_pixels.h"
-#include "picture/picture_bytes.h"
-#include "picture/picture_limits.h"
+#include "picture/bitmap/bmp_layout.h"
+#include "picture/bitmap/bmp_pixels.h"
+#include "picture/bitmap/picture_bytes.h"
+#include "picture/bitmap/picture_limits.h"
 
 // Bitmaps are decoded here rather than by Qt's reader: it leaves the pixels run-length data
 // skips as the heap had them, and it needs the whole file in memory beside the pixels. Reading
@@ -18,11 +18,18 @@
 namespace heightconv {
 namespace {
 
+// The file header (BITMAPFILEHEADER): the type "BM", the file's size, two reserved words and
+// where the pixels start.
+constexpr std::uint16_t kBitmapFileType = 0x4D42;
+constexpr qint64 kFileSizeAt = 2;
 constexpr qint64 kPixelOffsetAt = 10;
+
+// The colour table a 1-bit image gets; the others get kMaxColors entries.
 constexpr qint64 kEntriesMono = 2;
-constexpr qint64 kEntriesIndexed = 256;
 constexpr qint64 kCoreColorsAt = kBitmapFileHeaderBytes + kCoreHeader;
-constexpr qint64 kCoreEntryBytes = 3;
+
+// A .bmp file says where its pixels start; a DIB, which has no file header, does not.
+enum class PixelStart { FileOffset, AfterColors };
 
 // What a header may ask for before the bitmap is refused as too large.
 struct SizeLimits {
@@ -48,19 +55,52 @@ void CheckSize(const DibLayout& layout, const SizeLimits& limits) {
     }
 }
 
-// An OS/2 1.x bitmap may hold fewer colours than its depth allows, which only its pixel offset
-// tells. Returns whether it does, and shortens the table then.
-bool ShortCoreTable(DibLayout& layout, qint64 offset, qint64 file_size) {
-    if (!layout.CoreHeader() || offset < kCoreColorsAt + kCoreEntryBytes ||
-        offset >= kCoreColorsAt + kCoreEntryBytes * layout.colors || offset > file_size) {
+// Where the pixels of a .bmp file start: where its pixel offset says, which must point past the
+// info header and not past the end of the file. The colour table holds the entries that fit
+// before that, never more than the depth can index.
+qint64 FilePixelsAt(DibLayout& layout, const LittleEndian& in, qint64 file_size) {
+    const std::uint32_t offset = in.U32(kPixelOffsetAt);
+    if (offset < kBitmapFileHeaderBytes + layout.headerSize)
+        throw Error(messages::kBitmapNotValid);
+    if (layout.bitCount <= kMaxIndexedBits) {
+        const qint64 colors_at = layout.ColorsAt();
+        const qint64 room =
+            (offset - kBitmapFileHeaderBytes - colors_at) / layout.ColorEntryBytes();
+        layout.colors =
+            std::min({layout.colors, qint64{1} << layout.bitCount, std::max<qint64>(room, 0)});
+        layout.infoBytes = colors_at + layout.colors * layout.ColorEntryBytes();
+    }
+    // A file cut inside its headers or colour table reads as cut, whatever its offset says.
+    in.Need(0, kBitmapFileHeaderBytes + layout.infoBytes);
+    if (offset > file_size)
+        throw Error(messages::kBitmapNotValid);
+    return offset;
+}
+
+// An OS/2 1.x DIB may hold fewer colours than its depth allows, which only the end of its info
+// block tells. Returns whether it does, and shortens the table then.
+bool ShortCoreTable(DibLayout& layout, qint64 info_end, qint64 file_size) {
+    if (!layout.CoreHeader() || info_end < kCoreColorsAt + kRgbTripleBytes ||
+        info_end >= kCoreColorsAt + kRgbTripleBytes * layout.colors || info_end > file_size) {
         return false;
     }
-    layout.colors = (offset - kCoreColorsAt) / kCoreEntryBytes;
-    layout.infoBytes = kCoreHeader + kCoreEntryBytes * layout.colors;
+    layout.colors = (info_end - kCoreColorsAt) / kRgbTripleBytes;
+    layout.infoBytes = kCoreHeader + kRgbTripleBytes * layout.colors;
     return true;
 }
 
-QImage Decode(ByteSource& source, const SizeLimits& limits) {
+// Where the pixels of a DIB start, made into a file by DecodeDib. A DIB has no pixel offset:
+// its bits follow the colour table the header claims, or the info block it came in when that
+// is longer (the file header's offset points at the end of that block).
+qint64 DibPixelsAt(DibLayout& layout, const LittleEndian& in, qint64 file_size) {
+    const std::uint32_t info_end = in.U32(kPixelOffsetAt);
+    const bool short_table = ShortCoreTable(layout, info_end, file_size);
+    const qint64 colors_end = kBitmapFileHeaderBytes + layout.infoBytes;
+    in.Need(0, colors_end);
+    return short_table || info_end > colors_end ? info_end : colors_end;
+}
+
+QImage Decode(ByteSource& source, const SizeLimits& limits, PixelStart start) {
     return ReportingReadPastEnd([&]() -> QImage {
         // The headers and colour table, which are small; the pixels are read later, in place.
         QByteArray head(std::min(source.Size(), kBitmapFileHeaderBytes + kMaxDibInfoBytes), '\0');
@@ -69,23 +109,16 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
         const LittleEndian in(head);
 
         in.Need(0, kBitmapFileHeaderBytes);
-        if (in.U8(0) != 'B' || in.U8(1) != 'M')
+        if (in.U16(0) != kBitmapFileType)
             throw Error(messages::kBitmapNotValid);
         DibLayout layout = ReadDibLayout(in, kBitmapFileHeaderBytes);
         CheckSize(layout, limits);
-        const std::uint32_t offset = in.U32(kPixelOffsetAt);
-        const bool short_table = ShortCoreTable(layout, offset, source.Size());
-        const qint64 colors_end = kBitmapFileHeaderBytes + layout.infoBytes;
-        in.Need(0, colors_end);
+        const qint64 pixels_at = start == PixelStart::FileOffset
+                                     ? FilePixelsAt(layout, in, source.Size())
+                                     : DibPixelsAt(layout, in, source.Size());
         if (layout.width == 0 || layout.height == 0)
             return {};
 
-        // The pixel offset counts only when it points past the colour table.
-        qint64 pixels_at = colors_end;
-        if (short_table || (offset <= std::uint32_t{std::numeric_limits<std::int32_t>::max()} &&
-                            offset > colors_end)) {
-            pixels_at = offset;
-        }
         // Checked before any pixel memory is taken: a header cannot ask for more than its
         // file holds.
         const qint64 pixel_bytes =
@@ -95,17 +128,16 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
         if (layout.Rle() && pixels_at == source.Size())
             throw Error(messages::kBitmapNotValid);  // no run-length data at all
 
-        const PixelMasks masks = layout.bitCount >= 16
+        const PixelMasks masks = layout.bitCount > kMaxIndexedBits
                                      ? ReadPixelMasks(in, kBitmapFileHeaderBytes, layout)
                                      : PixelMasks{};
         QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
                      DecodedFormat(layout));
         if (image.isNull())
             throw Error(messages::kBitmapTooLarge);
-        if (layout.bitCount <= 8) {
-            image.setColorTable(
-                ReadColorTable(in, kBitmapFileHeaderBytes, layout,
-                               layout.bitCount == 1 ? kEntriesMono : kEntriesIndexed));
+        if (layout.bitCount <= kMaxIndexedBits) {
+            image.setColorTable(ReadColorTable(in, kBitmapFileHeaderBytes, layout,
+                                               layout.bitCount == 1 ? kEntriesMono : kMaxColors));
         }
 
         source.Seek(pixels_at);
@@ -123,11 +155,11 @@ QImage Decode(ByteSource& source, const SizeLimits& limits) {
 
 QImage DecodeBitmapFile(QByteArrayView file) {
     ByteSource source(file);
-    return Decode(source, kFileLimits);
+    return Decode(source, kFileLimits, PixelStart::FileOffset);
 }
 
 QImage DecodeBitmapFile(ByteSource& file) {
-    return Decode(file, kFileLimits);
+    return Decode(file, kFileLimits, PixelStart::FileOffset);
 }
 
 QImage DecodeDib(QByteArrayView info, QByteArrayView bits) {
@@ -136,18 +168,17 @@ QImage DecodeDib(QByteArrayView info, QByteArrayView bits) {
         throw Error(messages::kBitmapTooLarge);
     // As a file: the bits follow the info block, which is where the pixel offset points.
     QByteArray file(kBitmapFileHeaderBytes, '\0');
-    const auto put32 = [&file](int at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
+    const auto put = [&file](qint64 at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
             file[at + i] = static_cast<char>(value >> (8 * i));
     };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(total));
-    put32(kPixelOffsetAt, static_cast<std::uint32_t>(kBitmapFileHeaderBytes + info.size()));
+    put(0, kBitmapFileType, 2);
+    put(kFileSizeAt, static_cast<std::uint32_t>(total), 4);
+    put(kPixelOffsetAt, static_cast<std::uint32_t>(kBitmapFileHeaderBytes + info.size()), 4);
     file.append(info.data(), info.size());
     file.append(bits.data(), bits.size());
     ByteSource source(file);
-    return Decode(source, kMetafileDibLimits);
+    return Decode(source, kMetafileDibLimits, PixelStart::AfterColors);
 }
 
 QImage DecodePackedDib(QByteArrayView dib) {

@@ -1,4 +1,4 @@
-#include "picture/bmp_layout.h"
+#include "picture/bitmap/bmp_layout.h"
 
 #include <bit>
 
@@ -8,9 +8,13 @@
 namespace heightconv {
 namespace {
 
-constexpr qint64 kMasksAt = 40;  // in a Windows 3 header they follow it; later ones hold them
+// The red, green and blue masks, from the start of the info header: after a Windows 3 header,
+// inside the later ones.
+constexpr qint64 kMasksAt = kInfoHeader;
+constexpr qint64 kMaskBytes = 4;
 constexpr qint64 kMaskCount = 3;
-constexpr qint64 kMaxColors = 256;
+constexpr unsigned kMaskBits = 32;
+constexpr std::uint32_t kAllOnes = 0xffffffffu;
 
 // 16-bit pixels without masks: 5 bits each, red highest.
 constexpr std::uint32_t kRed555 = 0x7c00;
@@ -27,15 +31,16 @@ bool KnownEncoding(unsigned bit_count, std::uint32_t compression, std::uint32_t 
     switch (bit_count) {
         case 1:
         case 24:
-            return compression == kRgb;
+            return compression == BI_RGB;
         case 4:
-            return compression == kRgb || compression == kRle4;
+            return compression == BI_RGB || compression == BI_RLE4;
         case 8:
-            return compression == kRgb || compression == kRle8;
+            return compression == BI_RGB || compression == BI_RLE8;
         case 16:
         case 32:
             // For an OS/2 2.x header, 3 is Huffman coding, not bit fields.
-            return compression == kRgb || (compression == kBitFields && header_size != kOs2Header);
+            return compression == BI_RGB ||
+                   (compression == BI_BITFIELDS && header_size != kOs2Header);
         default:
             return false;
     }
@@ -47,7 +52,8 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
     DibLayout layout;
     layout.headerSize = in.U32(at);
     const std::uint32_t size = layout.headerSize;
-    if (size != kCoreHeader && size != kInfoHeader && size != kOs2Header && size != kV4Header &&
+    if (size != kCoreHeader && size != kInfoHeader && size != kInfoMasksHeader &&
+        size != kInfoAlphaMaskHeader && size != kOs2Header && size != kV4Header &&
         size != kV5Header) {
         throw Error(messages::kBitmapNotValid);
     }
@@ -56,9 +62,8 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
     unsigned planes = 0;
     std::uint32_t colors_used = 0;
     if (size == kCoreHeader) {
-        // Signed, as other readers take them; a negative width is refused below.
-        layout.width = in.I16(at + kCoreWidthAt);
-        layout.height = in.I16(at + kCoreHeightAt);
+        layout.width = in.U16(at + kCoreWidthAt);
+        layout.height = in.U16(at + kCoreHeightAt);
         planes = in.U16(at + kCorePlanesAt);
         layout.bitCount = in.U16(at + kCoreBitCountAt);
     } else {
@@ -82,22 +87,24 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
     }
 
     layout.infoBytes = size;
-    if (size == kInfoHeader && layout.compression == kBitFields)
-        layout.infoBytes += kMaskCount * 4;
-    if (layout.bitCount <= 8) {
+    if (size == kInfoHeader && layout.compression == BI_BITFIELDS)
+        layout.infoBytes += kMaskCount * kMaskBytes;
+    if (layout.bitCount <= kMaxIndexedBits) {
         if (colors_used > kMaxColors)
             throw Error(messages::kBitmapNotValid);
         layout.colors = colors_used != 0 ? colors_used : qint64{1} << layout.bitCount;
-        layout.infoBytes += layout.colors * (layout.CoreHeader() ? 3 : 4);
+        layout.infoBytes += layout.colors * layout.ColorEntryBytes();
     }
     return layout;
 }
 
-ChannelMask::ChannelMask(std::uint32_t mask) : mask_(mask) {
-    if (mask == 0xffffffffu)
-        throw Error(messages::kBitmapNotValid);
+ChannelMask::ChannelMask(std::uint32_t mask, unsigned pixel_bits) : mask_(mask) {
     shift_ = mask == 0 ? 0 : std::countr_zero(mask);
     const std::uint32_t top = mask >> shift_;
+    const bool past_pixel = pixel_bits < kMaskBits && mask >> pixel_bits != 0;
+    const bool gaps = (top & (top + 1)) != 0;  // ones from bit 0 up, then only zeros
+    if (mask == kAllOnes || past_pixel || gaps)
+        throw Error(messages::kBitmapNotValid);
     const int width = std::bit_width(top);
     if (width > kChannelBits)
         narrow_ = width - kChannelBits;
@@ -106,20 +113,23 @@ ChannelMask::ChannelMask(std::uint32_t mask) : mask_(mask) {
 }
 
 PixelMasks ReadPixelMasks(const LittleEndian& in, qint64 at, const DibLayout& layout) {
-    if (layout.compression != kBitFields) {
-        if (layout.bitCount == 16)
-            return {ChannelMask(kRed555), ChannelMask(kGreen555), ChannelMask(kBlue555)};
-        return {ChannelMask(kRed888), ChannelMask(kGreen888), ChannelMask(kBlue888)};
+    const unsigned bits = layout.bitCount;
+    if (layout.compression != BI_BITFIELDS) {
+        if (bits == 16)
+            return {ChannelMask(kRed555, bits), ChannelMask(kGreen555, bits),
+                    ChannelMask(kBlue555, bits)};
+        return {ChannelMask(kRed888, bits), ChannelMask(kGreen888, bits),
+                ChannelMask(kBlue888, bits)};
     }
     const qint64 masks_at = at + kMasksAt;
-    return {ChannelMask(in.U32(masks_at)), ChannelMask(in.U32(masks_at + 4)),
-            ChannelMask(in.U32(masks_at + 8))};
+    return {ChannelMask(in.U32(masks_at), bits), ChannelMask(in.U32(masks_at + kMaskBytes), bits),
+            ChannelMask(in.U32(masks_at + 2 * kMaskBytes), bits)};
 }
 
 QList<QRgb> ReadColorTable(const LittleEndian& in, qint64 at, const DibLayout& layout,
                            qsizetype entries) {
     QList<QRgb> table(entries, qRgb(0, 0, 0));
-    const qint64 entry_bytes = layout.CoreHeader() ? 3 : 4;
+    const qint64 entry_bytes = layout.ColorEntryBytes();
     const qint64 table_at = at + layout.ColorsAt();
     for (qint64 i = 0; i < std::min<qint64>(layout.colors, entries); ++i) {
         const qint64 entry = table_at + i * entry_bytes;

@@ -1,4 +1,4 @@
-#include "picture/byte_source.h"
+#include "picture/bitmap/byte_source.h"
 
 #include <algorithm>
 #include <cstring>
