@@ -122,6 +122,12 @@ std::string RasterNotRead(std::string_view reason) {
     return "GDAL cannot read it: " + std::string(reason);
 }
 
+std::string RasterInSubdatasets(std::string_view first_name) {
+    return std::string(kRasterWithoutBand) +
+           " of its own: GDAL opens its rasters by name, such as " + std::string(first_name) +
+           " (with --format gdal)";
+}
+
 std::string RasterBandMissing(int band, int band_count) {
     return "It has no band " + std::to_string(band) + ": its bands are 1 to " +
            std::to_string(band_count);

@@ -76,6 +76,8 @@ inline constexpr char kHgtNameHint[] =
     " (GDAL knows a .hgt tile by its SRTM name, such as N45E006.hgt)";
 inline constexpr char kNoReasonGiven[] = "no reason given";
 inline constexpr char kRasterWithoutBand[] = "It holds no raster band";
+// A container whose rasters GDAL opens by the names of its subdatasets.
+std::string RasterInSubdatasets(std::string_view first_name);
 std::string RasterBandMissing(int band, int band_count);
 std::string RasterSizeRefused(int width, int height, int largest_side);
 inline constexpr char kRasterChanged[] = "The file changed while it was read";

@@ -25,6 +25,9 @@ namespace {
 constexpr std::size_t kValueChunkBytes = std::size_t{2} << 20;
 constexpr char kSrtmExtension[] = ".hgt";
 constexpr char kVirtualFilePrefix[] = "/vsi";
+// GDAL's metadata of a container: where the name of its first raster is.
+constexpr char kSubdatasets[] = "SUBDATASETS";
+constexpr char kFirstSubdataset[] = "SUBDATASET_1_NAME";
 
 // What a band's data type makes of its values.
 enum class ValueKind {
@@ -156,8 +159,10 @@ class GdalMapReader : public RasterMapReader {
     GdalMapReader(const std::string& path, const RasterChoices& choices)
         : path_(path), spare_(OpenDataset(path)) {
         const int band_count = spare_->GetRasterCount();
-        if (band_count < 1)
-            throw Error(messages::kRasterWithoutBand);
+        if (band_count < 1) {
+            const char* part = spare_->GetMetadataItem(kFirstSubdataset, kSubdatasets);
+            throw Error(part ? messages::RasterInSubdatasets(part) : messages::kRasterWithoutBand);
+        }
         if (choices.band < 1 || choices.band > band_count)
             throw Error(messages::RasterBandMissing(choices.band, band_count));
         GDALRasterBand& band = *spare_->GetRasterBand(choices.band);

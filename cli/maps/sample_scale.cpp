@@ -17,8 +17,11 @@ std::uint16_t ScaleSample(double value, double least, double greatest) {
         offset = value / 2 - least / 2;
         width = greatest / 2 - least / 2;
     }
+    double scaled = offset * kLargestSample / width;
+    if (std::isinf(offset * kLargestSample) && std::isfinite(offset))
+        scaled = offset / width * kLargestSample;  // values near the largest doubles
     // The default rounding mode rounds halves to even.
-    const double scaled = std::nearbyint(offset * kLargestSample / width);
+    scaled = std::nearbyint(scaled);
     if (!(scaled > 0))
         return 0;
     if (scaled >= kLargestSample)

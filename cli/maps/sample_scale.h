@@ -16,9 +16,9 @@ struct SampleScale {
 };
 
 // (value - least) x 65535 / (greatest - least) in double precision, rounded to the nearest with
-// ties to even, then clamped to 0..65535: infinities go to either end. When greatest - least
-// overflows, the halves of both sides are used instead, which gives the same ratio. `value` may
-// not be NaN (see SampleRule).
+// ties to even, then clamped to 0..65535: infinities go to either end. Near the largest doubles,
+// where greatest - least or the product would overflow, the halves of the values are used, or
+// the ratio is taken before the product. `value` may not be NaN (see SampleRule).
 std::uint16_t ScaleSample(double value, double least, double greatest);
 
 // How a band's values become samples: scaled, or as they are (values already in 0..65535), with
