@@ -26,7 +26,8 @@ constexpr int kBandRows = 256;
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: gdal_bench_map RAW_PATH SIDE TIFF_PATH [CREATION_OPTION...]\n");
+        std::fprintf(stderr,
+                     "usage: gdal_bench_map RAW_PATH SIDE TIFF_PATH [CREATION_OPTION...]\n");
         return 2;
     }
     const int side = std::atoi(argv[2]);
@@ -35,8 +36,7 @@ int main(int argc, char** argv) {
     for (int i = 4; i < argc; ++i)
         options.AddString(argv[i]);
     GDALDriver* gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
-    GDALDatasetUniquePtr tiff(
-        gtiff->Create(argv[3], side, side, 1, GDT_UInt16, options.List()));
+    GDALDatasetUniquePtr tiff(gtiff->Create(argv[3], side, side, 1, GDT_UInt16, options.List()));
     std::FILE* raw = std::fopen(argv[1], "rb");
     if (!tiff || raw == nullptr)
         Fail(argv[3]);

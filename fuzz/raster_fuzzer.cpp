@@ -56,8 +56,8 @@ RasterChoices ChoicesOf(std::uint8_t selector) {
 
 bool SmallEnough(const char* path) {
     GDALDatasetUniquePtr dataset(GDALDataset::Open(path, GDAL_OF_RASTER));
-    return !dataset || std::int64_t{dataset->GetRasterXSize()} * dataset->GetRasterYSize() <=
-                           kMostCells;
+    return !dataset ||
+           std::int64_t{dataset->GetRasterXSize()} * dataset->GetRasterYSize() <= kMostCells;
 }
 
 // Every band and every block, as tiles reads them; a second band object reads the first band

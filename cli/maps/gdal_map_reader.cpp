@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cli/maps/gdal_library.h"
@@ -53,7 +55,8 @@ bool EndsWithNoCase(const std::string& text, std::string_view end) {
 std::string OpenFailure(const std::string& path) {
     const std::string reason = LastGdalError();
     if (!path.starts_with(kVirtualFilePrefix) && path.find(':') == std::string::npos) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not waiting for a writer, should the path be a pipe.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return FileErrorMessage(errno, true, path);
         ::close(fd);

@@ -51,6 +51,10 @@ TEST(RasterTilesTest, UInt16GeoTiffsGiveTheBlocksOfTheSameSamplesInAPng) {
     }
     EXPECT_EQ(scratch.Read("big-endian-lzw.tif").substr(0, 2), "MM");
     EXPECT_EQ(scratch.Read("striped.tif").substr(0, 2), "II");
+    // Reading leaves nothing beside the rasters (GDAL may keep what it learns in .aux.xml files).
+    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"big-endian-lzw", "big-endian-lzw.tif",
+                                                         "map.png", "png", "striped", "striped.tif",
+                                                         "tiled-deflate", "tiled-deflate.tif"}));
 }
 
 // 600 x 520 of MixedSample in four quarters of 300 x 260, each placed by its georeferencing.
