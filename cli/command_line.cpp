@@ -86,6 +86,12 @@ void ParseCommandWords(const Command& form, const std::vector<std::string>& word
         } else {
             throw UsageError("Option '--" + name + "' needs a value", command);
         }
+        if (name == kScaleOption && line.options[name] != kAutoScale) {
+            if (i + 1 == words.size())
+                throw UsageError("Option '--scale' needs two values, LEAST GREATEST, or auto",
+                                 command);
+            line.options[name] += " " + words[++i];
+        }
     }
     if (line.help)
         return;

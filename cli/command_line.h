@@ -22,12 +22,18 @@ inline constexpr char kNameOption[] = "name";
 inline constexpr char kEdgeOption[] = "edge";
 inline constexpr char kJobsOption[] = "jobs";
 inline constexpr char kShardOption[] = "shard";
+inline constexpr char kBandOption[] = "band";
+inline constexpr char kScaleOption[] = "scale";
+inline constexpr char kNodataSampleOption[] = "nodata-sample";
 inline constexpr char kQuietFlag[] = "quiet";
 inline constexpr char kSkipExistingFlag[] = "skip-existing";
 inline constexpr char kDefaultModifier[] = "18";
 inline constexpr char kDefaultRawBase[] = "-8192";
 inline constexpr char kDefaultFirstByte[] = "22";
 inline constexpr char kDefaultSecondByte[] = "23";
+
+// --scale takes two words, LEAST GREATEST, as gdal_translate's -scale does, or this one.
+inline constexpr char kAutoScale[] = "auto";
 
 // The operand that stands for standard input or output, as in coreutils and GDAL.
 inline constexpr char kStandardStream[] = "-";
@@ -59,7 +65,8 @@ struct CommandLine {
 };
 
 // Commands take their operands in a fixed order and options anywhere after the command, as
-// "--name value" or "--name=value", and flags as "--name" (stored with the value "");
+// "--name value" or "--name=value", and flags as "--name" (stored with the value ""); --scale
+// takes a second word unless its first is "auto", and keeps both as "LEAST GREATEST";
 // "--" ends the options and "-" alone is an operand. Throws UsageError, suggesting the nearest
 // command or option for one it does not know.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

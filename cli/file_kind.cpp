@@ -14,7 +14,7 @@
 namespace heightconv::cli {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FileKind>, 8> kKinds{{
+constexpr std::array<std::pair<std::string_view, FileKind>, 13> kKinds{{
     {".bmp", FileKind::Bitmap},
     {".ico", FileKind::ShowOnly},
     {".emf", FileKind::ShowOnly},
@@ -23,6 +23,11 @@ constexpr std::array<std::pair<std::string_view, FileKind>, 8> kKinds{{
     {".raw", FileKind::Raw},
     {".r16", FileKind::Raw},
     {".bin", FileKind::Raw},
+    {".tif", FileKind::Raster},
+    {".tiff", FileKind::Raster},
+    {".hgt", FileKind::Raster},
+    {".asc", FileKind::Raster},
+    {".vrt", FileKind::Raster},
 }};
 
 }  // namespace
@@ -44,8 +49,10 @@ FileKind FileKindOf(const std::string& path) {
 
 FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
                        std::initializer_list<std::string_view> formats) {
-    if (line.Has(kFormatOption))
-        return FileKindOf("file." + ReadChoiceOption(line, kFormatOption, formats, ""));
+    if (line.Has(kFormatOption)) {
+        const std::string format = ReadChoiceOption(line, kFormatOption, formats, "");
+        return format == kGdalFormat ? FileKind::Raster : FileKindOf("file." + format);
+    }
     if (operand != kStandardStream)
         return FileKindOf(operand);
     std::string listed;

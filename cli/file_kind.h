@@ -14,6 +14,7 @@ enum class FileKind {
     ShowOnly,  // .ico, .emf, .wmf: pictures the window can show but not sample
     Png,       // .png: picture levels when 8-bit, raw samples when 16-bit grey
     Raw,       // .raw, .r16, .bin: little-endian 16-bit samples
+    Raster,    // .tif, .tiff, .hgt, .asc, .vrt, or anything GDAL opens with --format gdal
     Other,
 };
 
@@ -33,8 +34,10 @@ FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
 inline constexpr char kBitmapFormat[] = "bmp";
 inline constexpr char kPngFormat[] = "png";
 inline constexpr char kRawFormat[] = "raw";
+inline constexpr char kGdalFormat[] = "gdal";
 
-inline constexpr char kConvertInputs[] = ".bmp, .png, .raw, .r16 or .bin";
+inline constexpr char kConvertInputs[] =
+    ".bmp, .png, .raw, .r16, .bin, .tif, .tiff, .hgt, .asc or .vrt";
 inline constexpr char kListingInputs[] = ".bmp or an 8-bit .png";
 inline constexpr char kExportOutputs[] = ".png, .raw, .r16 or .bin";
 

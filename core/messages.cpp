@@ -1,5 +1,8 @@
 #include "core/messages.h"
 
+#include <array>
+#include <charconv>
+
 namespace heightconv::messages {
 namespace {
 
@@ -13,6 +16,13 @@ std::string Place(int x, int y) {
 
 std::string MapSize(int width, int height) {
     return std::to_string(width) + " × " + std::to_string(height);
+}
+
+// The shortest text that reads back as the same double, so that a range can be typed back.
+std::string NumberText(double value) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    return {text.data(), end};
 }
 
 }  // namespace
@@ -102,6 +112,60 @@ std::string OutputIsInput(std::string_view input) {
 
 std::string BlockName(int bx, int by) {
     return "block " + Place(bx, by);
+}
+
+std::string RasterNotOpened(std::string_view reason) {
+    return "GDAL cannot open it: " + std::string(reason);
+}
+
+std::string RasterNotRead(std::string_view reason) {
+    return "GDAL cannot read it: " + std::string(reason);
+}
+
+std::string RasterInSubdatasets(std::string_view first_name) {
+    return std::string(kRasterWithoutBand) +
+           " of its own: GDAL opens its rasters by name, such as " + std::string(first_name) +
+           " (with --format gdal)";
+}
+
+std::string RasterBandMissing(int band, int band_count) {
+    return "It has no band " + std::to_string(band) + ": its bands are 1 to " +
+           std::to_string(band_count);
+}
+
+std::string RasterSizeRefused(int width, int height, int largest_side) {
+    return "The raster is " + MapSize(width, height) + " cells: its sides must be 1 to " +
+           std::to_string(largest_side);
+}
+
+std::string RasterValuesNotHeights(std::string_view data_type) {
+    return "Its values are " + std::string(data_type) + ", complex numbers, which are no heights";
+}
+
+std::string RasterNeedsScale(std::string_view data_type,
+                             std::optional<std::pair<double, double>> range) {
+    const std::string start = "A raster of " + std::string(data_type) +
+                              " values needs --scale LEAST GREATEST to make 16-bit samples: ";
+    if (!range)
+        return start + "every cell is nodata, so any range does, for example --scale 0 1";
+    if (range->first == range->second) {
+        // A range that holds the one value at an end: a flat map stays flat.
+        const double value = range->first;
+        const std::string example = value > 0   ? "0 " + NumberText(value)
+                                    : value < 0 ? NumberText(value) + " 0"
+                                                : "0 1";
+        return start + "every valid cell is " + NumberText(value) + ", for example --scale " +
+               example;
+    }
+    const std::string least = NumberText(range->first);
+    const std::string greatest = NumberText(range->second);
+    return start + "its values go from " + least + " to " + greatest + ", for example --scale " +
+           least + " " + greatest + " (or --scale auto)";
+}
+
+std::string AutoScaleOfOneValue(double value) {
+    return "Every valid cell is " + NumberText(value) +
+           ", so --scale auto finds no range: give --scale LEAST GREATEST";
 }
 
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Every text with which a command of either program fails: the window shows it in its error
 // display, heightconv-cli on standard error. Texts that name a value are functions.
@@ -68,6 +69,29 @@ std::string OutputIsInput(std::string_view input);
 inline constexpr char kStandardInputTooLarge[] = "File too large";
 std::string BlockName(int bx, int by);  // "block (2, 1)", which a failure names
 inline constexpr char kCannotWriteStandardOutput[] = "Cannot write to standard output";
+
+// --- rasters read through GDAL, and scaled samples (heightconv-cli) ----------------------------
+std::string RasterNotOpened(std::string_view reason);  // GDAL's own reason
+std::string RasterNotRead(std::string_view reason);
+inline constexpr char kHgtNameHint[] =
+    " (GDAL knows a .hgt tile by its SRTM name, such as N45E006.hgt)";
+inline constexpr char kNoReasonGiven[] = "no reason given";
+inline constexpr char kRasterWithoutBand[] = "It holds no raster band";
+// A container whose rasters GDAL opens by the names of its subdatasets.
+std::string RasterInSubdatasets(std::string_view first_name);
+std::string RasterBandMissing(int band, int band_count);
+std::string RasterSizeRefused(int width, int height, int largest_side);
+inline constexpr char kRasterChanged[] = "The file changed while it was read";
+std::string RasterValuesNotHeights(std::string_view data_type);
+// `range`, when there is one, holds the least and greatest valid values.
+std::string RasterNeedsScale(std::string_view data_type,
+                             std::optional<std::pair<double, double>> range);
+inline constexpr char kLevelsNotScaled[] =
+    "It holds 8-bit picture levels, which the picture rule converts: --scale and "
+    "--nodata-sample are for 16-bit samples and elevations";
+inline constexpr char kAutoScaleWithoutValues[] =
+    "Every cell is nodata, so --scale auto finds no range: give --scale LEAST GREATEST";
+std::string AutoScaleOfOneValue(double value);
 
 // --- heightconv-cli notes: not failures, said on stderr after the file's name ------------------
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used);

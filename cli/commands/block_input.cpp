@@ -1,10 +1,15 @@
 #include "cli/commands/block_input.h"
 
 #include <QFile>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
+#include "cli/maps/picture_map_reader.h"
 #include "cli/maps/png_file.h"
+#include "cli/maps/scaled_map_reader.h"
+#include "core/error.h"
 #include "core/messages.h"
 #include "core/raw_height_file.h"
 #include "picture/picture.h"
@@ -26,11 +31,55 @@ void NoteLargerPicture(const InputOperand& input, int width, int height, std::os
         WriteNote(notes, input.Name(), messages::PictureLargerThanBlock(width, height));
 }
 
-BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order, HeightStore& store,
-                          std::ostream& notes) {
+// The scale that --scale names, the range of `whole_input` for auto.
+SampleScale ChosenScale(const ScaleChoice& choice, const std::function<ValueRange()>& whole_input) {
+    return choice.mode == ScaleMode::Auto ? AutoScale(whole_input()) : choice.given;
+}
+
+// Cells (x, y) with x < width and y < height through the scale; those beyond stay 0.
+void ScaleSamples(SampleGrid& samples, int width, int height, const SampleScale& scale) {
+    const auto table = MakeSampleTable({scale, std::nullopt, 0});
+    for (int x = 0; x < std::min(width, kBlockSize); ++x) {
+        for (int y = 0; y < std::min(height, kBlockSize); ++y)
+            samples[x][y] = (*table)[samples[x][y]];
+    }
+}
+
+// Cells of a band's block into a grid [x][y], 0 beyond the cells present.
+template <class Cell, class Grid>
+void PlaceBlock(const BandBlock<Cell>& block, Grid& grid) {
+    for (int x = 0; x < kBlockSize; ++x) {
+        for (int y = 0; y < kBlockSize; ++y) {
+            const bool present = y < block.lines && x < block.cellsPerLine;
+            grid[x][y] = present ? block.first[y * block.lineStride + x] : 0;
+        }
+    }
+}
+
+BlockContent ReadRasterBlock(const InputOperand& input, RasterChoices choices, HeightStore& store,
+                             std::ostream& notes) {
+    choices.firstBlockOnly = true;
+    const auto map = OpenRasterMap(input.Path(), choices);
+    const auto band = map->NewBand();
+    map->ReadBand(0, *band);
+    NoteLargerPicture(input, map->RasterWidth(), map->RasterHeight(), notes);
+    if (map->HoldsSamples()) {
+        PlaceBlock(band->SampleBlock(0, 0), store.RawSamples);
+        return BlockContent::Samples;
+    }
+    PlaceBlock(band->LevelBlock(0, 0), store.Heightmap);
+    return BlockContent::Levels;
+}
+
+BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order, const ScaleChoice& scale,
+                          HeightStore& store, std::ostream& notes) {
     ReadRawHeightFile(store.RawSamples, input.Path());
     if (order == SampleOrder::Rows)
         PlaceRowsAsColumns(store.RawSamples);
+    if (scale.mode != ScaleMode::None) {
+        ScaleSamples(store.RawSamples, kBlockSize, kBlockSize,
+                     ChosenScale(scale, [&] { return SampleRangeOfRawFile(input.Path()); }));
+    }
     std::error_code unknown;
     const auto size = std::filesystem::file_size(input.Path(), unknown);
     if (!unknown && size > kRawHeightFileSize) {
@@ -44,9 +93,11 @@ BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order, HeightSt
 }  // namespace
 
 BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder order,
-                       HeightStore& store, std::ostream& notes) {
+                       const RasterChoices& choices, HeightStore& store, std::ostream& notes) {
+    if (kind == FileKind::Raster)
+        return ReadRasterBlock(input, choices, store, notes);
     if (kind == FileKind::Raw)
-        return ReadRawBlock(input, order, store, notes);
+        return ReadRawBlock(input, order, choices.scale, store, notes);
     if (kind == FileKind::Bitmap) {
         const Picture picture =
             LoadPicture(QFile::decodeName(input.Path().c_str()), PictureFormat::Bitmap);
@@ -55,6 +106,13 @@ BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder ord
         return BlockContent::Levels;
     }
     PngContent png = ReadPngFile(input.Path());
+    if (choices.scale.mode != ScaleMode::None && !png.holdsSamples)
+        throw Error(messages::kLevelsNotScaled);
+    if (png.holdsSamples && choices.scale.mode != ScaleMode::None) {
+        ScaleSamples(*png.samples, png.width, png.height, ChosenScale(choices.scale, [&] {
+            return SampleRangeOf(*OpenPngMap(input.Path()));
+        }));
+    }
     NoteLargerPicture(input, png.width, png.height, notes);
     if (png.holdsSamples) {
         store.RawSamples = *png.samples;

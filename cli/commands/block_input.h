@@ -4,6 +4,7 @@
 
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
+#include "cli/maps/gdal_map_reader.h"
 #include "cli/option_values.h"
 #include "core/height_store.h"
 
@@ -17,10 +18,11 @@ enum class BlockContent {
 
 // Reads the top-left 256 x 256 cells of `input` as convert and listing take them: a bitmap or
 // an 8-bit PNG as "Open Picture" and "Parse image" do, a 16-bit grey PNG's pixel (x, y) as the
-// sample of cell (x, y), a raw file's first 65,536 samples in `order`. Cells beyond a smaller
-// picture read as 0. When the input holds more than one block, says so on `notes`. Throws
-// Error (the caller names the file).
+// sample of cell (x, y), a raw file's first 65,536 samples in `order`, a raster through the
+// GDAL map reader. Samples go through `choices.scale` (auto: the range of the whole input).
+// Cells beyond a smaller picture read as 0. When the input holds more than one block, says so
+// on `notes`. Throws Error (the caller names the file).
 BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder order,
-                       HeightStore& store, std::ostream& notes);
+                       const RasterChoices& choices, HeightStore& store, std::ostream& notes);
 
 }  // namespace heightconv::cli

@@ -5,6 +5,7 @@
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
+#include "cli/sample_options.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
@@ -25,6 +26,11 @@ tells:
                   upper height = raw base + 8 × round(sample / 64), ties to even
                   (16-bit colour PNGs are refused)
   .raw .r16 .bin  65,536 little-endian 16-bit samples, then the raw rule
+  .tif .tiff .hgt .asc .vrt
+                  a raster read through GDAL (GeoTIFF, SRTM tile, Esri ASCII grid, VRT; with
+                  --format gdal any raster GDAL opens): its first band, its georeferencing
+                  ignored. UInt16 values are samples (raw rule), Byte values levels (picture
+                  rule); Int16, Int32, UInt32, Float32 and Float64 values need --scale
 Cells beyond a smaller picture read as 0. Every lower height is its upper height less 32;
 heights wrap to 16 bits. .ico, .emf and .wmf cannot be sampled and are refused. Only the first
 block of a larger input is used, as the window does, with a note on stderr: "tiles" converts a
@@ -41,8 +47,16 @@ Options:
                      columns - the first 256 samples fill column x = 0, as the window reads
                      rows    - the first 256 samples fill row y = 0, as most terrain tools write
                      (refused for pictures, which have their own)
-  --format bmp|png|raw
+  --format bmp|png|raw|gdal
                      INPUT's kind, whatever its name says
+  --scale LEAST GREATEST, --scale auto
+                     values to samples, as gdal_translate -scale: v becomes
+                     (v - LEAST) × 65535 / (GREATEST - LEAST), rounded to the nearest (ties to
+                     even), clamped to 0..65535; auto takes the least and greatest valid value
+                     of the whole input. For rasters, 16-bit grey PNGs and raw files
+  --band N           the raster's band, counted from 1 (default 1)
+  --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
+                     --scale auto leaves out
 Integers are read as the window reads its fields: decimal, or hex after "$", "x" or "0x",
 within 32 bits (hex: up to eight digits, "$FFFFFFFF" is -1). Of the modifier and the raw base
 the low 16 bits count, of each byte the low 8: unlike the window's boxes, nothing pulls them
@@ -50,12 +64,13 @@ into a range (the window clamps the modifier to 1..255 when its box loses the fo
 
 Examples: heightconv-cli convert terrain.r16 terrain.conv --layout rows --raw-base 0
           heightconv-cli convert - terrain.conv --format png < heights.png
+          heightconv-cli convert N45E006.hgt terrain.conv --scale -500 8500
 )";
 
 void RunConvert(const CommandLine& line, const CommandStreams& streams) {
     const std::string& output = line.operands[1];
     const FileKind kind =
-        KindOfOperand(line, line.operands[0], {kBitmapFormat, kPngFormat, kRawFormat});
+        KindOfOperand(line, line.operands[0], {kBitmapFormat, kPngFormat, kRawFormat, kGdalFormat});
     if (kind == FileKind::Other)
         RefuseExtension(line.operands[0], kConvertInputs);
     if (kind == FileKind::ShowOnly)
@@ -64,6 +79,7 @@ void RunConvert(const CommandLine& line, const CommandStreams& streams) {
         RefuseOptionValue(line, kLayoutOption,
                           "is for raw files only: a picture has its own order");
     const SampleOrder order = ReadLayoutOption(line);
+    const RasterChoices choices = ReadSampleOptions(line, kind);
     const std::int32_t modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
     const std::int32_t raw_base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
     const HeaderBlock header = ReadHeaderOptions(line);
@@ -71,8 +87,9 @@ void RunConvert(const CommandLine& line, const CommandStreams& streams) {
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();
-    const BlockContent content = ForFile(
-        input.Name(), [&] { return ReadBlock(input, kind, order, *store, streams.messages); });
+    const BlockContent content = ForFile(input.Name(), [&] {
+        return ReadBlock(input, kind, order, choices, *store, streams.messages);
+    });
     store->HeaderWords = header;
     if (content == BlockContent::Samples)
         ConvertRawSamples(*store, raw_base);
@@ -88,9 +105,9 @@ const Command& ConvertCommand() {
         "convert",
         {"INPUT", "OUTPUT"},
         {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption,
-         kFormatOption},
+         kFormatOption, kScaleOption, kBandOption, kNodataSampleOption},
         {},
-        "make a conversion file from a picture or raw samples",
+        "make a conversion file from a picture, raw samples or a raster",
         kHelp,
         RunConvert,
     };

@@ -36,7 +36,7 @@ void RunListing(const CommandLine& line, const CommandStreams& streams) {
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();
     const BlockContent content = ForFile(input.Name(), [&] {
-        return ReadBlock(input, kind, SampleOrder::Columns, *store, streams.messages);
+        return ReadBlock(input, kind, SampleOrder::Columns, {}, *store, streams.messages);
     });
     if (content == BlockContent::Samples)
         throw FileFailure(input.Name(), messages::kSamplesNotLevels);

@@ -6,11 +6,14 @@
 #include "cli/command_table.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
+#include "cli/maps/gdal_map_reader.h"
 #include "cli/maps/picture_map_reader.h"
 #include "cli/maps/raw_map_reader.h"
+#include "cli/maps/scaled_map_reader.h"
 #include "cli/maps/tile_jobs.h"
 #include "cli/maps/tile_progress.h"
 #include "cli/option_values.h"
+#include "cli/sample_options.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/file_io.h"
@@ -29,9 +32,16 @@ settings for every block. INPUT's kind by its extension (any case) or --format:
                   --layout, since the file says neither
   .png (16-bit grey)  raw rule;  .png (8-bit)  picture rule
   .bmp            picture rule
-Raw files and non-interlaced PNGs are read 256 rows (or columns) at a time, so memory does not
-grow with the map; a bitmap or an interlaced PNG is decoded whole first. PNGs go up to
-16,384 × 16,384 pixels. INPUT "-" reads standard input (give --format).
+  .tif .tiff .hgt .asc .vrt
+                  a raster through GDAL (with --format gdal, any raster GDAL opens): its first
+                  band, cell (x, y) of its pixel grid as the map's; UInt16 values are samples
+                  (raw rule), Byte values levels (picture rule); Int16, Int32, UInt32, Float32
+                  and Float64 values need --scale
+Raw files, rasters and non-interlaced PNGs are read 256 rows (or columns) at a time, so memory
+does not grow with the map (GDAL's block cache stays at 32 MiB unless GDAL_CACHEMAX says
+otherwise); a bitmap or an interlaced PNG is decoded whole first. PNGs go up to
+16,384 × 16,384 pixels, rasters up to 1,048,576 a side. INPUT "-" reads standard input (give
+--format).
 
 Options:
   --size WxH         a raw map's width and height in samples; must match the file's length
@@ -39,8 +49,17 @@ Options:
                      a raw map's order: rows - sample y × WIDTH + x (row y = 0 first);
                      columns - sample x × HEIGHT + y (column x = 0 first, as the window reads
                      a block). Both are refused for pictures, which have their own.
-  --format bmp|png|raw
+  --format bmp|png|raw|gdal
                      INPUT's kind, whatever its name says
+  --scale LEAST GREATEST, --scale auto
+                     values to samples, as gdal_translate -scale: v becomes
+                     (v - LEAST) × 65535 / (GREATEST - LEAST), rounded to the nearest (ties to
+                     even), clamped to 0..65535; auto takes the least and greatest valid value
+                     of the whole map, in a first pass. For rasters, 16-bit grey PNGs and raw
+                     files
+  --band N           the raster's band, counted from 1 (default 1)
+  --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
+                     --scale auto leaves out
   --name PATTERN     file name within OUTDIR (default "{x}_{y}.conv"): {x} and {y} become the
                      block's column and row from 0, {x:03} pads the column with zeros to 3
                      digits so that names sort in order, and "/" makes folders
@@ -68,6 +87,7 @@ failure names the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk
 Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
           heightconv-cli tiles world.png blocks --edge pad --name 'terrain_{x:03}_{y:03}.conv'
           heightconv-cli tiles world.r16 /shared/blocks --size 4096x4096 --layout rows --shard 3/8
+          heightconv-cli tiles alps.vrt blocks --scale 0 4800 --edge pad
 )";
 
 constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
@@ -109,7 +129,7 @@ int DefaultJobs() {
 // A raw file says neither its size nor its order, and a wrong guess transposes the map
 // silently: both must be given. A picture has its own, so giving them is a mistake.
 std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
-                                   const InputOperand& input) {
+                                   const InputOperand& input, const RasterChoices& choices) {
     const bool has_size = line.Has(kSizeOption);
     const bool has_layout = line.Has(kLayoutOption);
     if (kind != FileKind::Raw) {
@@ -119,8 +139,12 @@ std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
                 "its own size and order",
                 line.command);
         }
-        return ForFile(input.Name(), [&] {
-            return kind == FileKind::Png ? OpenPngMap(input.Path()) : OpenBitmapMap(input.Path());
+        return ForFile(input.Name(), [&]() -> std::unique_ptr<MapReader> {
+            if (kind == FileKind::Raster)
+                return OpenRasterMap(input.Path(), choices);
+            if (kind == FileKind::Png)
+                return OpenScaledMap([&] { return OpenPngMap(input.Path()); }, choices.scale);
+            return OpenBitmapMap(input.Path());
         });
     }
     if (!has_size || !has_layout) {
@@ -131,9 +155,13 @@ std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
     const std::pair<int, int> size = ReadSizeOption(line, kSizeOption, kMaxRawSide);
     const SampleOrder order = ReadLayoutOption(line);
     return ForFile(input.Name(), [&] {
-        return OpenRawMap(
-            input.Path(), size.first, size.second,
-            order == SampleOrder::Rows ? BandDirection::Rows : BandDirection::Columns);
+        return OpenScaledMap(
+            [&] {
+                return OpenRawMap(
+                    input.Path(), size.first, size.second,
+                    order == SampleOrder::Rows ? BandDirection::Rows : BandDirection::Columns);
+            },
+            choices.scale);
     });
 }
 
@@ -187,9 +215,11 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     TileJobSettings settings;
     settings.folder = FolderOperand(line.operands[1]);
     const FileKind kind =
-        KindOfOperand(line, line.operands[0], {kBitmapFormat, kPngFormat, kRawFormat});
-    if (kind != FileKind::Raw && kind != FileKind::Png && kind != FileKind::Bitmap)
+        KindOfOperand(line, line.operands[0], {kBitmapFormat, kPngFormat, kRawFormat, kGdalFormat});
+    if (kind != FileKind::Raw && kind != FileKind::Png && kind != FileKind::Bitmap &&
+        kind != FileKind::Raster)
         RefuseExtension(line.operands[0], kConvertInputs);
+    const RasterChoices choices = ReadSampleOptions(line, kind);
     const NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
     const EdgePolicy edge = ReadEdge(line);
     settings.jobs = line.Has(kJobsOption)
@@ -205,7 +235,7 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
 
     const InputOperand input(line.operands[0]);
     settings.inputName = input.Name();
-    const std::unique_ptr<MapReader> map = OpenMap(line, kind, input);
+    const std::unique_ptr<MapReader> map = OpenMap(line, kind, input, choices);
     settings.grid =
         ForFile(input.Name(), [&] { return PlanTiles(map->Width(), map->Height(), edge); });
     if (!pattern.NamesEveryBlockApart(settings.grid.columns, settings.grid.rows)) {
@@ -252,7 +282,8 @@ const Command& TilesCommand() {
         "tiles",
         {"INPUT", "OUTDIR"},
         {kSizeOption, kLayoutOption, kFormatOption, kNameOption, kEdgeOption, kJobsOption,
-         kShardOption, kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption},
+         kShardOption, kScaleOption, kBandOption, kNodataSampleOption, kModifierOption,
+         kRawBaseOption, kFirstByteOption, kSecondByteOption},
         {kQuietFlag, kSkipExistingFlag},
         "make one conversion file per 256 × 256 block of a large map",
         kHelp,

@@ -169,14 +169,14 @@ const FailureCase kFailureCases[] = {
      "in.tga",
      "x",
      {},
-     "in.tga: Cannot use the extension .tga: use .bmp, .png, .raw, .r16 or .bin, or name the "
-     "kind with --format"},
+     "in.tga: Cannot use the extension .tga: use .bmp, .png, .raw, .r16, .bin, .tif, .tiff, .hgt, "
+     ".asc or .vrt, or name the kind with --format"},
     {"no extension",
      "heights",
      "x",
      {},
-     "heights: Cannot use a file without an extension: use .bmp, .png, .raw, .r16 or .bin, or "
-     "name the kind with --format"},
+     "heights: Cannot use a file without an extension: use .bmp, .png, .raw, .r16, .bin, .tif, "
+     ".tiff, .hgt, .asc or .vrt, or name the kind with --format"},
     {"icon", "in.ICO", "x", {}, "in.ICO: Can only modify an image if it contains a bitmap"},
     {"metafile", "in.emf", "x", {}, "in.emf: Can only modify an image if it contains a bitmap"},
     {"short raw file", "in.raw", kRaw.substr(0, 131071), {}, "in.raw: Read beyond end of file"},
@@ -224,7 +224,7 @@ const FailureCase kFailureCases[] = {
      "in.raw",
      kRaw,
      {"--format", "tga"},
-     "Option '--format' takes bmp, png or raw, not 'tga'",
+     "Option '--format' takes bmp, png, raw or gdal, not 'tga'",
      kUsage},
     {"16-bit colour PNG",
      "in.png",

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace heightconv::cli {
+
+// GDAL's block cache unless the user sets GDAL_CACHEMAX: enough for the blocks that a band
+// crosses, small enough that memory does not grow with the map.
+inline constexpr std::int64_t kGdalCacheBytes = std::int64_t{32} << 20;
+
+// Readies GDAL once per process: its drivers, its block cache, and its messages, which reach
+// the console only with HEIGHTCONV_DIAGNOSTICS set (as for the window); otherwise the user hears
+// of them only through the failure that names the file.
+void UseGdal();
+
+// GDAL's last error on this thread, on one line; kNoReasonGiven when it gave none.
+std::string LastGdalError();
+
+}  // namespace heightconv::cli
