@@ -48,21 +48,22 @@ std::uint8_t Channel(double value) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-// The heights around each pixel of a row, as the shading reads them: a neighbour beyond the
-// picture or in a block not shown reads as the pixel itself, so that edges stay unshaded.
+// The heights around a pixel, as the shading reads them. A neighbour beyond the picture is its
+// nearest pixel on the edge, so that the edge is shaded as ground going on; one in a block not
+// shown is, in turn, the neighbour across alone, the one down alone, or the pixel itself.
 class Neighbourhood {
   public:
     explicit Neighbourhood(const PreviewCanvas& canvas) : canvas_(canvas) {}
 
     double At(int px, int py, int dx, int dy) const {
-        const int nx = px + dx;
-        const int ny = py + dy;
         const auto& plan = canvas_.Plan();
-        if (nx < 0 || ny < 0 || nx >= plan.Width() || ny >= plan.Height() ||
-            !canvas_.Shown(nx, ny)) {
-            return canvas_.HeightAt(px, py);
+        const int nx = std::clamp(px + dx, 0, plan.Width() - 1);
+        const int ny = std::clamp(py + dy, 0, plan.Height() - 1);
+        for (const auto& [x, y] : {std::pair{nx, ny}, {nx, py}, {px, ny}}) {
+            if (canvas_.Shown(x, y))
+                return canvas_.HeightAt(x, y);
         }
-        return canvas_.HeightAt(nx, ny);
+        return canvas_.HeightAt(px, py);
     }
 
   private:
