@@ -226,7 +226,7 @@ TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
               0);
     const std::vector<std::vector<std::string>> outputs{{"map.r16", "--layout", "columns"},
                                                         {"map.tif"}};
-    const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
     std::mt19937 random(20261216);
     for (const auto& output : outputs) {
         SCOPED_TRACE(output[0]);
