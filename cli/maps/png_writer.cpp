@@ -22,8 +22,8 @@ namespace {
 
 // Encoded bytes go to the file in pieces of about this size.
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-// zlib's level: 6 (its default) takes about three times as long for files a tenth smaller, on
-// height maps, than this.
+// zlib's level: on an 8,192² map of smooth terrain, 6 (zlib's default) takes 2.6 times the CPU
+// of 3 for a file a quarter smaller, and 1 takes 0.6 times for one an eighth larger.
 constexpr int kCompressionLevel = 3;
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
