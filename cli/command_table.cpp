@@ -5,8 +5,9 @@
 namespace heightconv::cli {
 
 std::span<const Command* const> Commands() {
-    static const std::array<const Command*, 5> kCommands{
-        &ConvertCommand(), &ListingCommand(), &InspectCommand(), &ExportCommand(), &TilesCommand(),
+    static const std::array<const Command*, 7> kCommands{
+        &ConvertCommand(), &ListingCommand(), &InspectCommand(), &ExportCommand(),
+        &TilesCommand(),   &MosaicCommand(),  &PreviewCommand(),
     };
     return kCommands;
 }

@@ -43,5 +43,7 @@ const Command& ListingCommand();
 const Command& InspectCommand();
 const Command& ExportCommand();
 const Command& TilesCommand();
+const Command& MosaicCommand();
+const Command& PreviewCommand();
 
 }  // namespace heightconv::cli

@@ -1,6 +1,8 @@
 #include "cli/option_values.h"
 
+#include <algorithm>
 #include <charconv>
+#include <thread>
 
 #include "core/conversion_rules.h"
 #include "core/error.h"
@@ -49,6 +51,13 @@ std::int64_t ReadCountOption(const CommandLine& line, std::string_view name, std
     return ReadCountText(line, name, line.Option(name, ""), first, last);
 }
 
+int ReadJobsOption(const CommandLine& line) {
+    if (line.Has(kJobsOption))
+        return static_cast<int>(ReadCountOption(line, kJobsOption, 1, kMaxJobs));
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxJobs));
+}
+
 std::string ReadChoiceOption(const CommandLine& line, std::string_view name,
                              std::initializer_list<std::string_view> choices,
                              std::string_view fallback) {
@@ -77,6 +86,17 @@ NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fall
     } catch (const Error& error) {
         RefuseOptionValue(line, kNameOption, std::string(error.what()) + ", not '" + text + "'");
     }
+}
+
+void RefuseNamesNotApart(const CommandLine& line, const NamePattern& pattern, int columns,
+                         int rows) {
+    if (pattern.NamesEveryBlockApart(columns, rows))
+        return;
+    RefuseOptionValue(line, kNameOption,
+                      "would give two blocks one name: a field followed directly by digits or "
+                      "another field needs a zero padding wide enough for every block number, "
+                      "such as {x:0" +
+                          std::to_string(std::to_string(columns - 1).size()) + "}");
 }
 
 std::pair<int, int> ReadSizeOption(const CommandLine& line, std::string_view name,

@@ -34,6 +34,10 @@ std::int64_t ReadCountOption(const CommandLine& line, std::string_view name, std
 std::int64_t ReadCountText(const CommandLine& line, std::string_view name, std::string_view text,
                            std::int64_t first, std::int64_t last);
 
+// --jobs: 1..kMaxJobs, by default the number of cores (at most kMaxJobs).
+inline constexpr int kMaxJobs = 256;  // each job of tiles keeps one temporary file in flight
+int ReadJobsOption(const CommandLine& line);
+
 // One of `choices`, or `fallback` when not given.
 std::string ReadChoiceOption(const CommandLine& line, std::string_view name,
                              std::initializer_list<std::string_view> choices,
@@ -48,6 +52,9 @@ SampleOrder ReadLayoutOption(const CommandLine& line);  // columns when not give
 
 // The block file names of --name, or `fallback`.
 NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback);
+// Refuses --name when the pattern would give two blocks of a columns x rows grid one name.
+void RefuseNamesNotApart(const CommandLine& line, const NamePattern& pattern, int columns,
+                         int rows);
 
 // "WxH" with each side in 1..largest_side.
 std::pair<int, int> ReadSizeOption(const CommandLine& line, std::string_view name,

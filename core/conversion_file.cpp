@@ -57,8 +57,12 @@ void ReadConversionFile(const std::string& path, HeightStore& store) {
     InputFile file(path);
     const std::size_t length = file.ReadUpTo(bytes);
     file.Close();
-    if (length != kConversionFileSize)
-        throw Error(messages::ConversionFileSize(length, kConversionFileSize));
+    ParseConversionFile(std::span(bytes.data(), length), store);
+}
+
+void ParseConversionFile(std::span<const std::byte> bytes, HeightStore& store) {
+    if (bytes.size() != kConversionFileSize)
+        throw Error(messages::ConversionFileSize(bytes.size(), kConversionFileSize));
     const std::byte* records = bytes.data() + kHeaderBytes;
     for (int i = 0; i < kCellCount; ++i) {
         if (const std::uint16_t first = GetWord(records + i * kRecordBytes)) {

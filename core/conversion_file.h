@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,7 @@ void WriteConversionFile(const HeightStore& store, const std::string& path, Writ
 // Throws Error, before changing the store, when the file's size is not kConversionFileSize or a
 // record's first word is not 0.
 void ReadConversionFile(const std::string& path, HeightStore& store);
+// The same from the file's bytes, already read.
+void ParseConversionFile(std::span<const std::byte> bytes, HeightStore& store);
 
 }  // namespace heightconv

@@ -138,6 +138,18 @@ void OutputFile::Write(std::span<const std::byte> bytes, std::size_t record_size
     }
 }
 
+void OutputFile::WriteAt(std::span<const std::byte> bytes, std::int64_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            Fail(n < 0 ? errno : ENOSPC);
+        offset += n;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+}
+
 void OutputFile::Close() {
     const int fd = fd_;
     fd_ = -1;

@@ -38,6 +38,10 @@ class OutputFile {
     // Writes all bytes. If the system stores only part of them, the file is cut back to the
     // last whole record of `record_size` bytes before the failure is reported.
     void Write(std::span<const std::byte> bytes, std::size_t record_size);
+    // Writes all bytes at `offset` without moving the file position, so that a file can be
+    // filled out of order (writing past the end leaves a hole until its bytes come). A failure
+    // removes a temporary file, as Write's does.
+    void WriteAt(std::span<const std::byte> bytes, std::int64_t offset);
     void Close();
 
   private:

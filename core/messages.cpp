@@ -168,6 +168,56 @@ std::string AutoScaleOfOneValue(double value) {
            ", so --scale auto finds no range: give --scale LEAST GREATEST";
 }
 
+std::string UnusableOutputExtension(std::string_view extension, std::string_view accepted) {
+    const std::string named = extension.empty() ? "a file without an extension"
+                                                : "the extension " + std::string(extension);
+    return "Cannot write " + named + ": use " + std::string(accepted);
+}
+
+std::string NoBlockFiles(std::string_view pattern) {
+    return "No block file in it: no name fits the pattern " + Quoted(pattern) +
+           " (--name gives another)";
+}
+
+std::string MissingBlocks(std::int64_t missing, std::int64_t total,
+                          const std::vector<std::tuple<int, int, std::string>>& first) {
+    std::string text =
+        "Missing " + std::to_string(missing) + " of " + std::to_string(total) + " blocks: ";
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const auto& [bx, by, name] = first[i];
+        text += (i == 0 ? "" : ", ") + BlockName(bx, by) + " (no " + name + ")";
+    }
+    const auto more = missing - static_cast<std::int64_t>(first.size());
+    if (more > 0)
+        text += " and " + std::to_string(more) + " more";
+    return text + "; --fill N fills them";
+}
+
+std::string BlockBeyondLargestMap(int bx, int by, int largest_side) {
+    return "Its " + BlockName(bx, by) + " lies beyond the largest map, " +
+           MapSize(largest_side, largest_side) + " cells";
+}
+
+std::string UpperHeightNotFromModifier(int x, int y, int upper_height, std::int32_t modifier,
+                                       int least_level, int greatest_level,
+                                       std::optional<int> working_modifier) {
+    return "Cell " + Place(x, y) + " has upper height " + std::to_string(upper_height) +
+           ", which height modifier " + std::to_string(modifier) +
+           " cannot give ((level - 256) × modifier with a whole level " +
+           std::to_string(least_level) + ".." + std::to_string(greatest_level) + "); " +
+           (working_modifier ? "height modifier " + std::to_string(*working_modifier) + " would"
+                             : "no height modifier gives every height of this file");
+}
+
+std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest) {
+    return "The bitmap would take " + std::to_string(bytes) + " bytes, more than the " +
+           std::to_string(largest) + " a bitmap file can hold";
+}
+
+std::string GdalCannotWrite(std::string_view detail) {
+    return "GDAL cannot write the file (" + std::string(detail) + ")";
+}
+
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used) {
     return "Only the first " + std::to_string(used) + " of its " + std::to_string(size) +
            " bytes are used (one 256 × 256 block); heightconv-cli tiles converts a whole map";
@@ -181,6 +231,12 @@ std::string PictureLargerThanBlock(int width, int height) {
 std::string HeaderNeedsByteOptions(int first_byte, int second_byte) {
     return "To convert back, add --first-byte " + std::to_string(first_byte) + " --second-byte " +
            std::to_string(second_byte);
+}
+
+std::string BlockHeadersDiffer(int bx, int by, int first_bx, int first_by) {
+    return "The header of " + BlockName(bx, by) + " differs from that of " +
+           BlockName(first_bx, first_by) +
+           ": no one --first-byte and --second-byte give every block back";
 }
 
 }  // namespace heightconv::messages

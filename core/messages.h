@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 // Every text with which a command of either program fails: the window shows it in its error
 // display, heightconv-cli on standard error. Texts that name a value are functions.
@@ -69,6 +71,22 @@ std::string OutputIsInput(std::string_view input);
 inline constexpr char kStandardInputTooLarge[] = "File too large";
 std::string BlockName(int bx, int by);  // "block (2, 1)", which a failure names
 inline constexpr char kCannotWriteStandardOutput[] = "Cannot write to standard output";
+std::string UnusableOutputExtension(std::string_view extension, std::string_view accepted);
+
+// --- maps put together from their blocks (heightconv-cli mosaic and preview) -------------------
+inline constexpr char kNotAFolder[] = "Not a folder";
+std::string NoBlockFiles(std::string_view pattern);
+// `first` holds the first missing blocks, in rows from the top: bx, by and the file's name.
+std::string MissingBlocks(std::int64_t missing, std::int64_t total,
+                          const std::vector<std::tuple<int, int, std::string>>& first);
+std::string BlockBeyondLargestMap(int bx, int by, int largest_side);
+// `working_modifier`, when there is one, is a height modifier that gives every height of the
+// file.
+std::string UpperHeightNotFromModifier(int x, int y, int upper_height, std::int32_t modifier,
+                                       int least_level, int greatest_level,
+                                       std::optional<int> working_modifier);
+std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest);
+std::string GdalCannotWrite(std::string_view detail);
 
 // --- rasters read through GDAL, and scaled samples (heightconv-cli) ----------------------------
 std::string RasterNotOpened(std::string_view reason);  // GDAL's own reason
@@ -97,6 +115,7 @@ std::string AutoScaleOfOneValue(double value);
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used);
 std::string PictureLargerThanBlock(int width, int height);
 std::string HeaderNeedsByteOptions(int first_byte, int second_byte);
+std::string BlockHeadersDiffer(int bx, int by, int first_bx, int first_by);
 
 // --- anywhere -----------------------------------------------------------------------------------
 inline constexpr char kOutOfMemory[] = "Out of memory";

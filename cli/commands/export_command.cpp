@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "cli/command_table.h"
-#include "cli/commands/plane_analysis.h"
+#include "cli/commands/rules_back.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/maps/png_file.h"
@@ -40,25 +40,6 @@ Options:
 
 Example: heightconv-cli export terrain.conv terrain-heights.png --raw-base -8192
 )";
-
-// Throws Error unless converting samples with `base` and the header's own bytes gives the file
-// back exactly.
-void CheckConvertibleBack(const HeightStore& store, std::int32_t base) {
-    if (!HasUsualHeaderTail(store.HeaderWords))
-        throw Error(messages::kUnusualHeaderTail);
-    if (const auto cell = FirstLowerHeightMismatch(store)) {
-        throw Error(
-            messages::LowerHeightNotFromUpper(cell->x, cell->y, cell->height, kLowerHeightOffset));
-    }
-    const auto cell = FirstCellNotFromBase(store.UpperHeights, base);
-    if (!cell)
-        return;
-    std::optional<int> working_base;
-    if (const auto fit = FitRawRule(store.UpperHeights))
-        working_base = fit->highestBase;
-    throw Error(messages::UpperHeightNotFromBase(cell->x, cell->y, cell->height, base,
-                                                 kLargestRawQuotient, working_base));
-}
 
 // Samples [x][y] that the raw rule with `base` turns into the upper heights.
 std::unique_ptr<SampleGrid> SamplesFor(const HeightPlane& upper_heights, std::int32_t base) {
@@ -98,7 +79,7 @@ void RunExport(const CommandLine& line, const CommandStreams& streams) {
     auto store = std::make_unique<HeightStore>();
     ForFile(input.Name(), [&] {
         ReadConversionFile(input.Path(), *store);
-        CheckConvertibleBack(*store, base);
+        CheckRawRuleBack(*store, base);
     });
     const auto samples = SamplesFor(store->UpperHeights, base);
     if (output_kind == FileKind::Png) {

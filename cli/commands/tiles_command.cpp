@@ -1,13 +1,15 @@
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
-#include <thread>
 
 #include "cli/command_table.h"
+#include "cli/commands/preview_output.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/maps/gdal_map_reader.h"
 #include "cli/maps/picture_map_reader.h"
+#include "cli/maps/preview_canvas.h"
 #include "cli/maps/raw_map_reader.h"
 #include "cli/maps/scaled_map_reader.h"
 #include "cli/maps/tile_jobs.h"
@@ -76,6 +78,9 @@ Options:
   --skip-existing    leaves the blocks whose file is already there (every file is whole, so a
                      retried or resumed run does only what is missing)
   --quiet            nothing on stderr but errors
+  --preview FILE.png at the end, writes the picture that "heightconv-cli preview OUTDIR
+                     FILE.png" with the same --name would, from the blocks as they are made
+                     (and those --skip-existing leaves, read back); not with --shard
   --modifier N, --raw-base N, --first-byte TEXT, --second-byte TEXT
                      as for convert (defaults 18, -8192, "22", "23")
 
@@ -96,8 +101,6 @@ constexpr char kEdgeCrop[] = "crop";
 constexpr char kEdgePad[] = "pad";
 // A raw map's side: large enough for any terrain, small enough that no offset can overflow.
 constexpr int kMaxRawSide = 1 << 20;
-// Each job keeps one temporary file that a signal must be able to remove.
-constexpr int kMaxJobs = 256;
 constexpr std::int64_t kMaxShards = 1'000'000'000;
 
 Shard ReadShard(const CommandLine& line) {
@@ -119,11 +122,6 @@ EdgePolicy ReadEdge(const CommandLine& line) {
     if (edge == kEdgeCrop)
         return EdgePolicy::Crop;
     return edge == kEdgePad ? EdgePolicy::Pad : EdgePolicy::Refuse;
-}
-
-int DefaultJobs() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxJobs));
 }
 
 // A raw file says neither its size nor its order, and a wrong guess transposes the map
@@ -182,35 +180,6 @@ void MakeFolder(const std::string& folder) {
                       messages::CannotMakeFolder(FileErrorMessage(error_number, false, folder)));
 }
 
-// Rewrites one line of stderr in place: with the terminal's "clear to the end of the line", or
-// with spaces over what is left of the line before, where escapes are not understood.
-class ProgressDisplay {
-  public:
-    ProgressDisplay(std::ostream& messages, bool escapes)
-        : messages_(messages), escapes_(escapes) {}
-
-    void Show(const std::string& line) {
-        messages_ << "\r" << line << Tail(line.size()) << std::flush;
-        shown_ = line.size();
-    }
-    void Clear() {
-        Show("");
-        messages_ << "\r" << std::flush;
-    }
-
-  private:
-    std::string Tail(std::size_t length) const {
-        constexpr char kClearToEnd[] = "\033[K";
-        if (escapes_)
-            return kClearToEnd;
-        return std::string(shown_ > length ? shown_ - length : 0, ' ');
-    }
-
-    std::ostream& messages_;
-    bool escapes_;
-    std::size_t shown_ = 0;
-};
-
 void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     TileJobSettings settings;
     settings.folder = FolderOperand(line.operands[1]);
@@ -222,9 +191,7 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     const RasterChoices choices = ReadSampleOptions(line, kind);
     const NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
     const EdgePolicy edge = ReadEdge(line);
-    settings.jobs = line.Has(kJobsOption)
-                        ? static_cast<int>(ReadCountOption(line, kJobsOption, 1, kMaxJobs))
-                        : DefaultJobs();
+    settings.jobs = ReadJobsOption(line);
     if (line.Has(kShardOption))
         settings.shard = ReadShard(line);
     settings.skipExisting = line.Has(kSkipExistingFlag);
@@ -232,21 +199,34 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     settings.modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
     settings.rawBase = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
     settings.header = ReadHeaderOptions(line);
+    std::optional<std::string> preview_output;
+    if (line.Has(kPreviewOption)) {
+        if (line.Has(kShardOption)) {
+            throw UsageError(
+                "Options --preview and --shard go apart: a shard makes only some of the blocks; "
+                "preview OUTDIR once every shard is done",
+                line.command);
+        }
+        preview_output = line.Option(kPreviewOption, "");
+        CheckPreviewOutput(*preview_output);
+    }
 
     const InputOperand input(line.operands[0]);
     settings.inputName = input.Name();
     const std::unique_ptr<MapReader> map = OpenMap(line, kind, input, choices);
     settings.grid =
         ForFile(input.Name(), [&] { return PlanTiles(map->Width(), map->Height(), edge); });
-    if (!pattern.NamesEveryBlockApart(settings.grid.columns, settings.grid.rows)) {
-        RefuseOptionValue(line, kNameOption,
-                          "would give two blocks one name: a field followed directly by digits "
-                          "or another field needs a zero padding wide enough for every block "
-                          "number, such as {x:0" +
-                              std::to_string(std::to_string(settings.grid.columns - 1).size()) +
-                              "}");
-    }
+    RefuseNamesNotApart(line, pattern, settings.grid.columns, settings.grid.rows);
     settings.names = &pattern;
+    std::unique_ptr<PreviewCanvas> preview;
+    if (preview_output) {
+        preview = std::make_unique<PreviewCanvas>(PreviewPlan(settings.grid.columns * kBlockSize,
+                                                              settings.grid.rows * kBlockSize,
+                                                              kDefaultPreviewSide));
+        settings.blockBytes = [&preview](int bx, int by, BlockBytes bytes) {
+            preview->AddBlock(bx, by, bytes);
+        };
+    }
     MakeFolder(settings.folder);
 
     const bool shows_progress = streams.messagesOnTerminal && !quiet;
@@ -268,6 +248,8 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     }
     if (shows_progress)
         display.Clear();
+    if (preview)
+        WritePreviewOutput(*preview, false, *preview_output);
     if (!quiet) {
         streams.messages << SummaryLine(counts.blocksDone, counts.blocksSkipped, counts.seconds)
                          << "\n"
@@ -282,8 +264,8 @@ const Command& TilesCommand() {
         "tiles",
         {"INPUT", "OUTDIR"},
         {kSizeOption, kLayoutOption, kFormatOption, kNameOption, kEdgeOption, kJobsOption,
-         kShardOption, kScaleOption, kBandOption, kNodataSampleOption, kModifierOption,
-         kRawBaseOption, kFirstByteOption, kSecondByteOption},
+         kShardOption, kPreviewOption, kScaleOption, kBandOption, kNodataSampleOption,
+         kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption},
         {kQuietFlag, kSkipExistingFlag},
         "make one conversion file per 256 × 256 block of a large map",
         kHelp,

@@ -84,6 +84,7 @@ NamePattern::NamePattern(const std::string& pattern) {
         if (slash == std::string::npos)
             break;
         makesFolders_ = true;
+        ++folderDepth_;
         start = slash + 1;
     }
 }

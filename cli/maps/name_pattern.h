@@ -30,6 +30,8 @@ class NamePattern {
 
     // Whether names hold folders.
     bool MakesFolders() const { return makesFolders_; }
+    // How many folders deep inside the folder the names lie: the slashes in a name.
+    int FolderDepth() const { return folderDepth_; }
 
   private:
     enum class PieceKind { Text, Column, Row };
@@ -44,6 +46,7 @@ class NamePattern {
 
     std::vector<Piece> pieces_;
     bool makesFolders_ = false;
+    int folderDepth_ = 0;
 };
 
 }  // namespace heightconv::cli

@@ -42,8 +42,9 @@ class TileRun {
             // Each worker's one file buffer: the header stays, every record is rewritten.
             ConversionFileBuffer file(settings_.header);
             std::string made_folder;
+            std::unique_ptr<BlockFileBuffer> read_back;
             while (const std::optional<int> index = NextBand(*band))
-                ConvertBand(*index, *band, file, made_folder);
+                ConvertBand(*index, *band, file, made_folder, read_back);
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
             Fail(Describe(std::current_exception()));
@@ -129,20 +130,28 @@ class TileRun {
     }
 
     void ConvertBand(int band_index, MapBand& band, ConversionFileBuffer& file,
-                     std::string& made_folder) {
+                     std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back) {
         for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
             const auto [bx, by] = BlockOf(band_index, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
             const std::string path = settings_.folder + "/" + settings_.names->Name(bx, by);
-            if (settings_.skipExisting && Exists(path)) {
-                ++blocksSkipped_;
-                continue;
-            }
+            const bool skipped = settings_.skipExisting && Exists(path);
             try {
+                if (skipped) {
+                    if (settings_.blockBytes) {
+                        if (!read_back)
+                            read_back = std::make_unique<BlockFileBuffer>();
+                        settings_.blockBytes(bx, by, read_back->Read(path));
+                    }
+                    ++blocksSkipped_;
+                    continue;
+                }
                 if (settings_.names->MakesFolders())
                     MakeFolderOf(path, made_folder);
                 ConvertBlock(path, bx, by, band, file);
+                if (settings_.blockBytes)
+                    settings_.blockBytes(bx, by, file.Bytes());
             } catch (...) {
                 Fail(messages::BlockName(bx, by) + ": " + path + ": " +
                      Describe(std::current_exception()));

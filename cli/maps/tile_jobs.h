@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/maps/block_bytes.h"
 #include "cli/maps/map_reader.h"
 #include "cli/maps/name_pattern.h"
 #include "cli/maps/tile_grid.h"
@@ -23,6 +24,9 @@ struct TileJobSettings {
     std::int32_t modifier = 0;
     std::int32_t rawBase = 0;
     HeaderBlock header{};
+    // When set, told of every block of the shard with its file's bytes, from any worker: each
+    // block made, and each left with skipExisting, read back. An Error it throws fails the block.
+    std::function<void(int bx, int by, BlockBytes bytes)> blockBytes;
 };
 
 // How far a run has come; called from the thread that started it.

@@ -66,4 +66,21 @@ std::string SummaryLine(std::int64_t done, std::int64_t skipped, double seconds)
     return text + (", " + std::to_string(skipped) + " already there");
 }
 
+void ProgressDisplay::Show(const std::string& line) {
+    messages_ << "\r" << line << Tail(line.size()) << std::flush;
+    shown_ = line.size();
+}
+
+void ProgressDisplay::Clear() {
+    Show("");
+    messages_ << "\r" << std::flush;
+}
+
+std::string ProgressDisplay::Tail(std::size_t length) const {
+    constexpr char kClearToEnd[] = "\033[K";
+    if (escapes_)
+        return kClearToEnd;
+    return std::string(shown_ > length ? shown_ - length : 0, ' ');
+}
+
 }  // namespace heightconv::cli

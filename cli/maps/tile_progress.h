@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace heightconv::cli {
@@ -15,5 +17,23 @@ std::string SummaryLine(std::int64_t done, std::int64_t skipped, double seconds)
 
 // "0:04", "12:30" or "1:02:03".
 std::string ClockText(double seconds);
+
+// Rewrites one line of stderr in place: with the terminal's "clear to the end of the line", or
+// with spaces over what is left of the line before, where escapes are not understood.
+class ProgressDisplay {
+  public:
+    ProgressDisplay(std::ostream& messages, bool escapes)
+        : messages_(messages), escapes_(escapes) {}
+
+    void Show(const std::string& line);
+    void Clear();
+
+  private:
+    std::string Tail(std::size_t length) const;
+
+    std::ostream& messages_;
+    bool escapes_;
+    std::size_t shown_ = 0;
+};
 
 }  // namespace heightconv::cli

@@ -165,6 +165,45 @@ TEST_F(ReplacingWriteTest, TheListingIsWrittenTheSameWay) {
     EXPECT_EQ(NamesIn(FolderOf(dir_)), std::vector<std::string>{"levels.txt"});
 }
 
+// Pieces written at their offsets, out of order, make the file only when it is closed; one that
+// the system refuses leaves the old file and no temporary file.
+TEST_F(ReplacingWriteTest, WritesAtOffsetsInAnyOrderAndAppearsWhole) {
+    const std::string path = dir_ / "map.raw";
+    WriteWholeFile(path, "old", fs::perms::owner_all);
+    const auto bytes = [](const char* text) { return std::as_bytes(std::span(text, 2)); };
+    std::string before_close;
+    ASSERT_EQ(LeakFreeMessageOf([&] {
+                  OutputFile file(path, WriteMode::ReplaceWhenComplete);
+                  file.WriteAt(bytes("ef"), 4);
+                  file.WriteAt(bytes("ab"), 0);
+                  file.WriteAt(bytes("cd"), 2);
+                  before_close = ReadWholeFile(path);
+                  file.Close();
+              }),
+              "no error");
+    EXPECT_EQ(before_close, "old");
+    EXPECT_EQ(ReadWholeFile(path), "abcdef");
+    EXPECT_EQ(NamesIn(FolderOf(dir_)), std::vector<std::string>{"map.raw"});
+
+    const std::string report = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1001;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string(kSkip) + "setrlimit failed";
+        return LeakFreeMessageOf([&] {
+            OutputFile file(path, WriteMode::ReplaceWhenComplete);
+            file.WriteAt(bytes("ab"), 0);
+            file.WriteAt(bytes("yz"), 2000);
+            file.Close();
+        });
+    });
+    EXPECT_EQ(report, "I/O error " + std::to_string(EFBIG));
+    EXPECT_EQ(ReadWholeFile(path), "abcdef");
+    EXPECT_EQ(NamesIn(FolderOf(dir_)), std::vector<std::string>{"map.raw"});
+}
+
 // --- reading a conversion file back -------------------------------------------------------------
 
 TEST(ReadConversionFileTest, GivesBackTheHeaderAndBothPlanes) {

@@ -1,0 +1,32 @@
+#include "cli/commands/preview_output.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "cli/command_line.h"
+#include "cli/file_kind.h"
+#include "cli/file_operand.h"
+#include "cli/maps/preview_picture.h"
+#include "core/file_io.h"
+#include "core/messages.h"
+
+namespace heightconv::cli {
+
+void CheckPreviewOutput(const std::string& output) {
+    if (output != kStandardStream && FileKindOf(output) != FileKind::Png)
+        throw FileFailure(output, messages::UnusableOutputExtension(ExtensionOf(output), ".png"));
+}
+
+void WritePreviewOutput(const PreviewCanvas& canvas, bool grid, const std::string& output) {
+    ForFile(output, [&] {
+        const auto file =
+            output == kStandardStream
+                ? std::make_unique<OutputFile>(STDOUT_FILENO, output)
+                : std::make_unique<OutputFile>(output, WriteMode::ReplaceWhenComplete);
+        WritePreviewPicture(canvas, grid, *file);
+        file->Close();
+    });
+}
+
+}  // namespace heightconv::cli

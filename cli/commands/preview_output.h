@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "cli/maps/preview_canvas.h"
+
+namespace heightconv::cli {
+
+// Refuses, before anything is read, a preview OUTPUT that is neither a .png nor "-".
+void CheckPreviewOutput(const std::string& output);
+
+// Writes the preview picture to OUTPUT, or to standard output for "-"; a failure is a
+// FileFailure of OUTPUT.
+void WritePreviewOutput(const PreviewCanvas& canvas, bool grid, const std::string& output);
+
+}  // namespace heightconv::cli

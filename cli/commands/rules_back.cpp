@@ -1,0 +1,61 @@
+#include "cli/commands/rules_back.h"
+
+#include <bitset>
+#include <memory>
+#include <optional>
+
+#include "cli/commands/plane_analysis.h"
+#include "core/conversion_rules.h"
+#include "core/error.h"
+#include "core/messages.h"
+
+namespace heightconv::cli {
+namespace {
+
+constexpr int kLeastLevel = 0;
+constexpr int kGreatestLevel = 255;
+
+void CheckHeaderAndLowerHeights(const HeightStore& store) {
+    if (!HasUsualHeaderTail(store.HeaderWords))
+        throw Error(messages::kUnusualHeaderTail);
+    if (const auto cell = FirstLowerHeightMismatch(store)) {
+        throw Error(
+            messages::LowerHeightNotFromUpper(cell->x, cell->y, cell->height, kLowerHeightOffset));
+    }
+}
+
+}  // namespace
+
+void CheckRawRuleBack(const HeightStore& store, std::int32_t base) {
+    CheckHeaderAndLowerHeights(store);
+    const auto cell = FirstCellNotFromBase(store.UpperHeights, base);
+    if (!cell)
+        return;
+    std::optional<int> working_base;
+    if (const auto fit = FitRawRule(store.UpperHeights))
+        working_base = fit->highestBase;
+    throw Error(messages::UpperHeightNotFromBase(cell->x, cell->y, cell->height, base,
+                                                 kLargestRawQuotient, working_base));
+}
+
+void CheckPictureRuleBack(const HeightStore& store, std::int32_t modifier) {
+    CheckHeaderAndLowerHeights(store);
+    auto given = std::make_unique<std::bitset<1 << 16>>();
+    for (int level = kLeastLevel; level <= kGreatestLevel; ++level) {
+        given->set(static_cast<std::uint16_t>(
+            PictureRuleHeight(static_cast<std::uint8_t>(level), modifier)));
+    }
+    for (int i = 0; i < kCellCount; ++i) {
+        const std::int16_t height = store.UpperHeights[i];
+        if (given->test(static_cast<std::uint16_t>(height)))
+            continue;
+        std::optional<int> working_modifier;
+        if (const auto fit = AnalysePlanes(store).pictureRule)
+            working_modifier = fit->modifier;
+        throw Error(messages::UpperHeightNotFromModifier(i % kBlockSize, i / kBlockSize, height,
+                                                         modifier, kLeastLevel, kGreatestLevel,
+                                                         working_modifier));
+    }
+}
+
+}  // namespace heightconv::cli

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace heightconv::cli {
+
+// The way back of the rules for whole blocks: from a conversion file's records, the raw samples
+// that export writes (base + 8q becomes q x 64) or the picture levels (level = 256 + height /
+// modifier) whose conversion gives the records' upper heights.
+class HeightsBack {
+  public:
+    static HeightsBack RawRule(std::int32_t raw_base);
+    static HeightsBack PictureRule(std::int32_t height_modifier);
+
+    bool GivesSamples() const { return levelOfHeight_ == nullptr; }
+
+    // The 256 records of one line of a block, from `records`: the sample or level of each cell
+    // into `out`. False when a record does not start with 0, a lower height is not its upper
+    // height less 32, or an upper height is one the rule cannot give back (its cell's value is
+    // then meaningless).
+    bool SamplesBack(const std::byte* records, std::uint16_t* out) const;
+    bool LevelsBack(const std::byte* records, std::uint8_t* out) const;
+
+  private:
+    std::uint16_t base_ = 0;
+    // The sample of each quotient 0..1024, from the rules' own inverse.
+    std::shared_ptr<const std::vector<std::uint16_t>> sampleOfQuotient_;
+    // The least level whose height is each 16-bit upper height word, or -1 for none.
+    std::shared_ptr<const std::vector<std::int16_t>> levelOfHeight_;
+};
+
+}  // namespace heightconv::cli

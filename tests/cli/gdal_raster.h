@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace heightconv::cli_testing {
+
+// A raster as GDAL reads it back: its first band's cells row by row, and how it is stored.
+struct GdalRaster {
+    std::string failure;  // empty when it was read
+    int width = 0;
+    int height = 0;
+    int bands = 0;
+    std::string type;  // "UInt16", "Byte"
+    int blockWidth = 0;
+    int blockHeight = 0;
+    std::string compression;  // "DEFLATE", or "" for none
+    std::vector<std::uint16_t> cells;
+};
+
+GdalRaster ReadGdalRaster(const std::string& path);
+
+}  // namespace heightconv::cli_testing

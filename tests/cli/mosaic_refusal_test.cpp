@@ -1,0 +1,271 @@
+// What mosaic refuses, and what it leaves when it fails or is interrupted: nothing.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mosaic_support.h"
+#include "tests/support/scratch.h"
+#include "tiles_support.h"
+
+namespace heightconv::cli_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The blocks of a 768 x 512 map of Sample64, made with the default settings.
+void MakeBlocks(const Scratch& scratch) {
+    scratch.Write("map.raw", RawMapOf(kMapWidth, kMapHeight, true, Sample64));
+    const CliRun run =
+        RunIn(scratch, "tiles",
+              {"map.raw", "blocks", "--size", "768x512", "--layout", "rows", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+}
+
+// Sets the word at `offset` of a file to `word`.
+void PatchWord(const Scratch& scratch, const std::string& name, std::size_t offset,
+               std::uint16_t word) {
+    std::string bytes = scratch.Read(name);
+    bytes[offset] = static_cast<char>(word & 0xFF);
+    bytes[offset + 1] = static_cast<char>(word >> 8);
+    scratch.Write(name, bytes);
+}
+
+struct RefusedBlockCase {
+    const char* name;
+    std::function<void(const Scratch&)> spoil;  // what is done to the blocks first
+    std::vector<std::string> options;           // after "mosaic blocks map.png"
+    std::string message;
+};
+
+void PrintTo(const RefusedBlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Block (0, 1)'s cell (0, 0) has sample 5,120, so upper height -8192 + 8 x 80 = -7552.
+const RefusedBlockCase kRefusedBlocks[] = {
+    {"a base that does not give the heights",
+     [](const Scratch&) {},
+     {"--raw-base", "-8191"},
+     "block (0, 0): blocks/0_0.conv: Cell (0, 0) has upper height -8192, which raw base -8191 "
+     "cannot give (base + 8 × q with q in 0..1024); raw base -8192 would"},
+    {"the picture rule on blocks of the raw rule",
+     [](const Scratch&) {},
+     {"--rule", "picture"},
+     "block (0, 0): blocks/0_0.conv: Cell (0, 0) has upper height -8192, which height modifier "
+     "18 cannot give ((level - 256) × modifier with a whole level 0..255); no height modifier "
+     "gives every height of this file"},
+    {"a file that is not a conversion file",
+     [](const Scratch& s) { s.Write("blocks/1_1.conv", "not a block"); },
+     {},
+     "block (1, 1): blocks/1_1.conv: Not a conversion file: it holds 11 bytes instead of 393234"},
+    {"a record that does not start with 0",
+     [](const Scratch& s) { PatchWord(s, "blocks/2_0.conv", 18 + 6 * 3, 7); },
+     {},
+     "block (2, 0): blocks/2_0.conv: Not a conversion file: the record of cell (3, 0) starts "
+     "with 7 instead of 0"},
+    {"a lower height that is not the upper less 32",
+     [](const Scratch& s) { PatchWord(s, "blocks/0_1.conv", 18 + 4, 0xE261); },
+     {},
+     "block (0, 1): blocks/0_1.conv: Cell (0, 0) has lower height -7583, not its upper height "
+     "less 32, which no conversion makes"},
+    {"a header that no conversion writes",
+     [](const Scratch& s) { PatchWord(s, "blocks/1_0.conv", 2 * 4, 1); },
+     {},
+     "block (1, 0): blocks/1_0.conv: The header's words 1..8 are not those a conversion writes"},
+    {"a FIFO in the place of a block",
+     [](const Scratch& s) {
+         fs::remove(s.Path("blocks/2_1.conv"));
+         ASSERT_EQ(::mkfifo(s.Path("blocks/2_1.conv").c_str(), 0600), 0);
+     },
+     {},
+     "block (2, 1): blocks/2_1.conv: Not a regular file"},
+};
+
+class RefusedBlockTest : public ::testing::TestWithParam<RefusedBlockCase> {};
+
+TEST_P(RefusedBlockTest, FailsNamingTheBlockAndLeavesNothing) {
+    const RefusedBlockCase& c = GetParam();
+    Scratch scratch;
+    ASSERT_NO_FATAL_FAILURE(MakeBlocks(scratch));
+    ASSERT_NO_FATAL_FAILURE(c.spoil(scratch));
+    std::vector<std::string> arguments{"blocks", "map.png", "--jobs", "1"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const CliRun run = RunIn(scratch, "mosaic", arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n");
+    EXPECT_FALSE(scratch.Exists("map.png"));
+    EXPECT_EQ(TemporaryNames(scratch.Folder()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, RefusedBlockTest, ::testing::ValuesIn(kRefusedBlocks));
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after "mosaic blocks"
+    int exitCode;
+    std::string message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const UsageCase kUsage[] = {
+    {"a raw output without a layout",
+     {"map.raw"},
+     2,
+     "A raw OUTPUT needs --layout rows|columns: the file says nothing of its order"},
+    {"a layout for a picture",
+     {"map.png", "--layout", "rows"},
+     2,
+     "Option '--layout' is for raw files only: a picture has its own order"},
+    {"a modifier for the raw rule",
+     {"map.png", "--modifier", "20"},
+     2,
+     "Option '--modifier' is for --rule picture; the raw rule takes --raw-base"},
+    {"a raw base for the picture rule",
+     {"map.png", "--rule", "picture", "--raw-base", "0"},
+     2,
+     "Option '--raw-base' is for the raw rule; --rule picture takes --modifier"},
+    {"an unknown rule",
+     {"map.png", "--rule", "grey"},
+     2,
+     "Option '--rule' takes raw or picture, not 'grey'"},
+    {"a fill beyond a sample",
+     {"map.png", "--fill", "65536"},
+     2,
+     "Option '--fill' takes a whole number from 0 to 65535, not '65536'"},
+    {"a fill beyond a level",
+     {"map.png", "--rule", "picture", "--fill", "256"},
+     2,
+     "Option '--fill' takes a whole number from 0 to 255, not '256'"},
+    {"a size without a height",
+     {"map.png", "--size", "512"},
+     2,
+     "Option '--size' takes WIDTHxHEIGHT"},
+    {"a bitmap of samples",
+     {"map.bmp"},
+     1,
+     "map.bmp: Cannot write the extension .bmp: use .png, .tif, .tiff, .raw, .r16 or .bin (.bmp "
+     "with --rule picture)"},
+    {"a raw file of levels",
+     {"map.r16", "--rule", "picture", "--layout", "rows"},
+     1,
+     "map.r16: Cannot write the extension .r16: use .png, .bmp, .tif or .tiff (.raw with --rule "
+     "raw)"},
+    {"an unknown output", {"map.jpg"}, 1, "map.jpg: Cannot write the extension .jpg: use .png"},
+    {"names that run together",
+     {"map.png", "--name", "{x:01}{y}.conv", "--size", "3328x512"},
+     2,
+     "Option '--name' would give two blocks one name"},
+};
+
+class MosaicUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(MosaicUsageTest, SaysWhatIsWrongAndWritesNothing) {
+    const UsageCase& c = GetParam();
+    Scratch scratch;
+    fs::create_directories(scratch.Path("blocks"));
+    for (const char* name : {"0_0.conv", "1_0.conv", "12_0.conv", "0_1.conv", "00.conv"})
+        scratch.Write(std::string("blocks/") + name, "not read");
+    std::vector<std::string> arguments{"blocks"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CliRun run = RunIn(scratch, "mosaic", arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.err.starts_with("heightconv-cli: " + c.message)) << run.err;
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{"blocks"});
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, MosaicUsageTest, ::testing::ValuesIn(kUsage));
+
+TEST(MosaicFolderTest, AFolderWithoutBlocksOrNoFolderIsNamed) {
+    Scratch scratch;
+    fs::create_directories(scratch.Path("empty"));
+    scratch.Write("empty/a.conv", "not named as a block");
+    scratch.Write("file.conv", "not a folder");
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty",
+         "heightconv-cli: empty: No block file in it: no name fits the pattern \"{x}_{y}.conv\" "
+         "(--name gives another)\n"},
+        {"missing", "heightconv-cli: missing: File not found\n"},
+        {"file.conv", "heightconv-cli: file.conv: Not a folder\n"},
+    };
+    for (const auto& [folder, message] : cases) {
+        const CliRun run = RunIn(scratch, "mosaic", {folder, "map.png"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, message);
+    }
+    // A name whose number puts its block beyond the largest map.
+    fs::create_directories(scratch.Path("far"));
+    scratch.Write("far/4096_0.conv", "far away");
+    const CliRun far = RunIn(scratch, "mosaic", {"far", "map.png"});
+    EXPECT_EQ(far.exitCode, 1);
+    EXPECT_EQ(far.err,
+              "heightconv-cli: far/4096_0.conv: Its block (4096, 0) lies beyond the largest map, "
+              "1048576 × 1048576 cells\n");
+    EXPECT_FALSE(scratch.Exists("map.png"));
+}
+
+// SIGTERM, SIGINT and SIGHUP at moments spread over a run: the output is whole or absent, and
+// no temporary file is left, for a file of its own and for one that GDAL writes.
+TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
+    Scratch scratch;
+    constexpr int kSide = 2048;  // 64 blocks
+    scratch.Write("map.raw", RawMapOf(kSide, kSide, true, Sample64));
+    ASSERT_EQ(RunIn(scratch, "tiles",
+                    {"map.raw", "blocks", "--size", "2048x2048", "--layout", "rows", "--quiet"})
+                  .exitCode,
+              0);
+    const std::vector<std::vector<std::string>> outputs{{"map.r16", "--layout", "columns"},
+                                                        {"map.tif"}};
+    constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    std::mt19937 random(20261216);
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output[0]);
+        std::vector<std::string> arguments{"mosaic", "blocks"};
+        arguments.insert(arguments.end(), output.begin(), output.end());
+        arguments.push_back("--quiet");
+        auto run_time = std::chrono::steady_clock::duration::max();
+        for (int r = 0; r < 3; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(RunCli(arguments, scratch.Folder()).exitCode, 0);
+            run_time = std::min(run_time, std::chrono::steady_clock::now() - start);
+        }
+        const std::string layout = output.size() == 3 ? output[2] : "";
+        const auto whole = CellsFrom(kSide, kSide, Sample64);
+        ASSERT_TRUE(CellsOf(scratch.Path(output[0]), kSide, kSide, 16, layout) == whole);
+        const auto longest =
+            std::chrono::duration_cast<std::chrono::microseconds>(run_time * 5 / 4);
+        std::uniform_int_distribution<long> moment(0, longest.count());
+        int interrupted = 0;
+        for (int r = 0; r < 24; ++r) {
+            fs::remove(scratch.Path(output[0]));
+            CliRunSetup setup;
+            setup.signalNumber = kSignals[r % 3];
+            setup.signalAfter = std::chrono::microseconds(moment(random));
+            const CliRun run = RunCli(arguments, scratch.Folder(), setup);
+            ASSERT_FALSE(run.timedOut);
+            interrupted += run.endedBySignal != 0 ? 1 : 0;
+            if (run.endedBySignal == 0) {
+                EXPECT_EQ(run.exitCode, 0) << run.err;
+            }
+            if (scratch.Exists(output[0])) {
+                EXPECT_TRUE(CellsOf(scratch.Path(output[0]), kSide, kSide, 16, layout) == whole)
+                    << "run " << r;
+            }
+            EXPECT_EQ(TemporaryNames(scratch.Folder()), std::vector<std::string>{}) << "run " << r;
+        }
+        EXPECT_GE(interrupted, 3);
+    }
+}
+
+}  // namespace
+}  // namespace heightconv::cli_testing
