@@ -66,7 +66,7 @@ class GeoTiffMapWriter : public MapWriter {
         dataset_ = nullptr;
         if (!failures_.last.empty())
             Fail();
-        const int error_number = MoveTemporaryFileOver(temporaryPath_, path_);
+        const int error_number = MoveTemporaryFileOver(temporaryPath_, destination_);
         temporaryPath_.clear();
         if (error_number != 0)
             throw Error(FileErrorMessage(error_number, false, path_));
@@ -83,7 +83,8 @@ class GeoTiffMapWriter : public MapWriter {
         if (driver == nullptr)
             throw Error(messages::GdalCannotWrite("no GTiff driver"));
         // GDAL opens the file by its name: the temporary name, which a signal removes.
-        const int fd = CreateTemporaryFileBeside(path_, temporaryPath_);
+        destination_ = LookAtDestination(path_);
+        const int fd = CreateTemporaryFileBeside(destination_, temporaryPath_);
         if (fd < 0) {
             const int error_number = errno;
             throw Error(FileErrorMessage(error_number, false, path_));
@@ -128,6 +129,7 @@ class GeoTiffMapWriter : public MapWriter {
     }
 
     std::string path_;
+    Destination destination_;
     std::string temporaryPath_;
     GDALDataType type_;
     int width_;
