@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/blocks/name_pattern.h"
 #include "cli/command_line.h"
-#include "cli/maps/name_pattern.h"
 #include "core/height_store.h"
 
 namespace heightconv::cli {

@@ -3,14 +3,14 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/blocks/block_folder.h"
+#include "cli/blocks/mosaic_jobs.h"
+#include "cli/blocks/tile_progress.h"
 #include "cli/command_table.h"
 #include "cli/commands/rules_back.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
-#include "cli/maps/block_folder.h"
 #include "cli/maps/gdal_writer.h"
-#include "cli/maps/mosaic_jobs.h"
-#include "cli/maps/tile_progress.h"
 #include "cli/option_values.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"

@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "cli/blocks/block_folder.h"
+#include "cli/blocks/preview_canvas.h"
+#include "cli/blocks/preview_reading.h"
 #include "cli/command_table.h"
 #include "cli/commands/preview_output.h"
 #include "cli/file_operand.h"
-#include "cli/maps/block_folder.h"
-#include "cli/maps/preview_canvas.h"
-#include "cli/maps/preview_reading.h"
 #include "cli/option_values.h"
 #include "core/error.h"
 #include "core/messages.h"

@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "cli/blocks/preview_picture.h"
 #include "cli/command_line.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
-#include "cli/maps/preview_picture.h"
 #include "core/file_io.h"
 #include "core/messages.h"
 

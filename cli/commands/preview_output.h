@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/maps/preview_canvas.h"
+#include "cli/blocks/preview_canvas.h"
 
 namespace heightconv::cli {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/maps/block_folder.h"
-#include "cli/maps/heights_back.h"
-#include "cli/maps/preview_canvas.h"
+#include "cli/blocks/block_folder.h"
+#include "cli/blocks/heights_back.h"
+#include "cli/blocks/preview_canvas.h"
 #include "core/error.h"
 #include "core/little_endian.h"
 #include "tests/support/scratch.h"

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/maps/name_pattern.h"
-#include "cli/maps/tile_grid.h"
-#include "cli/maps/tile_jobs.h"
-#include "cli/maps/tile_progress.h"
+#include "cli/blocks/name_pattern.h"
+#include "cli/blocks/tile_grid.h"
+#include "cli/blocks/tile_jobs.h"
+#include "cli/blocks/tile_progress.h"
 #include "core/error.h"
 #include "core/messages.h"
 

@@ -1,4 +1,4 @@
-#include "cli/maps/preview_picture.h"
+#include "cli/blocks/preview_picture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cli/maps/name_pattern.h"
+#include "cli/blocks/name_pattern.h"
 
 #include <cctype>
 #include <charconv>

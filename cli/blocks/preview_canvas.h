@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/maps/block_bytes.h"
+#include "cli/blocks/block_bytes.h"
 
 namespace heightconv::cli {
 

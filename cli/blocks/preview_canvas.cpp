@@ -1,4 +1,4 @@
-#include "cli/maps/preview_canvas.h"
+#include "cli/blocks/preview_canvas.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cli/maps/preview_reading.h"
+#include "cli/blocks/preview_reading.h"
 
 #include <algorithm>
 #include <atomic>

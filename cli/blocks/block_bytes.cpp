@@ -1,4 +1,4 @@
-#include "cli/maps/block_bytes.h"
+#include "cli/blocks/block_bytes.h"
 
 #include "core/error.h"
 #include "core/file_io.h"

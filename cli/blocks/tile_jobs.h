@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "cli/maps/block_bytes.h"
+#include "cli/blocks/block_bytes.h"
+#include "cli/blocks/name_pattern.h"
+#include "cli/blocks/tile_grid.h"
 #include "cli/maps/map_reader.h"
-#include "cli/maps/name_pattern.h"
-#include "cli/maps/tile_grid.h"
 #include "core/height_store.h"
 
 namespace heightconv::cli {

@@ -1,4 +1,4 @@
-#include "cli/maps/tile_progress.h"
+#include "cli/blocks/tile_progress.h"
 
 #include <algorithm>
 #include <cmath>

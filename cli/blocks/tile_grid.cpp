@@ -1,4 +1,4 @@
-#include "cli/maps/tile_grid.h"
+#include "cli/blocks/tile_grid.h"
 
 #include "core/error.h"
 #include "core/height_store.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cli/maps/preview_canvas.h"
+#include "cli/blocks/preview_canvas.h"
 #include "core/file_io.h"
 
 namespace heightconv::cli {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/maps/name_pattern.h"
-#include "cli/maps/tile_grid.h"
+#include "cli/blocks/name_pattern.h"
+#include "cli/blocks/tile_grid.h"
 
 namespace heightconv::cli {
 

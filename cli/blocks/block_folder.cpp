@@ -1,4 +1,4 @@
-#include "cli/maps/block_folder.h"
+#include "cli/blocks/block_folder.h"
 
 #include <algorithm>
 #include <filesystem>

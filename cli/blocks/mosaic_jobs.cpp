@@ -1,4 +1,4 @@
-#include "cli/maps/mosaic_jobs.h"
+#include "cli/blocks/mosaic_jobs.h"
 
 #include <algorithm>
 #include <array>

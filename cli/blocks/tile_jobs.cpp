@@ -1,4 +1,4 @@
-#include "cli/maps/tile_jobs.h"
+#include "cli/blocks/tile_jobs.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "cli/maps/heights_back.h"
+#include "cli/blocks/heights_back.h"
 
 #include <algorithm>
 

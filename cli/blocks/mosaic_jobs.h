@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "cli/maps/block_bytes.h"
-#include "cli/maps/block_folder.h"
-#include "cli/maps/heights_back.h"
+#include "cli/blocks/block_bytes.h"
+#include "cli/blocks/block_folder.h"
+#include "cli/blocks/heights_back.h"
+#include "cli/blocks/tile_grid.h"
 #include "cli/maps/map_writer.h"
-#include "cli/maps/tile_grid.h"
 
 namespace heightconv::cli {
 

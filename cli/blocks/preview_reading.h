@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/maps/block_folder.h"
-#include "cli/maps/preview_canvas.h"
+#include "cli/blocks/block_folder.h"
+#include "cli/blocks/preview_canvas.h"
 
 namespace heightconv::cli {
 
