@@ -218,6 +218,12 @@ std::string GdalCannotWrite(std::string_view detail) {
     return "GDAL cannot write the file (" + std::string(detail) + ")";
 }
 
+std::string GdalModuleNotLoaded(std::string_view reason) {
+    return "Rasters are read and written through GDAL, whose part of the program cannot be "
+           "loaded: " +
+           std::string(reason);
+}
+
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used) {
     return "Only the first " + std::to_string(used) + " of its " + std::to_string(size) +
            " bytes are used (one 256 × 256 block); heightconv-cli tiles converts a whole map";

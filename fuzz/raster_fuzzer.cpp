@@ -14,6 +14,7 @@
 
 #include "cli/maps/gdal_library.h"
 #include "cli/maps/gdal_map_reader.h"
+#include "cli/maps/gdal_module.h"
 #include "core/block_records.h"
 #include "core/error.h"
 
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VSIFCloseL(file);
     try {
         if (SmallEnough(path)) {
-            const auto map = OpenRasterMap(path, ChoicesOf(selector));
+            const auto map = OpenRasterMapWithGdal(path, ChoicesOf(selector));
             ReadWhole(*map);
         }
     } catch (const Error&) {

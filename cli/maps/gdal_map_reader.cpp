@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/maps/gdal_library.h"
+#include "cli/maps/gdal_module.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
@@ -275,8 +276,8 @@ class GdalMapReader : public RasterMapReader {
 
 }  // namespace
 
-std::unique_ptr<RasterMapReader> OpenRasterMap(const std::string& path,
-                                               const RasterChoices& choices) {
+std::unique_ptr<RasterMapReader> OpenRasterMapWithGdal(const std::string& path,
+                                                       const RasterChoices& choices) {
     return std::make_unique<GdalMapReader>(path, choices);
 }
 

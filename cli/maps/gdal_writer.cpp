@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/maps/gdal_library.h"
+#include "cli/maps/gdal_module.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
@@ -140,8 +141,8 @@ class GeoTiffMapWriter : public MapWriter {
 
 }  // namespace
 
-std::unique_ptr<MapWriter> OpenGeoTiffMapWriter(const std::string& path, int width, int height,
-                                                bool samples, int threads) {
+std::unique_ptr<MapWriter> OpenGeoTiffMapWriterWithGdal(const std::string& path, int width,
+                                                        int height, bool samples, int threads) {
     return std::make_unique<GeoTiffMapWriter>(path, width, height, samples, threads);
 }
 

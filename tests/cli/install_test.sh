@@ -16,4 +16,10 @@ grep -q '^Exec=heightconv$' "$prefix/share/applications/heightconv.desktop" ||
 
 reported=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/heightconv-cli" --version)
 [ "$reported" = "heightconv-cli $version" ] || fail "--version printed '$reported'"
-echo "installed and ran: $reported"
+
+# Rasters go through the GDAL module, which the installed program finds in its library folder.
+printf 'ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n' >"$prefix/grid.asc"
+"$prefix/bin/heightconv-cli" convert "$prefix/grid.asc" "$prefix/grid.conv" --scale 0 4 ||
+    fail "the installed program did not read an ASCII grid"
+[ "$(stat -c %s "$prefix/grid.conv")" = 393234 ] || fail "the grid's conversion file is not whole"
+echo "installed and ran: $reported, and read a raster through GDAL"
