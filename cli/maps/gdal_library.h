@@ -9,9 +9,9 @@ namespace heightconv::cli {
 // crosses, small enough that memory does not grow with the map.
 inline constexpr std::int64_t kGdalCacheBytes = std::int64_t{32} << 20;
 
-// Readies GDAL once per process: its drivers, its block cache, and its messages, which reach
-// the console only with HEIGHTCONV_DIAGNOSTICS set (as for the window); otherwise the user hears
-// of them only through the failure that names the file.
+// Readies GDAL once per process: its drivers, its block cache, direct reads of uncompressed
+// GeoTIFFs, and its messages, which reach the console only with HEIGHTCONV_DIAGNOSTICS set (as
+// for the window); otherwise the user hears of them only through the failure that names the file.
 void UseGdal();
 
 // GDAL's last error on this thread, on one line; kNoReasonGiven when it gave none.
