@@ -30,35 +30,35 @@ bool Failed(const std::string& what) {
 
 }  // namespace
 
-bool WriteRaster(const std::string& path, const RasterSpec& spec) {
+bool WriteRaster(const std::string& path, const RasterContent& content) {
     UseGdal();
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(spec.driver.c_str());
-    const GDALDataType type = GDALGetDataTypeByName(spec.type.c_str());
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(content.driver.c_str());
+    const GDALDataType type = GDALGetDataTypeByName(content.type.c_str());
     if (memory == nullptr || driver == nullptr || type == GDT_Unknown)
         return Failed(path);
-    const int band_count = static_cast<int>(spec.bands.size());
+    const int band_count = static_cast<int>(content.bands.size());
     GDALDatasetUniquePtr made(
-        memory->Create("", spec.width, spec.height, band_count, type, nullptr));
+        memory->Create("", content.width, content.height, band_count, type, nullptr));
     if (!made)
         return Failed(path);
-    auto transform = spec.geoTransform;
+    auto transform = content.geoTransform;
     made->SetGeoTransform(transform.data());
-    std::vector<double> row(static_cast<std::size_t>(spec.width));
+    std::vector<double> row(static_cast<std::size_t>(content.width));
     for (int b = 0; b < band_count; ++b) {
         GDALRasterBand* band = made->GetRasterBand(b + 1);
-        if (spec.nodata)
-            band->SetNoDataValue(*spec.nodata);
-        for (int y = 0; y < spec.height; ++y) {
-            for (int x = 0; x < spec.width; ++x)
-                row[static_cast<std::size_t>(x)] = spec.bands[static_cast<std::size_t>(b)](x, y);
-            if (band->RasterIO(GF_Write, 0, y, spec.width, 1, row.data(), spec.width, 1,
+        if (content.nodata)
+            band->SetNoDataValue(*content.nodata);
+        for (int y = 0; y < content.height; ++y) {
+            for (int x = 0; x < content.width; ++x)
+                row[static_cast<std::size_t>(x)] = content.bands[static_cast<std::size_t>(b)](x, y);
+            if (band->RasterIO(GF_Write, 0, y, content.width, 1, row.data(), content.width, 1,
                                GDT_Float64, 0, 0, nullptr) != CE_None)
                 return Failed(path);
         }
     }
     CPLStringList options;
-    for (const std::string& option : spec.options)
+    for (const std::string& option : content.options)
         options.AddString(option.c_str());
     GDALDatasetUniquePtr copy(
         driver->CreateCopy(path.c_str(), made.get(), TRUE, options.List(), nullptr, nullptr));

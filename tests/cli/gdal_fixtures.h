@@ -16,7 +16,7 @@ namespace heightconv::cli_testing {
 // The value of cell (x, y) of a band.
 using CellValue = std::function<double(int x, int y)>;
 
-struct RasterSpec {
+struct RasterContent {
     std::string driver = "GTiff";  // GDAL's name of the format written
     std::string type = "UInt16";   // GDAL's name of the bands' data type
     int width = 0;
@@ -30,7 +30,7 @@ struct RasterSpec {
 
 // Writes the raster: made in memory, then copied by the driver. False, with GDAL's reason on
 // stderr, when it cannot.
-bool WriteRaster(const std::string& path, const RasterSpec& spec);
+bool WriteRaster(const std::string& path, const RasterContent& content);
 
 // A VRT of `sources` side by side as their geotransforms place them, as gdalbuildvrt makes it.
 bool WriteVrt(const std::string& path, const std::vector<std::string>& sources);
