@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/blocks/job_failure.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/messages.h"
@@ -25,18 +26,6 @@ constexpr int kStripBuffers = 2;
 constexpr int kNoHeader = -1;
 
 using Clock = std::chrono::steady_clock;
-
-std::string Describe(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        return messages::kOutOfMemory;
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return messages::kUnknownFailure;
-    }
-}
 
 // One strip's cells, of either kind.
 struct StripBuffer {
@@ -79,7 +68,7 @@ class MosaicRun {
                 TaskDone(strip);
             }
         } catch (...) {
-            Fail(Describe(std::current_exception()));
+            Fail(DescribeJobFailure(std::current_exception()));
         }
     }
 
@@ -182,7 +171,7 @@ class MosaicRun {
             buffer.headerWords[static_cast<std::size_t>(bx)] = header[0];
         } catch (...) {
             Fail(messages::BlockName(bx, by) + ": " + *path + ": " +
-                 Describe(std::current_exception()));
+                 DescribeJobFailure(std::current_exception()));
             return false;
         }
         ++blocksRead_;

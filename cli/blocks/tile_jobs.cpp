@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/blocks/job_failure.h"
 #include "core/block_records.h"
 #include "core/error.h"
 #include "core/file_io.h"
@@ -47,7 +48,7 @@ class TileRun {
                 ConvertBand(*index, *band, file, made_folder, read_back);
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
-            Fail(Describe(std::current_exception()));
+            Fail(DescribeJobFailure(std::current_exception()));
         }
         std::lock_guard lock(mutex_);
         ++workersDone_;
@@ -125,7 +126,7 @@ class TileRun {
         } catch (...) {
             const auto [bx, by] = BlockOf(index, 0);
             Fail(messages::BlockName(bx, by) + ": " + settings_.inputName + ": " +
-                 Describe(std::current_exception()));
+                 DescribeJobFailure(std::current_exception()));
         }
     }
 
@@ -154,7 +155,7 @@ class TileRun {
                     settings_.blockBytes(bx, by, file.Bytes());
             } catch (...) {
                 Fail(messages::BlockName(bx, by) + ": " + path + ": " +
-                     Describe(std::current_exception()));
+                     DescribeJobFailure(std::current_exception()));
                 return;
             }
             ++blocksDone_;
@@ -189,18 +190,6 @@ class TileRun {
         if (error)
             throw Error(FileErrorMessage(error.value(), false, path));
         made_folder = folder;
-    }
-
-    static std::string Describe(std::exception_ptr failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::bad_alloc&) {
-            return messages::kOutOfMemory;
-        } catch (const std::exception& error) {
-            return error.what();
-        } catch (...) {
-            return messages::kUnknownFailure;
-        }
     }
 
     void Fail(const std::string& message) {
