@@ -23,7 +23,7 @@ struct GdalEntryPoints {
 // The module's file name, found beside the program (a build tree) or in the library folder
 // the program is installed with.
 inline constexpr char kGdalModuleName[] = "heightconv_gdal.so";
-inline constexpr char kGdalEntryPointsSymbol[] = "heightconv_gdal_entry_points";
+inline constexpr char kGdalEntryPointsSymbol[] = "HeightconvGdalEntryPoints";
 
 // What the entry points call; the raster fuzz target, which links GDAL itself, calls them too.
 std::unique_ptr<RasterMapReader> OpenRasterMapWithGdal(const std::string& path,
@@ -33,4 +33,4 @@ std::unique_ptr<MapWriter> OpenGeoTiffMapWriterWithGdal(const std::string& path,
 
 }  // namespace heightconv::cli
 
-extern "C" const heightconv::cli::GdalEntryPoints* heightconv_gdal_entry_points();
+extern "C" const heightconv::cli::GdalEntryPoints* HeightconvGdalEntryPoints();
