@@ -90,4 +90,18 @@ std::unique_ptr<SampleGrid> SamplesOf(int width, int height,
     return samples;
 }
 
+std::string Hex(const std::string& bytes, std::size_t offset, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = offset; i < offset + count && i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text += (text.empty() ? "" : " ") + std::string{kDigits[byte >> 4], kDigits[byte & 15]};
+    }
+    return text;
+}
+
+std::size_t Record(int x, int y) {
+    return 18 + 6 * static_cast<std::size_t>(y * 256 + x);
+}
+
 }  // namespace heightconv::cli_testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,5 +42,12 @@ std::unique_ptr<LevelGrid> LevelsOf(int width, int height,
 // The samples [x][y] of a 16-bit picture (0 beyond it).
 std::unique_ptr<SampleGrid> SamplesOf(int width, int height,
                                       const std::function<std::uint16_t(int, int)>& sample);
+
+// Bytes `count` from `offset` as "00 E0 ...", for a readable literal.
+std::string Hex(const std::string& bytes, std::size_t offset, std::size_t count);
+
+// Offset of cell (x, y)'s record in a conversion file: 18 header bytes, then 6 bytes per cell
+// by y × 256 + x.
+std::size_t Record(int x, int y);
 
 }  // namespace heightconv::cli_testing

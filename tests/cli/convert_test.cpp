@@ -333,22 +333,6 @@ TEST(ListingTest, RefusesWhatHoldsNoPictureLevels) {
 namespace heightconv::cli_testing {
 namespace {
 
-// Bytes as "00 E0 ..." for a readable literal.
-std::string Hex(const std::string& bytes, std::size_t offset, std::size_t count) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::size_t i = offset; i < offset + count && i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text += (text.empty() ? "" : " ") + std::string{kDigits[byte >> 4], kDigits[byte & 15]};
-    }
-    return text;
-}
-
-// Offset of cell (x, y)'s record: 18 header bytes, then 6 bytes per cell by y * 256 + x.
-std::size_t Record(int x, int y) {
-    return 18 + 6 * static_cast<std::size_t>(y * 256 + x);
-}
-
 // Records worked out by hand, so that the rules are not checked only against themselves.
 TEST(LiteralRecordsTest, RawSamplesGiveTheRecordsWorkedOutByHand) {
     Scratch scratch;

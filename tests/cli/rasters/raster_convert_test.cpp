@@ -47,21 +47,6 @@ TEST(RasterConvertTest, AGeoTiffGivesTheFileOfTheSameSamplesInAPngAlsoUnnamedOrF
     EXPECT_TRUE(streamed.out == scratch.Read("png.conv"));
 }
 
-std::string Hex(const std::string& bytes, std::size_t offset, std::size_t count) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::size_t i = offset; i < offset + count && i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text += (text.empty() ? "" : " ") + std::string{kDigits[byte >> 4], kDigits[byte & 15]};
-    }
-    return text;
-}
-
-// Offset of cell (x, y)'s record: 18 header bytes, then 6 bytes per cell by y * 256 + x.
-std::size_t Record(int x, int y) {
-    return 18 + 6 * static_cast<std::size_t>(y * 256 + x);
-}
-
 TEST(RasterConvertTest, AutoScaleAndNodataGiveTheRecordsWorkedOutByHand) {
     Scratch scratch;
     // Five Float32 cells in a row; -9999 is nodata. --scale auto takes -100..16283.75, leaving
