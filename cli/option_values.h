@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/blocks/name_pattern.h"
+#include "blocks/name_pattern.h"
 #include "cli/command_line.h"
 #include "core/height_store.h"
 

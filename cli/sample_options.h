@@ -2,7 +2,7 @@
 
 #include "cli/command_line.h"
 #include "cli/file_kind.h"
-#include "cli/maps/gdal_map_reader.h"
+#include "maps/gdal_map_reader.h"
 
 namespace heightconv::cli {
 

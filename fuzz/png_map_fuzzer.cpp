@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "cli/maps/map_reader.h"
-#include "cli/maps/picture_map_reader.h"
-#include "cli/maps/png_file.h"
 #include "core/block_records.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "fuzz_file.h"
+#include "maps/map_reader.h"
+#include "maps/picture_map_reader.h"
+#include "maps/png_file.h"
 
 namespace {
 

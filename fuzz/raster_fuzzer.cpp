@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/maps/gdal_library.h"
-#include "cli/maps/gdal_map_reader.h"
-#include "cli/maps/gdal_module.h"
 #include "core/block_records.h"
 #include "core/error.h"
+#include "maps/gdal_library.h"
+#include "maps/gdal_map_reader.h"
+#include "maps/gdal_module.h"
 
 namespace {
 

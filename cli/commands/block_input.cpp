@@ -6,12 +6,12 @@
 #include <functional>
 #include <utility>
 
-#include "cli/maps/picture_map_reader.h"
-#include "cli/maps/png_file.h"
-#include "cli/maps/scaled_map_reader.h"
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/raw_height_file.h"
+#include "maps/picture_map_reader.h"
+#include "maps/png_file.h"
+#include "maps/scaled_map_reader.h"
 #include "picture/picture.h"
 #include "picture/picture_loading.h"
 

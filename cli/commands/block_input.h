@@ -4,9 +4,9 @@
 
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
-#include "cli/maps/gdal_map_reader.h"
 #include "cli/option_values.h"
 #include "core/height_store.h"
+#include "maps/gdal_map_reader.h"
 
 namespace heightconv::cli {
 

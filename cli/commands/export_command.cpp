@@ -5,13 +5,13 @@
 #include "cli/commands/rules_back.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
-#include "cli/maps/png_file.h"
 #include "cli/option_values.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/little_endian.h"
 #include "core/messages.h"
+#include "maps/png_file.h"
 
 namespace heightconv::cli {
 namespace {

@@ -3,19 +3,19 @@
 #include <optional>
 #include <ostream>
 
-#include "cli/blocks/block_folder.h"
-#include "cli/blocks/mosaic_jobs.h"
-#include "cli/blocks/tile_progress.h"
+#include "blocks/block_folder.h"
+#include "blocks/mosaic_jobs.h"
+#include "blocks/tile_progress.h"
 #include "cli/command_table.h"
 #include "cli/commands/rules_back.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
-#include "cli/maps/gdal_writer.h"
 #include "cli/option_values.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/messages.h"
+#include "maps/gdal_writer.h"
 
 namespace heightconv::cli {
 namespace {

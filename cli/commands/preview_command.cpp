@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "cli/blocks/block_folder.h"
-#include "cli/blocks/preview_canvas.h"
-#include "cli/blocks/preview_reading.h"
+#include "blocks/block_folder.h"
+#include "blocks/preview_canvas.h"
+#include "blocks/preview_reading.h"
 #include "cli/command_table.h"
 #include "cli/commands/preview_output.h"
 #include "cli/file_operand.h"

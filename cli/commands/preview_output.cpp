@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "cli/blocks/preview_picture.h"
+#include "blocks/preview_picture.h"
 #include "cli/command_line.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"

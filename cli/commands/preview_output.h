@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/blocks/preview_canvas.h"
+#include "blocks/preview_canvas.h"
 
 namespace heightconv::cli {
 

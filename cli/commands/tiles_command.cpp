@@ -3,23 +3,23 @@
 #include <optional>
 #include <ostream>
 
-#include "cli/blocks/preview_canvas.h"
-#include "cli/blocks/tile_jobs.h"
-#include "cli/blocks/tile_progress.h"
+#include "blocks/preview_canvas.h"
+#include "blocks/tile_jobs.h"
+#include "blocks/tile_progress.h"
 #include "cli/command_table.h"
 #include "cli/commands/preview_output.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
-#include "cli/maps/gdal_map_reader.h"
-#include "cli/maps/picture_map_reader.h"
-#include "cli/maps/raw_map_reader.h"
-#include "cli/maps/scaled_map_reader.h"
 #include "cli/option_values.h"
 #include "cli/sample_options.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
+#include "maps/gdal_map_reader.h"
+#include "maps/picture_map_reader.h"
+#include "maps/raw_map_reader.h"
+#include "maps/scaled_map_reader.h"
 
 namespace heightconv::cli {
 namespace {

@@ -1,0 +1,22 @@
+#include "blocks/block_bytes.h"
+
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/messages.h"
+
+namespace heightconv::cli {
+
+BlockFileBuffer::BlockFileBuffer() : bytes_(new std::byte[kConversionFileSize + 1]) {}
+
+BlockBytes BlockFileBuffer::Read(const std::string& path) {
+    InputFile file(path);
+    if (!file.IsRegular())
+        throw Error(messages::kNotARegularFile);
+    const std::size_t length = file.ReadUpTo(std::span(bytes_.get(), kConversionFileSize + 1));
+    file.Close();
+    if (length != kConversionFileSize)
+        throw Error(messages::ConversionFileSize(length, kConversionFileSize));
+    return BlockBytes(bytes_.get(), kConversionFileSize);
+}
+
+}  // namespace heightconv::cli

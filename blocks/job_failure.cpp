@@ -1,0 +1,22 @@
+#include "blocks/job_failure.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "core/messages.h"
+
+namespace heightconv::cli {
+
+std::string DescribeJobFailure(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return messages::kOutOfMemory;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return messages::kUnknownFailure;
+    }
+}
+
+}  // namespace heightconv::cli

@@ -1,0 +1,55 @@
+#include "maps/gdal_library.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+#include "core/messages.h"
+
+namespace heightconv::cli {
+namespace {
+
+// The window's variable, with the same meaning.
+constexpr char kDiagnosticsVariable[] = "HEIGHTCONV_DIAGNOSTICS";
+constexpr char kCacheMaxOption[] = "GDAL_CACHEMAX";
+// Uncompressed GeoTIFFs are read straight into the band, not through the block cache: a fifth
+// less time and a third less memory for a striped map of 8,192²; compressed ones still go
+// through the cache. Unless the user sets it.
+constexpr char kDirectTiffOption[] = "GTIFF_DIRECT_IO";
+
+bool DiagnosticsWanted() {
+    const char* value = std::getenv(kDiagnosticsVariable);
+    return value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
+}
+
+// GDAL still records every error for LastGdalError; it only does not print it.
+void CPL_STDCALL DropMessage(CPLErr, CPLErrorNum, const char*) {}
+
+}  // namespace
+
+void UseGdal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!DiagnosticsWanted())
+            CPLSetErrorHandler(DropMessage);
+        if (CPLGetConfigOption(kCacheMaxOption, nullptr) == nullptr)
+            GDALSetCacheMax64(kGdalCacheBytes);
+        if (CPLGetConfigOption(kDirectTiffOption, nullptr) == nullptr)
+            CPLSetConfigOption(kDirectTiffOption, "YES");
+        GDALAllRegister();
+    });
+}
+
+std::string LastGdalError() {
+    std::string message = CPLGetLastErrorMsg();
+    std::replace_if(
+        message.begin(), message.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return message.empty() ? messages::kNoReasonGiven : message;
+}
+
+}  // namespace heightconv::cli

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "maps/gdal_map_reader.h"
+#include "maps/map_writer.h"
+
+// GDAL and the hundred libraries it brings cost about a tenth of a second at every start of the
+// program, which a job runner that converts block by block would pay each time. So the code that
+// uses GDAL is a module of its own, loaded the first time a raster is read or written: this is
+// its one entry point. It calls back into the program (errors, messages, temporary files), whose
+// symbols the program exports.
+namespace heightconv::cli {
+
+struct GdalEntryPoints {
+    std::unique_ptr<RasterMapReader> (*openRasterMap)(const std::string& path,
+                                                      const RasterChoices& choices);
+    std::unique_ptr<MapWriter> (*openGeoTiffMapWriter)(const std::string& path, int width,
+                                                       int height, bool samples, int threads);
+};
+
+// The module's file name, found beside the program (a build tree) or in the library folder
+// the program is installed with.
+inline constexpr char kGdalModuleName[] = "heightconv_gdal.so";
+inline constexpr char kGdalEntryPointsSymbol[] = "HeightconvGdalEntryPoints";
+
+// What the entry points call; the raster fuzz target, which links GDAL itself, calls them too.
+std::unique_ptr<RasterMapReader> OpenRasterMapWithGdal(const std::string& path,
+                                                       const RasterChoices& choices);
+std::unique_ptr<MapWriter> OpenGeoTiffMapWriterWithGdal(const std::string& path, int width,
+                                                        int height, bool samples, int threads);
+
+}  // namespace heightconv::cli
+
+extern "C" const heightconv::cli::GdalEntryPoints* HeightconvGdalEntryPoints();

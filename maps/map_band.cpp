@@ -1,0 +1,51 @@
+#include "maps/map_band.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace heightconv::cli {
+
+MapBand::MapBand(bool holds_samples, BandDirection direction, int line_length, int map_lines)
+    : direction_(direction), lineLength_(line_length) {
+    // No more lines than the map has, so a band is never larger than the map.
+    const auto cells = static_cast<std::size_t>(line_length) *
+                       static_cast<std::size_t>(std::min(kBlockSize, map_lines));
+    if (holds_samples)
+        samples_.reset(new std::uint16_t[cells]);
+    else
+        levels_.reset(new std::uint8_t[cells]);
+}
+
+std::uint16_t* MapBand::SampleLines(int lines) {
+    lines_ = lines;
+    return samples_.get();
+}
+
+std::uint8_t* MapBand::LevelLines(int lines) {
+    lines_ = lines;
+    return levels_.get();
+}
+
+template <class Cell>
+BandBlock<Cell> MapBand::BlockOf(const Cell* cells, int bx, int by) const {
+    // Along a line the block starts here; a line is a row (Rows) or a column (Columns).
+    const bool columns = direction_ == BandDirection::Columns;
+    const int along = (columns ? by : bx) * kBlockSize;
+    BandBlock<Cell> block;
+    block.first = cells + std::min(along, lineLength_);
+    block.lineStride = lineLength_;
+    block.lines = lines_;
+    block.cellsPerLine = std::clamp(lineLength_ - along, 0, kBlockSize);
+    block.linesAreColumns = columns;
+    return block;
+}
+
+BandBlock<std::uint16_t> MapBand::SampleBlock(int bx, int by) {
+    return BlockOf(samples_.get(), bx, by);
+}
+
+BandBlock<std::uint8_t> MapBand::LevelBlock(int bx, int by) {
+    return BlockOf(levels_.get(), bx, by);
+}
+
+}  // namespace heightconv::cli

@@ -1,0 +1,56 @@
+#include "maps/sample_scale.h"
+
+#include "core/error.h"
+#include "core/messages.h"
+
+namespace heightconv::cli {
+namespace {
+
+constexpr double kLargestSample = 65535;
+
+}  // namespace
+
+std::uint16_t ScaleSample(double value, double least, double greatest) {
+    double offset = value - least;
+    double width = greatest - least;
+    if (std::isinf(width)) {
+        offset = value / 2 - least / 2;
+        width = greatest / 2 - least / 2;
+    }
+    double scaled = offset * kLargestSample / width;
+    if (std::isinf(offset * kLargestSample) && std::isfinite(offset))
+        scaled = offset / width * kLargestSample;  // values near the largest doubles
+    // The default rounding mode rounds halves to even.
+    scaled = std::nearbyint(scaled);
+    if (!(scaled > 0))
+        return 0;
+    if (scaled >= kLargestSample)
+        return static_cast<std::uint16_t>(kLargestSample);
+    return static_cast<std::uint16_t>(scaled);
+}
+
+std::uint16_t SampleRule::SampleOf(double value) const {
+    if (!Holds(value))
+        return nodataSample;
+    if (scale)
+        return ScaleSample(value, scale->least, scale->greatest);
+    // Values taken as they are come from 16-bit bands; anything else still lands in range.
+    return ScaleSample(value, 0, kLargestSample);
+}
+
+SampleScale AutoScale(const ValueRange& range) {
+    if (range.Empty())
+        throw Error(messages::kAutoScaleWithoutValues);
+    if (range.least == range.greatest)
+        throw Error(messages::AutoScaleOfOneValue(range.least));
+    return {range.least, range.greatest};
+}
+
+std::unique_ptr<SampleTable> MakeSampleTable(const SampleRule& rule) {
+    auto table = std::make_unique<SampleTable>();
+    for (std::size_t value = 0; value < table->size(); ++value)
+        (*table)[value] = rule.SampleOf(static_cast<double>(value));
+    return table;
+}
+
+}  // namespace heightconv::cli

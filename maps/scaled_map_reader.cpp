@@ -1,0 +1,102 @@
+#include "maps/scaled_map_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/little_endian.h"
+#include "core/messages.h"
+
+namespace heightconv::cli {
+namespace {
+
+constexpr std::size_t kRawChunkBytes = std::size_t{1} << 16;
+
+// Lines along the map's band direction.
+int MapLines(const MapReader& map) {
+    return map.Direction() == BandDirection::Rows ? map.Height() : map.Width();
+}
+
+int BandLines(const MapReader& map, int index) {
+    return std::min(kBlockSize, MapLines(map) - index * kBlockSize);
+}
+
+// Samples replaced, in the band, by their scaled values from one table.
+class ScaledMapReader : public MapReader {
+  public:
+    ScaledMapReader(std::unique_ptr<MapReader> map, const SampleScale& scale)
+        : map_(std::move(map)), table_(MakeSampleTable({scale, std::nullopt, 0})) {}
+
+    int Width() const override { return map_->Width(); }
+    int Height() const override { return map_->Height(); }
+    bool HoldsSamples() const override { return true; }
+    BandDirection Direction() const override { return map_->Direction(); }
+    bool ReadsInOrder() const override { return map_->ReadsInOrder(); }
+    std::unique_ptr<MapBand> NewBand() const override { return map_->NewBand(); }
+    void ReadBand(int index, MapBand& band) override {
+        map_->ReadBand(index, band);
+        const int lines = BandLines(*map_, index);
+        std::uint16_t* samples = band.SampleLines(lines);
+        const auto cells = static_cast<std::size_t>(lines) * band.LineLength();
+        for (std::size_t i = 0; i < cells; ++i)
+            samples[i] = (*table_)[samples[i]];
+    }
+
+  private:
+    std::unique_ptr<MapReader> map_;
+    std::unique_ptr<SampleTable> table_;
+};
+
+}  // namespace
+
+ValueRange SampleRangeOf(MapReader& map) {
+    const auto band = map.NewBand();
+    ValueRange range;
+    const int bands = (MapLines(map) + kBlockSize - 1) / kBlockSize;
+    for (int index = 0; index < bands; ++index) {
+        map.ReadBand(index, *band);
+        const int lines = BandLines(map, index);
+        const std::uint16_t* samples = band->SampleLines(lines);
+        const auto cells = static_cast<std::size_t>(lines) * band->LineLength();
+        if (cells == 0)
+            continue;
+        const auto [least, greatest] = std::minmax_element(samples, samples + cells);
+        range.Add(*least);
+        range.Add(*greatest);
+    }
+    return range;
+}
+
+ValueRange SampleRangeOfRawFile(const std::string& path) {
+    InputFile file(path);
+    std::array<std::byte, kRawChunkBytes> chunk;
+    ValueRange range;
+    for (;;) {
+        const std::size_t read = file.ReadUpTo(chunk);
+        for (std::size_t i = 0; i + 1 < read; i += kWordBytes)
+            range.Add(GetWord(chunk.data() + i));
+        if (read < chunk.size())
+            return range;
+    }
+}
+
+std::unique_ptr<MapReader> OpenScaledMap(const MapOpener& open, const ScaleChoice& scale) {
+    if (scale.mode == ScaleMode::None)
+        return open();
+    SampleScale chosen = scale.given;
+    if (scale.mode == ScaleMode::Auto) {
+        const auto first = open();
+        if (!first->HoldsSamples())
+            throw Error(messages::kLevelsNotScaled);
+        chosen = AutoScale(SampleRangeOf(*first));
+    }
+    auto map = open();
+    if (!map->HoldsSamples())
+        throw Error(messages::kLevelsNotScaled);
+    return std::make_unique<ScaledMapReader>(std::move(map), chosen);
+}
+
+}  // namespace heightconv::cli
