@@ -4,7 +4,7 @@
 #include "core/file_io.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 BlockFileBuffer::BlockFileBuffer() : bytes_(new std::byte[kConversionFileSize + 1]) {}
 
@@ -19,4 +19,4 @@ BlockBytes BlockFileBuffer::Read(const std::string& path) {
     return BlockBytes(bytes_.get(), kConversionFileSize);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // The way back of the rules for whole blocks: from a conversion file's records, the raw samples
 // that export writes (base + 8q becomes q x 64) or the picture levels (level = 256 + height /
@@ -32,4 +32,4 @@ class HeightsBack {
     std::shared_ptr<const std::vector<std::int16_t>> levelOfHeight_;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

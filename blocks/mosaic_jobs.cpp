@@ -17,7 +17,7 @@
 #include "core/error.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
@@ -74,7 +74,7 @@ class MosaicRun {
 
     // Writes each strip once its blocks are in, reporting progress meanwhile. Rethrows the
     // writer's own failure as it is.
-    void Lead(MapWriter& writer, const MosaicProgress& progress, MosaicCounts& counts) {
+    void Lead(maps::MapWriter& writer, const MosaicProgress& progress, MosaicCounts& counts) {
         const auto start = Clock::now();
         const auto report = [&] {
             counts.blocksRead = blocksRead_;
@@ -97,7 +97,7 @@ class MosaicRun {
                 if (stopped_)
                     break;
             }
-            MapStrip cells;
+            maps::MapStrip cells;
             cells.firstRow = strip * kBlockSize;
             cells.rows = StripRows(strip);
             cells.width = grid_.mapWidth;
@@ -281,7 +281,7 @@ class MosaicRun {
 
 }  // namespace
 
-MosaicCounts RunMosaicJobs(const MosaicSettings& settings, MapWriter& writer,
+MosaicCounts RunMosaicJobs(const MosaicSettings& settings, maps::MapWriter& writer,
                            const MosaicProgress& progress) {
     MosaicRun run(settings, writer.WantsColumns());
     MosaicCounts counts;
@@ -317,4 +317,4 @@ MosaicCounts RunMosaicJobs(const MosaicSettings& settings, MapWriter& writer,
     return counts;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -13,7 +13,7 @@
 #include "blocks/tile_grid.h"
 #include "maps/map_writer.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // What the blocks of one run share.
 struct MosaicSettings {
@@ -46,7 +46,7 @@ using MosaicProgress = std::function<void(const MosaicCounts&)>;
 // when set, is called now and then and once at the end, from the calling thread. On the first
 // failure the others stop, and Error names the block and its file: "block (2, 1):
 // blocks/2_1.conv: Not a conversion file: ...". The writer is left unfinished then.
-MosaicCounts RunMosaicJobs(const MosaicSettings& settings, MapWriter& writer,
+MosaicCounts RunMosaicJobs(const MosaicSettings& settings, maps::MapWriter& writer,
                            const MosaicProgress& progress);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // The names of a map's block files, relative to their folder: "{x}" and "{y}" stand for the
 // block's column and row from 0, "{x:03}" pads the number with zeros to 3 digits, so that
@@ -49,4 +49,4 @@ class NamePattern {
     int folderDepth_ = 0;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -5,7 +5,7 @@
 #include "core/error.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 // The picture's side for a map side, when the other side of the map is the longer one.
@@ -108,4 +108,4 @@ void PreviewCanvas::AddBlock(int bx, int by, BlockBytes bytes) {
     hasBlocks_ = true;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -7,7 +7,7 @@
 
 #include "blocks/block_bytes.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // A preview's longer side by default, and at most: a bound on its memory whatever the map.
 inline constexpr int kDefaultPreviewSide = 1024;
@@ -77,4 +77,4 @@ class PreviewCanvas {
     std::int16_t greatest_ = 0;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -9,7 +9,7 @@
 
 #include "maps/png_writer.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr int kRgbaBits = 8;
@@ -112,7 +112,7 @@ void WritePreviewPicture(const PreviewCanvas& canvas, bool grid, OutputFile& fil
     const PreviewPlan& plan = canvas.Plan();
     const std::int16_t least = canvas.Least();
     const std::int16_t greatest = canvas.Greatest();
-    PngWriter png(
+    maps::PngWriter png(
         file, plan.Width(), plan.Height(), kRgbaBits, PNG_COLOR_TYPE_RGBA,
         {{kLeastHeightKey, std::to_string(least)}, {kGreatestHeightKey, std::to_string(greatest)}});
     // A pixel's neighbours lie as many cells away as it spans.
@@ -140,4 +140,4 @@ void WritePreviewPicture(const PreviewCanvas& canvas, bool grid, OutputFile& fil
     png.Finish();
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -6,7 +6,7 @@
 #include "blocks/preview_canvas.h"
 #include "core/file_io.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // The text chunks of a preview that hold the least and greatest height of its map.
 inline constexpr char kLeastHeightKey[] = "Least height";
@@ -24,4 +24,4 @@ void WritePreviewPicture(const PreviewCanvas& canvas, bool grid, OutputFile& fil
 // The colour of the ramp for `height` between `least` and `greatest`, before shading.
 Rgba RampColour(std::int16_t height, std::int16_t least, std::int16_t greatest);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

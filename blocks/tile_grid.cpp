@@ -4,7 +4,7 @@
 #include "core/height_store.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 // "its width is 188 over 2 whole blocks (68 short of 3)", or "" when the side fits.
@@ -39,4 +39,4 @@ TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
     return grid;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // What happens to the blocks a map only partly covers.
 enum class EdgePolicy {
@@ -35,4 +35,4 @@ struct Shard {
     bool Holds(std::int64_t block_index) const { return block_index % count == index; }
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

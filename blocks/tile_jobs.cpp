@@ -20,7 +20,7 @@
 #include "core/file_io.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
@@ -30,10 +30,10 @@ using Clock = std::chrono::steady_clock;
 // The state the workers share.
 class TileRun {
   public:
-    TileRun(MapReader& map, const TileJobSettings& settings)
+    TileRun(maps::MapReader& map, const TileJobSettings& settings)
         : map_(map),
           settings_(settings),
-          rows_(map.Direction() == BandDirection::Rows),
+          rows_(map.Direction() == maps::BandDirection::Rows),
           bandCount_(rows_ ? settings.grid.rows : settings.grid.columns),
           blocksPerBand_(rows_ ? settings.grid.columns : settings.grid.rows) {}
 
@@ -93,7 +93,7 @@ class TileRun {
 
     // The next band with work in it, read into `band`; nothing once all are taken or a
     // worker has failed.
-    std::optional<int> NextBand(MapBand& band) {
+    std::optional<int> NextBand(maps::MapBand& band) {
         if (map_.ReadsInOrder()) {
             // The file is decoded from its start: bands are read in turn, each by one worker.
             std::lock_guard lock(readMutex_);
@@ -120,7 +120,7 @@ class TileRun {
         return std::nullopt;
     }
 
-    void ReadBandOrFail(int index, MapBand& band) {
+    void ReadBandOrFail(int index, maps::MapBand& band) {
         try {
             map_.ReadBand(index, band);
         } catch (...) {
@@ -130,7 +130,7 @@ class TileRun {
         }
     }
 
-    void ConvertBand(int band_index, MapBand& band, ConversionFileBuffer& file,
+    void ConvertBand(int band_index, maps::MapBand& band, ConversionFileBuffer& file,
                      std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back) {
         for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
             const auto [bx, by] = BlockOf(band_index, along);
@@ -164,7 +164,7 @@ class TileRun {
 
     // Exactly what convert does with one block, in one pass from the band to the file's bytes,
     // then the file renamed into place.
-    void ConvertBlock(const std::string& path, int bx, int by, MapBand& band,
+    void ConvertBlock(const std::string& path, int bx, int by, maps::MapBand& band,
                       ConversionFileBuffer& file) const {
         if (map_.HoldsSamples())
             file.ConvertSamples(band.SampleBlock(bx, by), settings_.rawBase);
@@ -200,7 +200,7 @@ class TileRun {
         changed_.notify_all();
     }
 
-    MapReader& map_;
+    maps::MapReader& map_;
     const TileJobSettings& settings_;
     const bool rows_;
     const int bandCount_;
@@ -223,7 +223,7 @@ std::int64_t ShardBlockCount(const TileGrid& grid, const Shard& shard) {
     return total / shard.count + (shard.index < total % shard.count ? 1 : 0);
 }
 
-TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
+TileJobCounts RunTileJobs(maps::MapReader& map, const TileJobSettings& settings,
                           const TileProgress& progress) {
     TileRun run(map, settings);
     TileJobCounts counts;
@@ -248,4 +248,4 @@ TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
     return counts;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -10,7 +10,7 @@
 #include "core/height_store.h"
 #include "maps/map_reader.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // What every block of one run shares.
 struct TileJobSettings {
@@ -42,10 +42,10 @@ using TileProgress = std::function<void(const TileJobCounts&)>;
 // place once complete. `progress`, when set, is called now and then and once at the end. On the
 // first failure the others stop after their current block, and Error names the failed block
 // and its file: "block (2, 1): blocks/2_1.conv: Disk full".
-TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
+TileJobCounts RunTileJobs(maps::MapReader& map, const TileJobSettings& settings,
                           const TileProgress& progress);
 
 // How many of the grid's blocks the shard holds.
 std::int64_t ShardBlockCount(const TileGrid& grid, const Shard& shard);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

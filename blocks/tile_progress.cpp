@@ -7,7 +7,7 @@
 
 #include "core/conversion_file.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr double kBytesPerMegabyte = 1e6;
@@ -83,4 +83,4 @@ std::string ProgressDisplay::Tail(std::size_t length) const {
     return std::string(shown_ > length ? shown_ - length : 0, ' ');
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

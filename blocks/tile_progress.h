@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // "1024/4096 blocks, 402.7 MB/s, 0:04 left": the line that rewrites itself on a terminal (the
 // rate only once a tenth of a second has passed).
@@ -36,4 +36,4 @@ class ProgressDisplay {
     std::size_t shown_ = 0;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -23,12 +23,12 @@ bool ReadNumber(std::string_view text, double& value) {
            std::isfinite(value);
 }
 
-ScaleChoice ReadScale(const CommandLine& line) {
+maps::ScaleChoice ReadScale(const CommandLine& line) {
     const std::string text = line.Option(kScaleOption, "");
     if (text == kAutoScale)
-        return {ScaleMode::Auto, {}};
+        return {maps::ScaleMode::Auto, {}};
     const std::size_t space = text.find(' ');
-    SampleScale scale;
+    maps::SampleScale scale;
     const std::string_view view(text);
     if (space == std::string::npos || !ReadNumber(view.substr(0, space), scale.least) ||
         !ReadNumber(view.substr(space + 1), scale.greatest)) {
@@ -41,13 +41,13 @@ ScaleChoice ReadScale(const CommandLine& line) {
                           "not '" +
                               text + "'");
     }
-    return {ScaleMode::Given, scale};
+    return {maps::ScaleMode::Given, scale};
 }
 
 }  // namespace
 
-RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
-    RasterChoices choices;
+maps::RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
+    maps::RasterChoices choices;
     if (kind != FileKind::Raster) {
         for (const char* name : {kBandOption, kNodataSampleOption}) {
             if (line.Has(name)) {

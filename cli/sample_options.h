@@ -9,6 +9,6 @@ namespace heightconv::cli {
 // --scale (for samples and rasters), --band and --nodata-sample (for rasters), checked before
 // anything is read: a value an option cannot take, or an option the input's kind has no use for,
 // is a UsageError naming the option. --scale's two numbers must be finite, LEAST below GREATEST.
-RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind);
+maps::RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind);
 
 }  // namespace heightconv::cli

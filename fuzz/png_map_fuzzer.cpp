@@ -17,7 +17,7 @@
 namespace {
 
 using namespace heightconv;
-using namespace heightconv::cli;
+using namespace heightconv::maps;
 
 constexpr std::int32_t kRawBase = -8192;
 constexpr std::int32_t kModifier = 18;

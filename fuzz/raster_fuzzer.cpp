@@ -21,7 +21,7 @@
 namespace {
 
 using namespace heightconv;
-using namespace heightconv::cli;
+using namespace heightconv::maps;
 
 // Larger rasters are skipped: the reader takes them, but at a pace no fuzzer can wait for.
 constexpr std::int64_t kMostCells = std::int64_t{1} << 20;

@@ -11,7 +11,7 @@
 
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // The window's variable, with the same meaning.
@@ -52,4 +52,4 @@ std::string LastGdalError() {
     return message.empty() ? messages::kNoReasonGiven : message;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

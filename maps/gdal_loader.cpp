@@ -14,7 +14,7 @@
 #include "maps/gdal_module.h"
 #include "maps/gdal_writer.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr char kProgramLink[] = "/proc/self/exe";
@@ -85,4 +85,4 @@ std::unique_ptr<MapWriter> OpenGeoTiffMapWriter(const std::string& path, int wid
     return GdalModule().openGeoTiffMapWriter(path, width, height, samples, threads);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

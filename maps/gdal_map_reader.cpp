@@ -21,7 +21,7 @@
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // Values that need a scale are read this many bytes of doubles at a time (at least one row).
@@ -281,4 +281,4 @@ std::unique_ptr<RasterMapReader> OpenRasterMapWithGdal(const std::string& path,
     return std::make_unique<GdalMapReader>(path, choices);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

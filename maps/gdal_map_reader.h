@@ -8,7 +8,7 @@
 #include "maps/map_reader.h"
 #include "maps/sample_scale.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // How a raster read through GDAL becomes a map.
 struct RasterChoices {
@@ -39,4 +39,4 @@ std::unique_ptr<RasterMapReader> OpenRasterMap(const std::string& path,
 // The largest side of a raster, as of a raw map: no offset into a band can overflow.
 inline constexpr int kMaxRasterSide = 1 << 20;
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

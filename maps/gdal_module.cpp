@@ -1,9 +1,9 @@
 #include "maps/gdal_module.h"
 
-extern "C" const heightconv::cli::GdalEntryPoints* HeightconvGdalEntryPoints() {
-    static constexpr heightconv::cli::GdalEntryPoints kEntryPoints{
-        heightconv::cli::OpenRasterMapWithGdal,
-        heightconv::cli::OpenGeoTiffMapWriterWithGdal,
+extern "C" const heightconv::maps::GdalEntryPoints* HeightconvGdalEntryPoints() {
+    static constexpr heightconv::maps::GdalEntryPoints kEntryPoints{
+        heightconv::maps::OpenRasterMapWithGdal,
+        heightconv::maps::OpenGeoTiffMapWriterWithGdal,
     };
     return &kEntryPoints;
 }

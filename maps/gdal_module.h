@@ -11,7 +11,7 @@
 // uses GDAL is a module of its own, loaded the first time a raster is read or written: this is
 // its one entry point. It calls back into the program (errors, messages, temporary files), whose
 // symbols the program exports.
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 struct GdalEntryPoints {
     std::unique_ptr<RasterMapReader> (*openRasterMap)(const std::string& path,
@@ -31,6 +31,6 @@ std::unique_ptr<RasterMapReader> OpenRasterMapWithGdal(const std::string& path,
 std::unique_ptr<MapWriter> OpenGeoTiffMapWriterWithGdal(const std::string& path, int width,
                                                         int height, bool samples, int threads);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps
 
-extern "C" const heightconv::cli::GdalEntryPoints* HeightconvGdalEntryPoints();
+extern "C" const heightconv::maps::GdalEntryPoints* HeightconvGdalEntryPoints();

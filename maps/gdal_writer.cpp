@@ -17,7 +17,7 @@
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr char kDriverName[] = "GTiff";
@@ -146,4 +146,4 @@ std::unique_ptr<MapWriter> OpenGeoTiffMapWriterWithGdal(const std::string& path,
     return std::make_unique<GeoTiffMapWriter>(path, width, height, samples, threads);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 MapBand::MapBand(bool holds_samples, BandDirection direction, int line_length, int map_lines)
     : direction_(direction), lineLength_(line_length) {
@@ -48,4 +48,4 @@ BandBlock<std::uint8_t> MapBand::LevelBlock(int bx, int by) {
     return BlockOf(levels_.get(), bx, by);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -5,7 +5,7 @@
 
 #include "core/block_records.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // A band is 256 rows of the map (blocks side by side), or 256 columns for a raw file that lists
 // the map column by column, so that either way a band is one stretch of the file.
@@ -45,4 +45,4 @@ class MapBand {
     std::unique_ptr<std::uint8_t[]> levels_;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -4,7 +4,7 @@
 
 #include "maps/map_band.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // A whole map, read a band at a time.
 class MapReader {
@@ -28,4 +28,4 @@ class MapReader {
     virtual void ReadBand(int index, MapBand& band) = 0;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -13,7 +13,7 @@
 #include "core/messages.h"
 #include "maps/png_writer.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // The samples as little-endian bytes: themselves on a little-endian host, else a copy in
@@ -198,4 +198,4 @@ std::unique_ptr<MapWriter> OpenBitmapMapWriter(const std::string& path, int widt
     return std::make_unique<BitmapMapWriter>(path, width, height);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // Rows firstRow .. firstRow + rows - 1 of a map, `width` cells each: raw samples or picture
 // levels, row by row (cell (x, y) at (y - firstRow) * width + x), or column by column (at
@@ -42,4 +42,4 @@ std::unique_ptr<MapWriter> OpenPngMapWriter(const std::string& path, int width, 
 // readers expect, each strip written in place at its offset.
 std::unique_ptr<MapWriter> OpenBitmapMapWriter(const std::string& path, int width, int height);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

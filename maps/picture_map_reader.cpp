@@ -12,7 +12,7 @@
 #include "maps/png_row_reader.h"
 #include "picture/picture.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // Up to 16,384 x 16,384 pixels: the largest map a PNG may hold.
@@ -148,4 +148,4 @@ std::unique_ptr<MapReader> OpenPngMap(const std::string& path) {
     return std::make_unique<PngMapReader>(path);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -13,7 +13,7 @@
 #include "core/messages.h"
 #include "maps/png_row_reader.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // Only the top-left block is kept, the other rows passing through one row's buffer, so a picture
@@ -138,4 +138,4 @@ std::vector<std::byte> EncodePngSamples(const SampleGrid& samples) {
     return bytes;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -10,7 +10,7 @@
 #include "core/height_store.h"
 #include "picture/picture.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // A PNG file as the conversion sees it.
 struct PngContent {
@@ -39,4 +39,4 @@ Picture PngBlockPicture(const png_byte* rows, std::size_t row_bytes, int first_c
 // Samples [x][y] as the bytes of a 256 x 256 16-bit grey PNG, pixel (x, y) = samples[x][y].
 std::vector<std::byte> EncodePngSamples(const SampleGrid& samples);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -12,7 +12,7 @@
 #include "core/little_endian.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr auto kSampleBytes = static_cast<std::int64_t>(kWordBytes);
@@ -69,4 +69,4 @@ std::unique_ptr<MapReader> OpenRawMap(const std::string& path, int width, int he
     return std::make_unique<RawMapReader>(path, width, height, layout);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -3,7 +3,7 @@
 #include "core/error.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr double kLargestSample = 65535;
@@ -53,4 +53,4 @@ std::unique_ptr<SampleTable> MakeSampleTable(const SampleRule& rule) {
     return table;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // The values A and B that --scale maps onto samples 0 and 65535, as gdal_translate's -scale.
 struct SampleScale {
@@ -66,4 +66,4 @@ SampleScale AutoScale(const ValueRange& range);
 using SampleTable = std::array<std::uint16_t, 65536>;
 std::unique_ptr<SampleTable> MakeSampleTable(const SampleRule& rule);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -10,7 +10,7 @@
 #include "core/little_endian.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr std::size_t kRawChunkBytes = std::size_t{1} << 16;
@@ -99,4 +99,4 @@ std::unique_ptr<MapReader> OpenScaledMap(const MapOpener& open, const ScaleChoic
     return std::make_unique<ScaledMapReader>(std::move(map), chosen);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

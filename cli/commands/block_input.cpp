@@ -32,13 +32,14 @@ void NoteLargerPicture(const InputOperand& input, int width, int height, std::os
 }
 
 // The scale that --scale names, the range of `whole_input` for auto.
-SampleScale ChosenScale(const ScaleChoice& choice, const std::function<ValueRange()>& whole_input) {
-    return choice.mode == ScaleMode::Auto ? AutoScale(whole_input()) : choice.given;
+maps::SampleScale ChosenScale(const maps::ScaleChoice& choice,
+                              const std::function<maps::ValueRange()>& whole_input) {
+    return choice.mode == maps::ScaleMode::Auto ? maps::AutoScale(whole_input()) : choice.given;
 }
 
 // Cells (x, y) with x < width and y < height through the scale; those beyond stay 0.
-void ScaleSamples(SampleGrid& samples, int width, int height, const SampleScale& scale) {
-    const auto table = MakeSampleTable({scale, std::nullopt, 0});
+void ScaleSamples(SampleGrid& samples, int width, int height, const maps::SampleScale& scale) {
+    const auto table = maps::MakeSampleTable({scale, std::nullopt, 0});
     for (int x = 0; x < std::min(width, kBlockSize); ++x) {
         for (int y = 0; y < std::min(height, kBlockSize); ++y)
             samples[x][y] = (*table)[samples[x][y]];
@@ -56,10 +57,10 @@ void PlaceBlock(const BandBlock<Cell>& block, Grid& grid) {
     }
 }
 
-BlockContent ReadRasterBlock(const InputOperand& input, RasterChoices choices, HeightStore& store,
-                             std::ostream& notes) {
+BlockContent ReadRasterBlock(const InputOperand& input, maps::RasterChoices choices,
+                             HeightStore& store, std::ostream& notes) {
     choices.firstBlockOnly = true;
-    const auto map = OpenRasterMap(input.Path(), choices);
+    const auto map = maps::OpenRasterMap(input.Path(), choices);
     const auto band = map->NewBand();
     map->ReadBand(0, *band);
     NoteLargerPicture(input, map->RasterWidth(), map->RasterHeight(), notes);
@@ -71,14 +72,14 @@ BlockContent ReadRasterBlock(const InputOperand& input, RasterChoices choices, H
     return BlockContent::Levels;
 }
 
-BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order, const ScaleChoice& scale,
-                          HeightStore& store, std::ostream& notes) {
+BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order,
+                          const maps::ScaleChoice& scale, HeightStore& store, std::ostream& notes) {
     ReadRawHeightFile(store.RawSamples, input.Path());
     if (order == SampleOrder::Rows)
         PlaceRowsAsColumns(store.RawSamples);
-    if (scale.mode != ScaleMode::None) {
+    if (scale.mode != maps::ScaleMode::None) {
         ScaleSamples(store.RawSamples, kBlockSize, kBlockSize,
-                     ChosenScale(scale, [&] { return SampleRangeOfRawFile(input.Path()); }));
+                     ChosenScale(scale, [&] { return maps::SampleRangeOfRawFile(input.Path()); }));
     }
     std::error_code unknown;
     const auto size = std::filesystem::file_size(input.Path(), unknown);
@@ -93,7 +94,8 @@ BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order, const Sc
 }  // namespace
 
 BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder order,
-                       const RasterChoices& choices, HeightStore& store, std::ostream& notes) {
+                       const maps::RasterChoices& choices, HeightStore& store,
+                       std::ostream& notes) {
     if (kind == FileKind::Raster)
         return ReadRasterBlock(input, choices, store, notes);
     if (kind == FileKind::Raw)
@@ -105,12 +107,12 @@ BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder ord
         NoteLargerPicture(input, picture.Width(), picture.Height(), notes);
         return BlockContent::Levels;
     }
-    PngContent png = ReadPngFile(input.Path());
-    if (choices.scale.mode != ScaleMode::None && !png.holdsSamples)
+    maps::PngContent png = maps::ReadPngFile(input.Path());
+    if (choices.scale.mode != maps::ScaleMode::None && !png.holdsSamples)
         throw Error(messages::kLevelsNotScaled);
-    if (png.holdsSamples && choices.scale.mode != ScaleMode::None) {
+    if (png.holdsSamples && choices.scale.mode != maps::ScaleMode::None) {
         ScaleSamples(*png.samples, png.width, png.height, ChosenScale(choices.scale, [&] {
-            return SampleRangeOf(*OpenPngMap(input.Path()));
+            return maps::SampleRangeOf(*maps::OpenPngMap(input.Path()));
         }));
     }
     NoteLargerPicture(input, png.width, png.height, notes);

@@ -79,7 +79,7 @@ void RunConvert(const CommandLine& line, const CommandStreams& streams) {
         RefuseOptionValue(line, kLayoutOption,
                           "is for raw files only: a picture has its own order");
     const SampleOrder order = ReadLayoutOption(line);
-    const RasterChoices choices = ReadSampleOptions(line, kind);
+    const maps::RasterChoices choices = ReadSampleOptions(line, kind);
     const std::int32_t modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
     const std::int32_t raw_base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
     const HeaderBlock header = ReadHeaderOptions(line);

@@ -83,7 +83,7 @@ void RunExport(const CommandLine& line, const CommandStreams& streams) {
     });
     const auto samples = SamplesFor(store->UpperHeights, base);
     if (output_kind == FileKind::Png) {
-        WriteOutput(output, ForFile(output, [&] { return EncodePngSamples(*samples); }), 1);
+        WriteOutput(output, ForFile(output, [&] { return maps::EncodePngSamples(*samples); }), 1);
     } else {
         WriteOutput(output, RawSampleBytes(*samples, order), kWordBytes);
     }

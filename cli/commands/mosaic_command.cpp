@@ -100,12 +100,12 @@ MapKind MapKindOf(const std::string& path) {
 }
 
 // A writer whose failures are failures of OUTPUT, as the user named it.
-class OutputWriter : public MapWriter {
+class OutputWriter : public maps::MapWriter {
   public:
-    OutputWriter(std::string output, std::unique_ptr<MapWriter> writer)
+    OutputWriter(std::string output, std::unique_ptr<maps::MapWriter> writer)
         : output_(std::move(output)), writer_(std::move(writer)) {}
     bool WantsColumns() const override { return writer_->WantsColumns(); }
-    void WriteStrip(const MapStrip& strip) override {
+    void WriteStrip(const maps::MapStrip& strip) override {
         ForFile(output_, [&] { writer_->WriteStrip(strip); });
     }
     void Finish() override {
@@ -114,7 +114,7 @@ class OutputWriter : public MapWriter {
 
   private:
     std::string output_;
-    std::unique_ptr<MapWriter> writer_;
+    std::unique_ptr<maps::MapWriter> writer_;
 };
 
 struct MosaicOptions {
@@ -162,7 +162,7 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
                           "is for raw files only: a picture has its own order");
     }
     if (line.Has(kSizeOption))
-        options.size = ReadSizeOption(line, kSizeOption, kLargestMapSide);
+        options.size = ReadSizeOption(line, kSizeOption, blocks::kLargestMapSide);
     if (line.Has(kFillOption)) {
         options.fill = static_cast<std::uint16_t>(
             ReadCountOption(line, kFillOption, 0, options.raw ? kLargestSample : kLargestLevel));
@@ -172,27 +172,27 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
     return options;
 }
 
-std::unique_ptr<MapWriter> OpenWriter(const std::string& output, const MosaicOptions& options,
-                                      const TileGrid& grid) {
+std::unique_ptr<maps::MapWriter> OpenWriter(const std::string& output, const MosaicOptions& options,
+                                            const blocks::TileGrid& grid) {
     const int width = grid.mapWidth;
     const int height = grid.mapHeight;
-    return ForFile(output, [&]() -> std::unique_ptr<MapWriter> {
+    return ForFile(output, [&]() -> std::unique_ptr<maps::MapWriter> {
         switch (options.kind) {
             case MapKind::Raw:
-                return OpenRawMapWriter(output, width, height,
-                                        options.order == SampleOrder::Columns);
+                return maps::OpenRawMapWriter(output, width, height,
+                                              options.order == SampleOrder::Columns);
             case MapKind::Bitmap:
-                return OpenBitmapMapWriter(output, width, height);
+                return maps::OpenBitmapMapWriter(output, width, height);
             case MapKind::GeoTiff:
-                return OpenGeoTiffMapWriter(output, width, height, options.raw, options.jobs);
+                return maps::OpenGeoTiffMapWriter(output, width, height, options.raw, options.jobs);
             default:
-                return OpenPngMapWriter(output, width, height, options.raw);
+                return maps::OpenPngMapWriter(output, width, height, options.raw);
         }
     });
 }
 
 // The words of export's refusal, for a block that the rule cannot give back.
-std::string RefusalOf(BlockBytes bytes, const MosaicOptions& options) {
+std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options) {
     auto store = std::make_unique<HeightStore>();
     try {
         ParseConversionFile(bytes, *store);
@@ -206,7 +206,7 @@ std::string RefusalOf(BlockBytes bytes, const MosaicOptions& options) {
     return messages::kUnknownFailure;
 }
 
-void NoteHeaders(const MosaicCounts& counts, const CommandStreams& streams) {
+void NoteHeaders(const blocks::MosaicCounts& counts, const CommandStreams& streams) {
     const std::uint16_t usual_first_word = BuildHeader(kDefaultFirstByte, kDefaultSecondByte)[0];
     if (counts.firstHeaderWord && *counts.firstHeaderWord != usual_first_word) {
         const HeaderBytes bytes = SplitHeaderWord(*counts.firstHeaderWord);
@@ -225,41 +225,43 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     const std::string& output = line.operands[1];
     const MosaicOptions options = ReadMosaicOptions(line, output);
     const std::string pattern_text = line.Option(kNameOption, kDefaultNamePattern);
-    const NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
+    const blocks::NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
 
-    const BlockFolder blocks = ForFile(folder, [&] { return BlockFolder::List(folder, pattern); });
+    const blocks::BlockFolder blocks =
+        ForFile(folder, [&] { return blocks::BlockFolder::List(folder, pattern); });
     if (blocks.Files().empty())
         throw FileFailure(folder, messages::NoBlockFiles(pattern_text));
-    const TileGrid grid = blocks.Grid(options.size);
+    const blocks::TileGrid grid = blocks.Grid(options.size);
     RefuseNamesNotApart(line, pattern, grid.columns, grid.rows);
     const auto [missing, first_missing] = blocks.Missing(grid, pattern, kMissingBlocksNamed);
     if (missing > 0 && !options.fill)
         throw FileFailure(folder,
                           messages::MissingBlocks(missing, grid.BlockCount(), first_missing));
 
-    const HeightsBack back = options.raw ? HeightsBack::RawRule(options.rawBase)
-                                         : HeightsBack::PictureRule(options.modifier);
-    MosaicSettings settings;
+    const blocks::HeightsBack back = options.raw
+                                         ? blocks::HeightsBack::RawRule(options.rawBase)
+                                         : blocks::HeightsBack::PictureRule(options.modifier);
+    blocks::MosaicSettings settings;
     settings.grid = grid;
     settings.blocks = &blocks;
     settings.back = &back;
     settings.fill = options.fill;
     settings.jobs = options.jobs;
-    settings.refusal = [&options](BlockBytes bytes) { return RefusalOf(bytes, options); };
+    settings.refusal = [&options](blocks::BlockBytes bytes) { return RefusalOf(bytes, options); };
     OutputWriter writer(output, OpenWriter(output, options, grid));
 
     const bool shows_progress = streams.messagesOnTerminal && !options.quiet;
-    ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
-    MosaicProgress progress;
+    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
+    blocks::MosaicProgress progress;
     if (shows_progress) {
-        progress = [&display](const MosaicCounts& counts) {
-            display.Show(ProgressLine(counts.blocksRead + counts.blocksFilled, counts.blocksTotal,
-                                      counts.seconds));
+        progress = [&display](const blocks::MosaicCounts& counts) {
+            display.Show(blocks::ProgressLine(counts.blocksRead + counts.blocksFilled,
+                                              counts.blocksTotal, counts.seconds));
         };
     }
-    MosaicCounts counts;
+    blocks::MosaicCounts counts;
     try {
-        counts = RunMosaicJobs(settings, writer, progress);
+        counts = blocks::RunMosaicJobs(settings, writer, progress);
         writer.Finish();
     } catch (...) {
         if (shows_progress)
@@ -271,7 +273,7 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     if (options.quiet)
         return;
     NoteHeaders(counts, streams);
-    std::string summary = SummaryLine(counts.blocksRead, 0, counts.seconds);
+    std::string summary = blocks::SummaryLine(counts.blocksRead, 0, counts.seconds);
     if (counts.blocksFilled > 0)
         summary += ", " + std::to_string(counts.blocksFilled) + " filled";
     streams.messages << summary << "\n" << std::flush;

@@ -52,33 +52,34 @@ void RunPreview(const CommandLine& line, const CommandStreams&) {
     CheckPreviewOutput(output);
     const int longest =
         line.Has(kSizeOption)
-            ? static_cast<int>(ReadCountOption(line, kSizeOption, 1, kLargestPreviewSide))
-            : kDefaultPreviewSide;
+            ? static_cast<int>(ReadCountOption(line, kSizeOption, 1, blocks::kLargestPreviewSide))
+            : blocks::kDefaultPreviewSide;
     const bool grid = line.Has(kGridFlag);
-    const NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
+    const blocks::NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
 
     if (input == kStandardStream || !IsFolder(input)) {
         if (line.Has(kNameOption))
             RefuseOptionValue(line, kNameOption, "is for a folder of blocks, not one file");
         const InputOperand file(input);
         RefuseOutputOverInput(file, output);
-        PreviewCanvas canvas(PreviewPlan(kBlockSize, kBlockSize, longest));
+        blocks::PreviewCanvas canvas(blocks::PreviewPlan(kBlockSize, kBlockSize, longest));
         ForFile(file.Name(), [&] {
-            BlockFileBuffer buffer;
+            blocks::BlockFileBuffer buffer;
             canvas.AddBlock(0, 0, buffer.Read(file.Path()));
         });
         WritePreviewOutput(canvas, grid, output);
         return;
     }
-    const BlockFolder blocks = ForFile(input, [&] { return BlockFolder::List(input, pattern); });
+    const blocks::BlockFolder blocks =
+        ForFile(input, [&] { return blocks::BlockFolder::List(input, pattern); });
     if (blocks.Files().empty())
         throw FileFailure(input,
                           messages::NoBlockFiles(line.Option(kNameOption, kDefaultNamePattern)));
-    const TileGrid map = blocks.Grid(std::nullopt);
+    const blocks::TileGrid map = blocks.Grid(std::nullopt);
     RefuseNamesNotApart(line, pattern, map.columns, map.rows);
-    auto canvas =
-        std::make_unique<PreviewCanvas>(PreviewPlan(map.mapWidth, map.mapHeight, longest));
-    AddBlockFiles(*canvas, blocks, ReadJobsOption(line));
+    auto canvas = std::make_unique<blocks::PreviewCanvas>(
+        blocks::PreviewPlan(map.mapWidth, map.mapHeight, longest));
+    blocks::AddBlockFiles(*canvas, blocks, ReadJobsOption(line));
     WritePreviewOutput(*canvas, grid, output);
 }
 

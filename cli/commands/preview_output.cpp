@@ -18,13 +18,13 @@ void CheckPreviewOutput(const std::string& output) {
         throw FileFailure(output, messages::UnusableOutputExtension(ExtensionOf(output), ".png"));
 }
 
-void WritePreviewOutput(const PreviewCanvas& canvas, bool grid, const std::string& output) {
+void WritePreviewOutput(const blocks::PreviewCanvas& canvas, bool grid, const std::string& output) {
     ForFile(output, [&] {
         const auto file =
             output == kStandardStream
                 ? std::make_unique<OutputFile>(STDOUT_FILENO, output)
                 : std::make_unique<OutputFile>(output, WriteMode::ReplaceWhenComplete);
-        WritePreviewPicture(canvas, grid, *file);
+        blocks::WritePreviewPicture(canvas, grid, *file);
         file->Close();
     });
 }

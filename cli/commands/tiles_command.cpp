@@ -103,31 +103,32 @@ constexpr char kEdgePad[] = "pad";
 constexpr int kMaxRawSide = 1 << 20;
 constexpr std::int64_t kMaxShards = 1'000'000'000;
 
-Shard ReadShard(const CommandLine& line) {
+blocks::Shard ReadShard(const CommandLine& line) {
     const std::string text = line.Option(kShardOption, "");
     const std::size_t slash = text.find('/');
     if (slash == std::string::npos)
         RefuseOptionValue(line, kShardOption,
                           "takes K/N with 0 <= K < N, such as 0/4, not '" + text + "'");
-    Shard shard;
+    blocks::Shard shard;
     const std::string_view view(text);
     shard.count = ReadCountText(line, kShardOption, view.substr(slash + 1), 1, kMaxShards);
     shard.index = ReadCountText(line, kShardOption, view.substr(0, slash), 0, shard.count - 1);
     return shard;
 }
 
-EdgePolicy ReadEdge(const CommandLine& line) {
+blocks::EdgePolicy ReadEdge(const CommandLine& line) {
     const std::string edge =
         ReadChoiceOption(line, kEdgeOption, {kEdgeError, kEdgeCrop, kEdgePad}, kEdgeError);
     if (edge == kEdgeCrop)
-        return EdgePolicy::Crop;
-    return edge == kEdgePad ? EdgePolicy::Pad : EdgePolicy::Refuse;
+        return blocks::EdgePolicy::Crop;
+    return edge == kEdgePad ? blocks::EdgePolicy::Pad : blocks::EdgePolicy::Refuse;
 }
 
 // A raw file says neither its size nor its order, and a wrong guess transposes the map
 // silently: both must be given. A picture has its own, so giving them is a mistake.
-std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
-                                   const InputOperand& input, const RasterChoices& choices) {
+std::unique_ptr<maps::MapReader> OpenMap(const CommandLine& line, FileKind kind,
+                                         const InputOperand& input,
+                                         const maps::RasterChoices& choices) {
     const bool has_size = line.Has(kSizeOption);
     const bool has_layout = line.Has(kLayoutOption);
     if (kind != FileKind::Raw) {
@@ -137,12 +138,12 @@ std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
                 "its own size and order",
                 line.command);
         }
-        return ForFile(input.Name(), [&]() -> std::unique_ptr<MapReader> {
+        return ForFile(input.Name(), [&]() -> std::unique_ptr<maps::MapReader> {
             if (kind == FileKind::Raster)
                 return OpenRasterMap(input.Path(), choices);
             if (kind == FileKind::Png)
-                return OpenScaledMap([&] { return OpenPngMap(input.Path()); }, choices.scale);
-            return OpenBitmapMap(input.Path());
+                return OpenScaledMap([&] { return maps::OpenPngMap(input.Path()); }, choices.scale);
+            return maps::OpenBitmapMap(input.Path());
         });
     }
     if (!has_size || !has_layout) {
@@ -153,11 +154,11 @@ std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
     const std::pair<int, int> size = ReadSizeOption(line, kSizeOption, kMaxRawSide);
     const SampleOrder order = ReadLayoutOption(line);
     return ForFile(input.Name(), [&] {
-        return OpenScaledMap(
+        return maps::OpenScaledMap(
             [&] {
-                return OpenRawMap(
-                    input.Path(), size.first, size.second,
-                    order == SampleOrder::Rows ? BandDirection::Rows : BandDirection::Columns);
+                return maps::OpenRawMap(input.Path(), size.first, size.second,
+                                        order == SampleOrder::Rows ? maps::BandDirection::Rows
+                                                                   : maps::BandDirection::Columns);
             },
             choices.scale);
     });
@@ -181,16 +182,16 @@ void MakeFolder(const std::string& folder) {
 }
 
 void RunTiles(const CommandLine& line, const CommandStreams& streams) {
-    TileJobSettings settings;
+    blocks::TileJobSettings settings;
     settings.folder = FolderOperand(line.operands[1]);
     const FileKind kind =
         KindOfOperand(line, line.operands[0], {kBitmapFormat, kPngFormat, kRawFormat, kGdalFormat});
     if (kind != FileKind::Raw && kind != FileKind::Png && kind != FileKind::Bitmap &&
         kind != FileKind::Raster)
         RefuseExtension(line.operands[0], kConvertInputs);
-    const RasterChoices choices = ReadSampleOptions(line, kind);
-    const NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
-    const EdgePolicy edge = ReadEdge(line);
+    const maps::RasterChoices choices = ReadSampleOptions(line, kind);
+    const blocks::NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
+    const blocks::EdgePolicy edge = ReadEdge(line);
     settings.jobs = ReadJobsOption(line);
     if (line.Has(kShardOption))
         settings.shard = ReadShard(line);
@@ -213,34 +214,34 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
 
     const InputOperand input(line.operands[0]);
     settings.inputName = input.Name();
-    const std::unique_ptr<MapReader> map = OpenMap(line, kind, input, choices);
+    const std::unique_ptr<maps::MapReader> map = OpenMap(line, kind, input, choices);
     settings.grid =
-        ForFile(input.Name(), [&] { return PlanTiles(map->Width(), map->Height(), edge); });
+        ForFile(input.Name(), [&] { return blocks::PlanTiles(map->Width(), map->Height(), edge); });
     RefuseNamesNotApart(line, pattern, settings.grid.columns, settings.grid.rows);
     settings.names = &pattern;
-    std::unique_ptr<PreviewCanvas> preview;
+    std::unique_ptr<blocks::PreviewCanvas> preview;
     if (preview_output) {
-        preview = std::make_unique<PreviewCanvas>(PreviewPlan(settings.grid.columns * kBlockSize,
-                                                              settings.grid.rows * kBlockSize,
-                                                              kDefaultPreviewSide));
-        settings.blockBytes = [&preview](int bx, int by, BlockBytes bytes) {
+        preview = std::make_unique<blocks::PreviewCanvas>(
+            blocks::PreviewPlan(settings.grid.columns * kBlockSize, settings.grid.rows * kBlockSize,
+                                blocks::kDefaultPreviewSide));
+        settings.blockBytes = [&preview](int bx, int by, blocks::BlockBytes bytes) {
             preview->AddBlock(bx, by, bytes);
         };
     }
     MakeFolder(settings.folder);
 
     const bool shows_progress = streams.messagesOnTerminal && !quiet;
-    ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
-    TileProgress progress;
+    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
+    blocks::TileProgress progress;
     if (shows_progress) {
-        progress = [&display](const TileJobCounts& counts) {
-            display.Show(ProgressLine(counts.blocksDone + counts.blocksSkipped, counts.blocksTotal,
-                                      counts.seconds));
+        progress = [&display](const blocks::TileJobCounts& counts) {
+            display.Show(blocks::ProgressLine(counts.blocksDone + counts.blocksSkipped,
+                                              counts.blocksTotal, counts.seconds));
         };
     }
-    TileJobCounts counts;
+    blocks::TileJobCounts counts;
     try {
-        counts = RunTileJobs(*map, settings, progress);
+        counts = blocks::RunTileJobs(*map, settings, progress);
     } catch (...) {
         if (shows_progress)
             display.Clear();
@@ -251,7 +252,8 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     if (preview)
         WritePreviewOutput(*preview, false, *preview_output);
     if (!quiet) {
-        streams.messages << SummaryLine(counts.blocksDone, counts.blocksSkipped, counts.seconds)
+        streams.messages << blocks::SummaryLine(counts.blocksDone, counts.blocksSkipped,
+                                                counts.seconds)
                          << "\n"
                          << std::flush;
     }

@@ -16,7 +16,7 @@
 
 // The parts of mosaic and preview that need no process: the rules' way back for a line of
 // records, the listing of a folder's blocks, and which cell each preview pixel shows.
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,4 +196,4 @@ TEST(PreviewPlanTest, EachPixelShowsTheCellUnderItsCentre) {
 }
 
 }  // namespace
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

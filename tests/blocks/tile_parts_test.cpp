@@ -12,7 +12,7 @@
 #include "core/messages.h"
 
 // The parts of the tiles command that need no files: the grid, names, shards and progress text.
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 TEST(TileGridTest, EachEdgePolicyCountsItsBlocks) {
@@ -109,4 +109,4 @@ TEST(TileProgressTest, LinesSayBlocksSpeedAndTimeLeft) {
 }
 
 }  // namespace
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

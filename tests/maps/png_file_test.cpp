@@ -11,7 +11,7 @@
 #include "cli_fixtures.h"
 #include "core/error.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 using cli_testing::MixedSample;
@@ -134,4 +134,4 @@ TEST(PngFileTest, RefusesHostileFilesWithAMessage) {
 }
 
 }  // namespace
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

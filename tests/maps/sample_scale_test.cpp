@@ -9,7 +9,7 @@
 #include "tests/support/scratch.h"
 
 // The scaling rule of --scale with literal values worked out by hand.
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -128,4 +128,4 @@ TEST(ValueRangeTest, AutoScaleNeedsTwoDifferentValues) {
 }
 
 }  // namespace
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps
