@@ -224,6 +224,18 @@ std::string GdalModuleNotLoaded(std::string_view reason) {
            std::string(reason);
 }
 
+std::string GdalModuleOfAnotherBuild(std::string_view path, std::string_view module_version,
+                                     int module_interface, std::string_view program_version,
+                                     int program_interface) {
+    const std::string built = module_version.empty()
+                                  ? std::string("an older heightconv")
+                                  : "heightconv " + std::string(module_version) + " (interface " +
+                                        std::to_string(module_interface) + ")";
+    return std::string(path) + " was built for " + built + ", not for this heightconv " +
+           std::string(program_version) + " (interface " + std::to_string(program_interface) +
+           "); install heightconv again so that the two match";
+}
+
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used) {
     return "Only the first " + std::to_string(used) + " of its " + std::to_string(size) +
            " bytes are used (one 256 × 256 block); heightconv-cli tiles converts a whole map";

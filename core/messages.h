@@ -88,6 +88,10 @@ std::string UpperHeightNotFromModifier(int x, int y, int upper_height, std::int3
 std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest);
 std::string GdalCannotWrite(std::string_view detail);
 std::string GdalModuleNotLoaded(std::string_view reason);  // the system's reason
+// The module at `path` was built for another program: `module_version` empty when it does not say.
+std::string GdalModuleOfAnotherBuild(std::string_view path, std::string_view module_version,
+                                     int module_interface, std::string_view program_version,
+                                     int program_interface);
 
 // --- rasters read through GDAL, and scaled samples (heightconv-cli) ----------------------------
 std::string RasterNotOpened(std::string_view reason);  // GDAL's own reason

@@ -1,4 +1,5 @@
-// The GDAL module, loaded on first use: the program's side of gdal_module.h.
+#include "maps/gdal_loader.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -6,13 +7,12 @@
 #include <cerrno>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
 #include "core/messages.h"
-#include "maps/gdal_map_reader.h"
 #include "maps/gdal_module.h"
-#include "maps/gdal_writer.h"
 
 namespace heightconv::maps {
 namespace {
@@ -48,6 +48,21 @@ const GdalEntryPoints* LoadModule(std::string& reason) {
         if (module == nullptr) {
             const char* error = ::dlerror();
             reason = error != nullptr ? error : candidate;
+            return nullptr;
+        }
+        using Identity = const HeightconvGdalIdentity* (*)();
+        auto* identity = reinterpret_cast<Identity>(::dlsym(module, kGdalIdentitySymbol));
+        if (identity == nullptr) {
+            reason = messages::GdalModuleOfAnotherBuild(candidate, "", 0, HEIGHTCONV_VERSION,
+                                                        kGdalModuleInterface);
+            return nullptr;
+        }
+        const HeightconvGdalIdentity& built = *identity();
+        if (built.programVersion != std::string_view(HEIGHTCONV_VERSION) ||
+            built.interfaceRevision != kGdalModuleInterface) {
+            reason = messages::GdalModuleOfAnotherBuild(candidate, built.programVersion,
+                                                        built.interfaceRevision, HEIGHTCONV_VERSION,
+                                                        kGdalModuleInterface);
             return nullptr;
         }
         using EntryPoints = const GdalEntryPoints* (*)();

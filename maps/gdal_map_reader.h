@@ -29,12 +29,7 @@ class RasterMapReader : public MapReader {
     virtual int RasterHeight() const = 0;
 };
 
-// Opens the raster and, when the choices need them, makes the first pass for --scale auto or
-// for the range that a refusal names. Throws Error: a file GDAL cannot open (with GDAL's reason),
-// no band or not that band, complex values, a side above 2^20, values that need a scale without
-// one, a scale for picture levels.
-std::unique_ptr<RasterMapReader> OpenRasterMap(const std::string& path,
-                                               const RasterChoices& choices);
+// Rasters are opened by OpenRasterMap (gdal_loader.h), through the GDAL module.
 
 // The largest side of a raster, as of a raw map: no offset into a band can overflow.
 inline constexpr int kMaxRasterSide = 1 << 20;

@@ -23,7 +23,11 @@ struct GdalEntryPoints {
 // The module's file name, found beside the program (a build tree) or in the library folder
 // the program is installed with.
 inline constexpr char kGdalModuleName[] = "heightconv_gdal.so";
+inline constexpr char kGdalIdentitySymbol[] = "HeightconvGdalModuleIdentity";
 inline constexpr char kGdalEntryPointsSymbol[] = "HeightconvGdalEntryPoints";
+// Counts the changes of the entry points and of what the module calls back in the program: a
+// module built with another count (or for another version of the program) is not used.
+inline constexpr int kGdalModuleInterface = 1;
 
 // What the entry points call; the raster fuzz target, which links GDAL itself, calls them too.
 std::unique_ptr<RasterMapReader> OpenRasterMapWithGdal(const std::string& path,
@@ -33,4 +37,13 @@ std::unique_ptr<MapWriter> OpenGeoTiffMapWriterWithGdal(const std::string& path,
 
 }  // namespace heightconv::maps
 
-extern "C" const heightconv::maps::GdalEntryPoints* HeightconvGdalEntryPoints();
+extern "C" {
+// What the program asks a module first, before it trusts the entry points' layout: a plain C
+// structure that stays the same in every version.
+struct HeightconvGdalIdentity {
+    const char* programVersion;  // of the program the module was built with
+    int interfaceRevision;       // kGdalModuleInterface when it was built
+};
+const HeightconvGdalIdentity* HeightconvGdalModuleIdentity();
+const heightconv::maps::GdalEntryPoints* HeightconvGdalEntryPoints();
+}

@@ -1,5 +1,3 @@
-#include "maps/gdal_writer.h"
-
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>

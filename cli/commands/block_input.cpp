@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/raw_height_file.h"
+#include "maps/gdal_loader.h"
 #include "maps/picture_map_reader.h"
 #include "maps/png_file.h"
 #include "maps/scaled_map_reader.h"

@@ -15,7 +15,7 @@
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/messages.h"
-#include "maps/gdal_writer.h"
+#include "maps/gdal_loader.h"
 
 namespace heightconv::cli {
 namespace {

@@ -16,7 +16,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
-#include "maps/gdal_map_reader.h"
+#include "maps/gdal_loader.h"
 #include "maps/picture_map_reader.h"
 #include "maps/raw_map_reader.h"
 #include "maps/scaled_map_reader.h"

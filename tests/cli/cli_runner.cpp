@@ -79,11 +79,12 @@ bool OpenStreams(const CliRunSetup& setup, Streams& s) {
         else
             ::setenv(name.c_str(), value.c_str(), 1);
     }
-    std::vector<char*> argv{const_cast<char*>(HEIGHTCONV_CLI_PATH)};
+    const char* program = setup.program.empty() ? HEIGHTCONV_CLI_PATH : setup.program.c_str();
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    ::execv(HEIGHTCONV_CLI_PATH, argv.data());
+    ::execv(program, argv.data());
     ::_exit(kChildCouldNotStart);
 }
 

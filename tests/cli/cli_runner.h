@@ -19,6 +19,7 @@ struct CliRun {
 
 // How a run is set up beyond its arguments.
 struct CliRunSetup {
+    std::string program;  // a copy of heightconv-cli elsewhere; empty for the built one
     std::optional<std::string> standardInput;  // fed through a pipe; otherwise /dev/null
     std::string standardOutputPath;            // a file to write stdout into instead of a pipe
     bool stderrOnTerminal = false;             // stderr on a pseudo-terminal (read into err)
