@@ -44,6 +44,8 @@ bool OpenStreams(const CliRunSetup& setup, Streams& s) {
             return false;
         s.outRead = pipe_fds[0];
         s.outWrite = pipe_fds[1];
+        if (setup.standardOutputClosed)
+            CloseIfOpen(s.outRead);
     }
     if (setup.stderrOnTerminal)
         return ::openpty(&s.errRead, &s.errWrite, nullptr, nullptr, nullptr) == 0;
@@ -69,6 +71,9 @@ bool OpenStreams(const CliRunSetup& setup, Streams& s) {
         if (fd > 2)
             ::close(fd);
     }
+    // As a shell starts it, whatever this process does with SIGPIPE (it ignores it to feed
+    // standard input).
+    ::signal(SIGPIPE, SIG_DFL);
     // No display of any kind: the program must not need one.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");

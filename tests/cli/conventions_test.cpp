@@ -142,6 +142,34 @@ TEST(StandardStreamsTest, HelpVersionAndReportsToAFullDeviceFail) {
     EXPECT_EQ(version.out, Succeeded({"--version"}, scratch).out);
 }
 
+// A reader that has gone (`| head -c0`, a closed viewer): exit status 1, not death by SIGPIPE.
+TEST(StandardStreamsTest, AClosedPipeFailsWithExitStatus1) {
+    Scratch scratch;
+    scratch.Write("in.raw", RawColumnsBytes());
+    ASSERT_EQ(RunCli({"convert", "in.raw", "in.conv"}, scratch.Folder()).exitCode, 0);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"inspect", "in.conv"}, ""},
+        {{"--help"}, ""},
+        {{"mosaic", "--help"}, ""},
+        {{"export", "in.conv", "-", "--format", "raw"}, "-: "},
+        {{"export", "in.conv", "-", "--format", "png"}, "-: "},
+        {{"preview", "in.conv", "-"}, "-: "},
+        {{"convert", "in.raw", "-"}, "-: "},
+    };
+    for (const auto& [arguments, file] : cases) {
+        SCOPED_TRACE(arguments.front() + " " + arguments.back());
+        CliRunSetup closed;
+        closed.standardOutputClosed = true;
+        closed.deadline = std::chrono::seconds(30);
+        const CliRun run = RunCli(arguments, scratch.Folder(), closed);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.endedBySignal, 0);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "heightconv-cli: " + file + "Cannot write to standard output\n");
+    }
+    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"in.conv", "in.raw"}));
+}
+
 // --- --format -----------------------------------------------------------------------------------
 
 TEST(FormatTest, NamesTheKindOfAFileWhateverItsName) {
