@@ -75,8 +75,10 @@ Options:
   --shard K/N        only the blocks whose index (by × columns + bx) modulo N is K, 0 <= K < N;
                      shards 0..N-1 of one command, on any machines, together write exactly the
                      files of one full run
-  --skip-existing    leaves the blocks whose file is already there (every file is whole, so a
-                     retried or resumed run does only what is missing)
+  --skip-existing    leaves the blocks whose file is already there, so that a retried or
+                     resumed run does only what is missing: a regular file of 393,234 bytes
+                     with this run's header; any other file is made again (the summary says
+                     how many)
   --quiet            nothing on stderr but errors
   --preview FILE.png at the end, writes the picture that "heightconv-cli preview OUTDIR
                      FILE.png" with the same --name would, from the blocks as they are made
@@ -253,7 +255,7 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
         WritePreviewOutput(*preview, false, *preview_output);
     if (!quiet) {
         streams.messages << blocks::SummaryLine(counts.blocksDone, counts.blocksSkipped,
-                                                counts.seconds)
+                                                counts.seconds, counts.blocksRemade)
                          << "\n"
                          << std::flush;
     }
