@@ -77,12 +77,13 @@ std::string LowerHeightNotFromUpper(int x, int y, int lower_height, int offset) 
 }
 
 std::string UpperHeightNotFromBase(int x, int y, int upper_height, std::int32_t base,
-                                   int largest_quotient, std::optional<int> working_base) {
+                                   int largest_quotient, std::optional<int> working_base,
+                                   std::string_view whole) {
     return "Cell " + Place(x, y) + " has upper height " + std::to_string(upper_height) +
            ", which raw base " + std::to_string(base) + " cannot give (base + 8 × q with q in 0.." +
            std::to_string(largest_quotient) + "); " +
            (working_base ? "raw base " + std::to_string(*working_base) + " would"
-                         : "no raw base gives every height of this file");
+                         : "no raw base gives every height of " + std::string(whole));
 }
 
 std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t expected) {
@@ -200,13 +201,14 @@ std::string BlockBeyondLargestMap(int bx, int by, int largest_side) {
 
 std::string UpperHeightNotFromModifier(int x, int y, int upper_height, std::int32_t modifier,
                                        int least_level, int greatest_level,
-                                       std::optional<int> working_modifier) {
+                                       std::optional<int> working_modifier,
+                                       std::string_view whole) {
     return "Cell " + Place(x, y) + " has upper height " + std::to_string(upper_height) +
            ", which height modifier " + std::to_string(modifier) +
            " cannot give ((level - 256) × modifier with a whole level " +
            std::to_string(least_level) + ".." + std::to_string(greatest_level) + "); " +
            (working_modifier ? "height modifier " + std::to_string(*working_modifier) + " would"
-                             : "no height modifier gives every height of this file");
+                             : "no height modifier gives every height of " + std::string(whole));
 }
 
 std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest) {

@@ -60,9 +60,13 @@ inline constexpr char kSamplesNotLevels[] =
 inline constexpr char kUnusualHeaderTail[] =
     "The header's words 1..8 are not those a conversion writes";
 std::string LowerHeightNotFromUpper(int x, int y, int lower_height, int offset);
-// `working_base`, when there is one, is a raw base that gives every height of the file.
+// What a setting that would gives back: the file refused, or every block of a map with it.
+inline constexpr char kThisFile[] = "this file";
+inline constexpr char kTheseBlocks[] = "these blocks";
+// `working_base`, when there is one, is a raw base that gives every height of `whole`.
 std::string UpperHeightNotFromBase(int x, int y, int upper_height, std::int32_t base,
-                                   int largest_quotient, std::optional<int> working_base);
+                                   int largest_quotient, std::optional<int> working_base,
+                                   std::string_view whole = kThisFile);
 std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t expected);
 std::string MapNotWholeBlocks(int width, int height, std::string_view overshoot);
 std::string MapHoldsNoBlock(int width, int height);
@@ -80,11 +84,12 @@ std::string NoBlockFiles(std::string_view pattern);
 std::string MissingBlocks(std::int64_t missing, std::int64_t total,
                           const std::vector<std::tuple<int, int, std::string>>& first);
 std::string BlockBeyondLargestMap(int bx, int by, int largest_side);
-// `working_modifier`, when there is one, is a height modifier that gives every height of the
-// file.
+// `working_modifier`, when there is one, is a height modifier that gives every height of
+// `whole`.
 std::string UpperHeightNotFromModifier(int x, int y, int upper_height, std::int32_t modifier,
                                        int least_level, int greatest_level,
-                                       std::optional<int> working_modifier);
+                                       std::optional<int> working_modifier,
+                                       std::string_view whole = kThisFile);
 std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest);
 std::string GdalCannotWrite(std::string_view detail);
 std::string GdalModuleNotLoaded(std::string_view reason);  // the system's reason

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 
@@ -35,9 +36,10 @@ settings gives INDIR's files back byte for byte.
   --rule picture: every upper height becomes the level 256 + height / modifier, which must be
   a whole level 0..255. OUTPUT: .png 8-bit grey; .bmp 8-bit with a grey palette; .tif .tiff a
   Byte GeoTIFF.
-A block the rule cannot give back fails, naming its cell and a base or modifier that would, as
-export does; a missing block fails, naming the first missing ones, unless --fill; a file that is
-not a conversion file fails, naming it. A note on stderr gives the --first-byte and
+A block the rule cannot give back fails, naming its cell and a base or modifier that would give
+back every block (or saying that none does); a file that is not a conversion file fails, naming
+it; of failing blocks, the first in map order (rows from the top) is named, whatever --jobs. A
+missing block fails, naming the first missing ones, unless --fill. A note on stderr gives the --first-byte and
 --second-byte of blocks whose header tiles would not make by default.
 
 The map is put together 256 rows at a time, the blocks of each read in parallel while the rows
@@ -191,15 +193,51 @@ std::unique_ptr<maps::MapWriter> OpenWriter(const std::string& output, const Mos
     });
 }
 
-// The words of export's refusal, for a block that the rule cannot give back.
-std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options) {
+// The upper heights of every block of the map, read once, when a refusal first needs a setting
+// that gives back all of them. Files that hold no conversion file add nothing: they fail on
+// their own.
+class HeightsOfBlocks {
+  public:
+    HeightsOfBlocks(const blocks::BlockFolder& blocks, const blocks::TileGrid& grid)
+        : blocks_(blocks), grid_(grid) {}
+
+    const HeightSet& All() {
+        std::call_once(once_, [this] {
+            heights_ = std::make_unique<HeightSet>();
+            blocks::BlockFileBuffer file;
+            for (const blocks::BlockFile& block : blocks_.Files()) {
+                if (block.bx >= grid_.columns || block.by >= grid_.rows)
+                    continue;
+                try {
+                    const blocks::BlockBytes bytes = file.Read(block.path);
+                    for (int i = 0; i < kCellCount; ++i)
+                        heights_->set(blocks::UpperHeightWord(bytes, i));
+                } catch (const Error&) {
+                }
+            }
+        });
+        return *heights_;
+    }
+
+  private:
+    const blocks::BlockFolder& blocks_;
+    const blocks::TileGrid& grid_;
+    std::once_flag once_;
+    std::unique_ptr<HeightSet> heights_;
+};
+
+// The words of export's refusal, for a block that the rule cannot give back, naming a setting
+// that gives back every block.
+std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
+                      HeightsOfBlocks& every_block) {
     auto store = std::make_unique<HeightStore>();
+    const HeightsOfAll all = [&every_block]() -> const HeightSet& { return every_block.All(); };
     try {
         ParseConversionFile(bytes, *store);
         if (options.raw)
-            CheckRawRuleBack(*store, options.rawBase);
+            CheckRawRuleBack(*store, options.rawBase, all);
         else
-            CheckPictureRuleBack(*store, options.modifier);
+            CheckPictureRuleBack(*store, options.modifier, all);
     } catch (const Error& error) {
         return error.what();
     }
@@ -247,7 +285,10 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     settings.back = &back;
     settings.fill = options.fill;
     settings.jobs = options.jobs;
-    settings.refusal = [&options](blocks::BlockBytes bytes) { return RefusalOf(bytes, options); };
+    HeightsOfBlocks every_block(blocks, grid);
+    settings.refusal = [&options, &every_block](blocks::BlockBytes bytes) {
+        return RefusalOf(bytes, options, every_block);
+    };
     OutputWriter writer(output, OpenWriter(output, options, grid));
 
     const bool shows_progress = streams.messagesOnTerminal && !options.quiet;
