@@ -82,10 +82,21 @@ class MosaicRun {
     // writer's own failure as it is.
     void Lead(maps::MapWriter& writer, const MosaicProgress& progress, MosaicCounts& counts) {
         const auto start = Clock::now();
+        auto shown = start;
+        int strips_written = 0;
         const auto report = [&] {
             counts.blocksRead = blocksRead_;
             counts.blocksFilled = blocksFilled_;
+            counts.blocksWritten = std::int64_t{strips_written} * grid_.columns;
             counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        // Now and then, not at every strip of a fast writer; called without the lock.
+        const auto show = [&] {
+            if (!progress || Clock::now() - shown < kProgressInterval)
+                return;
+            report();
+            progress(counts);
+            shown = Clock::now();
         };
         for (int strip = 0; strip < grid_.rows; ++strip) {
             StripBuffer& buffer = buffers_[strip % kStripBuffers];
@@ -93,12 +104,9 @@ class MosaicRun {
                 std::unique_lock lock(mutex_);
                 while (!Ended() && done_[strip % kStripBuffers] < grid_.columns) {
                     changed_.wait_for(lock, kProgressInterval);
-                    if (progress) {
-                        report();
-                        lock.unlock();
-                        progress(counts);
-                        lock.lock();
-                    }
+                    lock.unlock();
+                    show();
+                    lock.lock();
                 }
                 if (Ended())
                     break;
@@ -118,10 +126,14 @@ class MosaicRun {
                 break;
             }
             NoteHeaders(strip, buffer, counts);
-            std::lock_guard lock(mutex_);
-            done_[strip % kStripBuffers] = 0;
-            written_ = strip + 1;
-            changed_.notify_all();
+            strips_written = strip + 1;
+            {
+                std::lock_guard lock(mutex_);
+                done_[strip % kStripBuffers] = 0;
+                written_ = strips_written;
+                changed_.notify_all();
+            }
+            show();
         }
         report();
     }

@@ -45,7 +45,7 @@ missing block fails, naming the first missing ones, unless --fill. A note on std
 The map is put together 256 rows at a time, the blocks of each read in parallel while the rows
 before them are written, so memory does not grow with the map's height (a raw file in columns
 is written in place, a piece of each column at a time). OUTPUT is written beside its name and
-renamed when whole. On a terminal, stderr shows the blocks done, MB/s and the time left; a
+renamed when whole. On a terminal, stderr shows the blocks written, MB/s and the time left; a
 summary line ends the run.
 
 Options:
@@ -296,8 +296,8 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     blocks::MosaicProgress progress;
     if (shows_progress) {
         progress = [&display](const blocks::MosaicCounts& counts) {
-            display.Show(blocks::ProgressLine(counts.blocksRead + counts.blocksFilled,
-                                              counts.blocksTotal, counts.seconds));
+            display.Show(
+                blocks::ProgressLine(counts.blocksWritten, counts.blocksTotal, counts.seconds));
         };
     }
     blocks::MosaicCounts counts;
