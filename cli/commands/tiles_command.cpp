@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -88,7 +89,8 @@ Options:
 
 Every file is written under a temporary name and renamed once complete: a failed or interrupted
 run leaves only whole files, and running the same command again completes the map. On a
-terminal, stderr shows the blocks done, MB/s and time left; a summary line ends every run. A
+terminal, stderr shows the blocks done, MB/s and time left (and the first pass of --scale auto);
+a summary line, timing the whole run, ends every run. A
 failure names the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk full".
 
 Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
@@ -104,6 +106,8 @@ constexpr char kEdgePad[] = "pad";
 // A raw map's side: large enough for any terrain, small enough that no offset can overflow.
 constexpr int kMaxRawSide = 1 << 20;
 constexpr std::int64_t kMaxShards = 1'000'000'000;
+// What the progress line says while --scale auto reads the whole map before any block.
+constexpr char kFirstPassLine[] = "finding the least and greatest heights (--scale auto)";
 
 blocks::Shard ReadShard(const CommandLine& line) {
     const std::string text = line.Option(kShardOption, "");
@@ -183,7 +187,27 @@ void MakeFolder(const std::string& folder) {
                       messages::CannotMakeFolder(FileErrorMessage(error_number, false, folder)));
 }
 
+// Clears the progress line once, at the end of the run or when it fails.
+class ClearedAtEnd {
+  public:
+    ClearedAtEnd(blocks::ProgressDisplay& display, bool shown) : display_(display), shown_(shown) {}
+    ~ClearedAtEnd() { Now(); }
+    ClearedAtEnd(const ClearedAtEnd&) = delete;
+    ClearedAtEnd& operator=(const ClearedAtEnd&) = delete;
+    void Now() {
+        if (shown_)
+            display_.Clear();
+        shown_ = false;
+    }
+
+  private:
+    blocks::ProgressDisplay& display_;
+    bool shown_;
+};
+
 void RunTiles(const CommandLine& line, const CommandStreams& streams) {
+    // The summary times the whole run, the first pass of --scale auto with it.
+    const auto start = std::chrono::steady_clock::now();
     blocks::TileJobSettings settings;
     settings.folder = FolderOperand(line.operands[1]);
     const FileKind kind =
@@ -214,8 +238,13 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
         CheckPreviewOutput(*preview_output);
     }
 
+    const bool shows_progress = streams.messagesOnTerminal && !quiet;
+    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
     const InputOperand input(line.operands[0]);
     settings.inputName = input.Name();
+    ClearedAtEnd cleared{display, shows_progress};
+    if (shows_progress && choices.scale.mode == maps::ScaleMode::Auto)
+        display.Show(kFirstPassLine);
     const std::unique_ptr<maps::MapReader> map = OpenMap(line, kind, input, choices);
     settings.grid =
         ForFile(input.Name(), [&] { return blocks::PlanTiles(map->Width(), map->Height(), edge); });
@@ -232,8 +261,6 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     }
     MakeFolder(settings.folder);
 
-    const bool shows_progress = streams.messagesOnTerminal && !quiet;
-    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
     blocks::TileProgress progress;
     if (shows_progress) {
         progress = [&display](const blocks::TileJobCounts& counts) {
@@ -241,16 +268,10 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
                                               counts.blocksTotal, counts.seconds));
         };
     }
-    blocks::TileJobCounts counts;
-    try {
-        counts = blocks::RunTileJobs(*map, settings, progress);
-    } catch (...) {
-        if (shows_progress)
-            display.Clear();
-        throw;
-    }
-    if (shows_progress)
-        display.Clear();
+    blocks::TileJobCounts counts = blocks::RunTileJobs(*map, settings, progress);
+    counts.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cleared.Now();
     if (preview)
         WritePreviewOutput(*preview, false, *preview_output);
     if (!quiet) {

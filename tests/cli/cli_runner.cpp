@@ -127,6 +127,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
         // A program that stops reading early must not end the test with SIGPIPE.
         ::signal(SIGPIPE, SIG_IGN);
         feeder = std::thread([&s, &setup] {
+            std::this_thread::sleep_for(setup.standardInputDelay);
             const std::string& bytes = *setup.standardInput;
             for (std::size_t done = 0; done < bytes.size();) {
                 const ssize_t n = ::write(s.inWrite, bytes.data() + done, bytes.size() - done);

@@ -19,10 +19,11 @@ struct CliRun {
 
 // How a run is set up beyond its arguments.
 struct CliRunSetup {
-    std::optional<std::string> standardInput;  // fed through a pipe; otherwise /dev/null
-    std::string standardOutputPath;            // a file to write stdout into instead of a pipe
-    bool standardOutputClosed = false;         // a pipe whose reader has gone before the start
-    bool stderrOnTerminal = false;             // stderr on a pseudo-terminal (read into err)
+    std::optional<std::string> standardInput;         // fed through a pipe; otherwise /dev/null
+    std::chrono::milliseconds standardInputDelay{0};  // before the first byte is fed
+    std::string standardOutputPath;     // a file to write stdout into instead of a pipe
+    bool standardOutputClosed = false;  // a pipe whose reader has gone before the start
+    bool stderrOnTerminal = false;      // stderr on a pseudo-terminal (read into err)
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child; "" unsets
     // Sends `signalNumber` this long after the start.
     std::optional<std::chrono::microseconds> signalAfter;

@@ -288,5 +288,27 @@ TEST(ProgressTest, EscapesOnlyWhereTheTerminalUnderstandsThem) {
     }
 }
 
+// The first pass of --scale auto reads the whole map before any block is made: the progress line
+// says so, and the summary's time is the whole run's, from the start (here, a map that arrives
+// on standard input a second late).
+TEST(ProgressTest, ScaleAutoShowsItsFirstPassAndTheSummaryTimesTheWholeRun) {
+    Scratch scratch;
+    const std::string map = RawFileBytes([](int k) { return MixedSample(k % 256, k / 256); });
+    CliRunSetup setup;
+    setup.stderrOnTerminal = true;
+    setup.environment = {{"TERM", "xterm"}};
+    setup.standardInput = map;
+    setup.standardInputDelay = std::chrono::milliseconds(1000);
+    const CliRun run = Succeeded({"tiles", "-", "out", "--format", "raw", "--size", "256x256",
+                                  "--layout", "rows", "--scale", "auto"},
+                                 scratch, setup);
+    EXPECT_NE(run.err.find("\rfinding the least and greatest heights (--scale auto)"),
+              std::string::npos)
+        << run.err;
+    const std::size_t in = run.err.find("1 block (0.4 MB) in ");
+    ASSERT_NE(in, std::string::npos) << run.err;
+    EXPECT_GE(std::stod(run.err.substr(in + 20)), 1.0) << run.err;
+}
+
 }  // namespace
 }  // namespace heightconv::cli_testing
