@@ -119,6 +119,11 @@ std::string RasterNotOpened(std::string_view reason) {
     return "GDAL cannot open it: " + std::string(reason);
 }
 
+std::string GdalDriverUnknown(std::string_view driver) {
+    return "GDAL has no raster driver named " + std::string(driver) +
+           ": gdalinfo --formats lists those it has";
+}
+
 std::string RasterNotRead(std::string_view reason) {
     return "GDAL cannot read it: " + std::string(reason);
 }

@@ -99,6 +99,10 @@ std::string RasterNotOpened(std::string_view reason);  // GDAL's own reason
 std::string RasterNotRead(std::string_view reason);
 inline constexpr char kHgtNameHint[] =
     " (GDAL knows a .hgt tile by its SRTM name, such as N45E006.hgt)";
+inline constexpr char kStandardInputNeedsDriver[] =
+    " (On standard input GDAL knows a raster by its contents only: name the driver of one it "
+    "knows by its name, such as --format gdal:SRTMHGT for an SRTM tile)";
+std::string GdalDriverUnknown(std::string_view driver);
 inline constexpr char kNoReasonGiven[] = "no reason given";
 inline constexpr char kRasterWithoutBand[] = "It holds no raster band";
 // A container whose rasters GDAL opens by the names of its subdatasets.

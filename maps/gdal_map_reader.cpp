@@ -1,7 +1,10 @@
 #include "maps/gdal_map_reader.h"
 
+#include <cpl_vsi.h>
 #include <fcntl.h>
 #include <gdal_priv.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,9 +54,27 @@ bool EndsWithNoCase(const std::string& text, std::string_view end) {
                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
+// What GDAL's messages call standard input, whose copy has a name of the program's own.
+constexpr char kStandardInputName[] = "standard input";
+// The name of standard input's copy for a driver that knows its files by their names: an SRTM
+// tile's name says where it lies (ignored here), so any tile's name will do.
+constexpr char kSrtmDriver[] = "SRTMHGT";
+constexpr char kAnySrtmTileName[] = "N00E000.hgt";
+constexpr char kStandardInputFileName[] = "standard-input";
+
+std::string WithoutPath(std::string reason, const std::string& path) {
+    for (std::size_t at = reason.find(path); at != std::string::npos; at = reason.find(path, at))
+        reason.replace(at, path.size(), kStandardInputName);
+    return reason;
+}
+
 // A file that is missing or unreadable in the words the other readers use; otherwise GDAL's own
 // reason (also for its virtual file systems and "DRIVER:file:part" names, which are no files).
-std::string OpenFailure(const std::string& path) {
+std::string OpenFailure(const std::string& path, const RasterChoices& choices) {
+    if (choices.standardInput) {
+        const std::string message = messages::RasterNotOpened(WithoutPath(LastGdalError(), path));
+        return choices.driver.empty() ? message + messages::kStandardInputNeedsDriver : message;
+    }
     const std::string reason = LastGdalError();
     if (!path.starts_with(kVirtualFilePrefix) && path.find(':') == std::string::npos) {
         // Not waiting for a writer, should the path be a pipe.
@@ -63,18 +84,105 @@ std::string OpenFailure(const std::string& path) {
         ::close(fd);
     }
     const std::string message = messages::RasterNotOpened(reason);
-    return EndsWithNoCase(path, kSrtmExtension) ? message + messages::kHgtNameHint : message;
+    const bool any_driver = choices.driver.empty();
+    return any_driver && EndsWithNoCase(path, kSrtmExtension) ? message + messages::kHgtNameHint
+                                                              : message;
 }
 
-GDALDatasetUniquePtr OpenDataset(const std::string& path) {
+// The raster at `path`, by the driver the choices name or by any.
+GDALDatasetUniquePtr OpenDataset(const std::string& path, const RasterChoices& choices) {
     UseGdal();
     CPLErrorReset();
+    const char* const only[] = {choices.driver.c_str(), nullptr};
     GDALDatasetUniquePtr dataset(
-        GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
+        GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                          choices.driver.empty() ? nullptr : only));
     if (!dataset)
-        throw Error(OpenFailure(path));
+        throw Error(OpenFailure(path, choices));
     return dataset;
 }
+
+// Standard input's copy, for a driver that knows its files by their names, in GDAL's memory
+// under a name the driver accepts: the copy itself, mapped, not a second one. Otherwise nothing,
+// and the path stays as it is.
+class NamedStandardInput {
+  public:
+    NamedStandardInput(const std::string& path, const RasterChoices& choices) : path_(path) {
+        if (choices.driver.empty())
+            return;
+        UseGdal();
+        GDALDriverH driver = GDALGetDriverByName(choices.driver.c_str());
+        if (driver == nullptr || GDALGetMetadataItem(driver, GDAL_DCAP_RASTER, nullptr) == nullptr)
+            throw Error(messages::GdalDriverUnknown(choices.driver));
+        if (!choices.standardInput)
+            return;
+        Map(path);
+        path_ = "/vsimem/heightconv-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
+                "/" + NameFor(choices.driver, driver);
+        VSILFILE* file = VSIFileFromMemBuffer(path_.c_str(), Bytes(), size_, FALSE);
+        if (file == nullptr) {
+            Unmap();
+            throw Error(messages::kOutOfMemory);
+        }
+        VSIFCloseL(file);
+        inMemory_ = true;
+    }
+    ~NamedStandardInput() {
+        if (inMemory_)
+            VSIUnlink(path_.c_str());
+        Unmap();
+    }
+    NamedStandardInput(const NamedStandardInput&) = delete;
+    NamedStandardInput& operator=(const NamedStandardInput&) = delete;
+
+    // Where GDAL opens the raster.
+    const std::string& Path() const { return path_; }
+
+  private:
+    static std::string NameFor(const std::string& name, GDALDriverH driver) {
+        if (name == kSrtmDriver)
+            return kAnySrtmTileName;
+        const char* extension = GDALGetMetadataItem(driver, GDAL_DMD_EXTENSION, nullptr);
+        return extension != nullptr && *extension != '\0'
+                   ? std::string(kStandardInputFileName) + "." + extension
+                   : std::string(kStandardInputFileName);
+    }
+
+    void Map(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            const int error_number = errno;
+            if (fd >= 0)
+                ::close(fd);
+            throw Error(FileErrorMessage(error_number, true, path));
+        }
+        size_ = static_cast<vsi_l_offset>(info.st_size);
+        if (size_ > 0) {
+            // Private: GDAL reads only, and any write it might make stays its own.
+            void* bytes = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE, fd, 0);
+            mapped_ = bytes == MAP_FAILED ? nullptr : static_cast<GByte*>(bytes);
+        }
+        ::close(fd);
+        if (size_ > 0 && mapped_ == nullptr)
+            throw Error(messages::kOutOfMemory);
+    }
+
+    GByte* Bytes() { return mapped_ != nullptr ? mapped_ : &empty_; }
+
+    void Unmap() {
+        if (mapped_ != nullptr)
+            ::munmap(mapped_, static_cast<std::size_t>(size_));
+        mapped_ = nullptr;
+    }
+
+    std::string path_;
+    GByte* mapped_ = nullptr;
+    GByte empty_ = 0;
+    vsi_l_offset size_ = 0;
+    bool inMemory_ = false;
+};
 
 // Reads `rows` rows of `width` cells from `first_row` on into `buffer`, as `type`.
 void ReadRows(GDALRasterBand& band, int first_row, int rows, int width, GDALDataType type,
@@ -137,9 +245,10 @@ class GdalBand : public MapBand {
           values_(value_cells) {}
 
     // The band of the worker's dataset, opened at its first read.
-    GDALRasterBand& Raster(const std::string& path, const BandShape& shape) {
+    GDALRasterBand& Raster(const std::string& path, const RasterChoices& choices,
+                           const BandShape& shape) {
         if (!dataset_) {
-            dataset_ = OpenDataset(path);
+            dataset_ = OpenDataset(path, choices);
             GDALRasterBand* band = shape.number <= dataset_->GetRasterCount()
                                        ? dataset_->GetRasterBand(shape.number)
                                        : nullptr;
@@ -161,7 +270,7 @@ class GdalBand : public MapBand {
 class GdalMapReader : public RasterMapReader {
   public:
     GdalMapReader(const std::string& path, const RasterChoices& choices)
-        : path_(path), spare_(OpenDataset(path)) {
+        : named_(path, choices), choices_(choices), spare_(OpenDataset(named_.Path(), choices)) {
         const int band_count = spare_->GetRasterCount();
         if (band_count < 1) {
             const char* part = spare_->GetMetadataItem(kFirstSubdataset, kSubdatasets);
@@ -219,7 +328,7 @@ class GdalMapReader : public RasterMapReader {
         auto* own = dynamic_cast<GdalBand*>(&band);
         if (own == nullptr)
             throw Error(messages::kUnknownFailure);  // a band of another reader
-        GDALRasterBand& raster = own->Raster(path_, shape_);
+        GDALRasterBand& raster = own->Raster(named_.Path(), choices_, shape_);
         const int first_row = index * kBlockSize;
         const int rows = std::min(kBlockSize, height_ - first_row);
         if (kind_ == ValueKind::Levels) {
@@ -263,7 +372,9 @@ class GdalMapReader : public RasterMapReader {
         }
     }
 
-    std::string path_;
+    // Before the datasets, which read it, and gone after them.
+    NamedStandardInput named_;
+    RasterChoices choices_;
     mutable std::mutex spareMutex_;
     mutable GDALDatasetUniquePtr spare_;
     BandShape shape_;

@@ -47,8 +47,10 @@ Options:
                      columns - the first 256 samples fill column x = 0, as the window reads
                      rows    - the first 256 samples fill row y = 0, as most terrain tools write
                      (refused for pictures, which have their own)
-  --format bmp|png|raw|gdal
-                     INPUT's kind, whatever its name says
+  --format bmp|png|raw|gdal|gdal:DRIVER
+                     INPUT's kind, whatever its name says; gdal:DRIVER opens a raster with that
+                     GDAL driver only (its short name, as gdal_translate -if takes it), as
+                     standard input needs for a format GDAL knows by name: gdal:SRTMHGT
   --scale LEAST GREATEST, --scale auto
                      values to samples, as gdal_translate -scale: v becomes
                      (v - LEAST) × 65535 / (GREATEST - LEAST), rounded to the nearest (ties to

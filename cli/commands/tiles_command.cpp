@@ -52,8 +52,10 @@ Options:
                      a raw map's order: rows - sample y × WIDTH + x (row y = 0 first);
                      columns - sample x × HEIGHT + y (column x = 0 first, as the window reads
                      a block). Both are refused for pictures, which have their own.
-  --format bmp|png|raw|gdal
-                     INPUT's kind, whatever its name says
+  --format bmp|png|raw|gdal|gdal:DRIVER
+                     INPUT's kind, whatever its name says; gdal:DRIVER opens a raster with that
+                     GDAL driver only (its short name, as gdal_translate -if takes it), as
+                     standard input needs for a format GDAL knows by name: gdal:SRTMHGT
   --scale LEAST GREATEST, --scale auto
                      values to samples, as gdal_translate -scale: v becomes
                      (v - LEAST) × 65535 / (GREATEST - LEAST), rounded to the nearest (ties to
@@ -145,8 +147,11 @@ std::unique_ptr<maps::MapReader> OpenMap(const CommandLine& line, FileKind kind,
                 line.command);
         }
         return ForFile(input.Name(), [&]() -> std::unique_ptr<maps::MapReader> {
-            if (kind == FileKind::Raster)
-                return OpenRasterMap(input.Path(), choices);
+            if (kind == FileKind::Raster) {
+                maps::RasterChoices raster = choices;
+                raster.standardInput = input.IsStandardInput();
+                return OpenRasterMap(input.Path(), raster);
+            }
             if (kind == FileKind::Png)
                 return OpenScaledMap([&] { return maps::OpenPngMap(input.Path()); }, choices.scale);
             return maps::OpenBitmapMap(input.Path());

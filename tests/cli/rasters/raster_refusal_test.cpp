@@ -174,6 +174,51 @@ TEST_F(RasterRefusalTest, ARasterHasItsOwnSizeAndOrder) {
     EXPECT_EQ(scratch_.Names(), before_);
 }
 
+// Standard input has no name: GDAL knows a raster there by its contents alone, unless
+// --format gdal:DRIVER names its driver.
+TEST_F(RasterRefusalTest, StandardInputThatGdalKnowsOnlyByNameNeedsItsDriver) {
+    struct StreamCase {
+        std::vector<std::string> arguments;  // after "COMMAND - out"
+        std::string message;
+        int exitCode;
+    };
+    const StreamCase cases[] = {
+        {{"--format", "gdal", "--scale", "0", "1"},
+         "-: GDAL cannot open it: `standard input' not recognized as a supported file format. "
+         "(On standard input GDAL knows a raster by its contents only: name the driver of one it "
+         "knows by its name, such as --format gdal:SRTMHGT for an SRTM tile)",
+         kFailed},
+        {{"--format", "gdal:NoSuchDriver", "--scale", "0", "1"},
+         "-: GDAL has no raster driver named NoSuchDriver: gdalinfo --formats lists those it has",
+         kFailed},
+        {{"--format", "gdal:"},
+         "Option '--format' takes gdal:DRIVER with the short name of one of GDAL's drivers, as "
+         "gdalinfo --formats lists them, such as gdal:SRTMHGT, not 'gdal:'",
+         kUsage},
+        {{"--format", "gdal:GTiff/x"},
+         "Option '--format' takes gdal:DRIVER with the short name of one of GDAL's drivers, as "
+         "gdalinfo --formats lists them, such as gdal:SRTMHGT, not 'gdal:GTiff/x'",
+         kUsage},
+    };
+    for (const StreamCase& c : cases) {
+        for (const char* command : {"convert", "tiles"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.arguments[1]);
+            std::vector<std::string> arguments{command, "-", "out"};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            CliRunSetup setup;
+            setup.standardInput = scratch_.Read("tile.hgt");
+            const CliRun run = RunCli(arguments, scratch_.Folder(), setup);
+            EXPECT_EQ(run.exitCode, c.exitCode);
+            const std::string hint = c.exitCode == kUsage
+                                         ? "Try 'heightconv-cli " + std::string(command) +
+                                               " --help' for more information.\n"
+                                         : "";
+            EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n" + hint);
+            EXPECT_EQ(scratch_.Names(), before_);
+        }
+    }
+}
+
 // A VRT whose second quarter is gone: GDAL opens it and fails when the band that needs the
 // quarter is read.
 TEST(RasterReadFailureTest, NamesTheBlockAndLeavesNoFileBehind) {
