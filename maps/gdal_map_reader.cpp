@@ -1,10 +1,7 @@
 #include "maps/gdal_map_reader.h"
 
-#include <cpl_vsi.h>
 #include <fcntl.h>
 #include <gdal_priv.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +20,7 @@
 #include "core/messages.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
+#include "maps/gdal_standard_input.h"
 
 namespace heightconv::maps {
 namespace {
@@ -56,11 +54,6 @@ bool EndsWithNoCase(const std::string& text, std::string_view end) {
 
 // What GDAL's messages call standard input, whose copy has a name of the program's own.
 constexpr char kStandardInputName[] = "standard input";
-// The name of standard input's copy for a driver that knows its files by their names: an SRTM
-// tile's name says where it lies (ignored here), so any tile's name will do.
-constexpr char kSrtmDriver[] = "SRTMHGT";
-constexpr char kAnySrtmTileName[] = "N00E000.hgt";
-constexpr char kStandardInputFileName[] = "standard-input";
 
 std::string WithoutPath(std::string reason, const std::string& path) {
     for (std::size_t at = reason.find(path); at != std::string::npos; at = reason.find(path, at))
@@ -101,88 +94,6 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, const RasterChoices& c
         throw Error(OpenFailure(path, choices));
     return dataset;
 }
-
-// Standard input's copy, for a driver that knows its files by their names, in GDAL's memory
-// under a name the driver accepts: the copy itself, mapped, not a second one. Otherwise nothing,
-// and the path stays as it is.
-class NamedStandardInput {
-  public:
-    NamedStandardInput(const std::string& path, const RasterChoices& choices) : path_(path) {
-        if (choices.driver.empty())
-            return;
-        UseGdal();
-        GDALDriverH driver = GDALGetDriverByName(choices.driver.c_str());
-        if (driver == nullptr || GDALGetMetadataItem(driver, GDAL_DCAP_RASTER, nullptr) == nullptr)
-            throw Error(messages::GdalDriverUnknown(choices.driver));
-        if (!choices.standardInput)
-            return;
-        Map(path);
-        path_ = "/vsimem/heightconv-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
-                "/" + NameFor(choices.driver, driver);
-        VSILFILE* file = VSIFileFromMemBuffer(path_.c_str(), Bytes(), size_, FALSE);
-        if (file == nullptr) {
-            Unmap();
-            throw Error(messages::kOutOfMemory);
-        }
-        VSIFCloseL(file);
-        inMemory_ = true;
-    }
-    ~NamedStandardInput() {
-        if (inMemory_)
-            VSIUnlink(path_.c_str());
-        Unmap();
-    }
-    NamedStandardInput(const NamedStandardInput&) = delete;
-    NamedStandardInput& operator=(const NamedStandardInput&) = delete;
-
-    // Where GDAL opens the raster.
-    const std::string& Path() const { return path_; }
-
-  private:
-    static std::string NameFor(const std::string& name, GDALDriverH driver) {
-        if (name == kSrtmDriver)
-            return kAnySrtmTileName;
-        const char* extension = GDALGetMetadataItem(driver, GDAL_DMD_EXTENSION, nullptr);
-        return extension != nullptr && *extension != '\0'
-                   ? std::string(kStandardInputFileName) + "." + extension
-                   : std::string(kStandardInputFileName);
-    }
-
-    void Map(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (fd < 0 || ::fstat(fd, &info) != 0) {
-            const int error_number = errno;
-            if (fd >= 0)
-                ::close(fd);
-            throw Error(FileErrorMessage(error_number, true, path));
-        }
-        size_ = static_cast<vsi_l_offset>(info.st_size);
-        if (size_ > 0) {
-            // Private: GDAL reads only, and any write it might make stays its own.
-            void* bytes = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE, fd, 0);
-            mapped_ = bytes == MAP_FAILED ? nullptr : static_cast<GByte*>(bytes);
-        }
-        ::close(fd);
-        if (size_ > 0 && mapped_ == nullptr)
-            throw Error(messages::kOutOfMemory);
-    }
-
-    GByte* Bytes() { return mapped_ != nullptr ? mapped_ : &empty_; }
-
-    void Unmap() {
-        if (mapped_ != nullptr)
-            ::munmap(mapped_, static_cast<std::size_t>(size_));
-        mapped_ = nullptr;
-    }
-
-    std::string path_;
-    GByte* mapped_ = nullptr;
-    GByte empty_ = 0;
-    vsi_l_offset size_ = 0;
-    bool inMemory_ = false;
-};
 
 // Reads `rows` rows of `width` cells from `first_row` on into `buffer`, as `type`.
 void ReadRows(GDALRasterBand& band, int first_row, int rows, int width, GDALDataType type,
