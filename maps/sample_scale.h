@@ -9,7 +9,8 @@
 
 namespace heightconv::maps {
 
-// The values A and B that --scale maps onto samples 0 and 65535, as gdal_translate's -scale.
+// The values A and B that --scale maps onto samples 0 and 65535 (the range of gdal_translate's
+// -scale, though not its rounding).
 struct SampleScale {
     double least = 0;
     double greatest = 0;

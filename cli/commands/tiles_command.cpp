@@ -57,9 +57,10 @@ Options:
                      GDAL driver only (its short name, as gdal_translate -if takes it), as
                      standard input needs for a format GDAL knows by name: gdal:SRTMHGT
   --scale LEAST GREATEST, --scale auto
-                     values to samples, as gdal_translate -scale: v becomes
-                     (v - LEAST) × 65535 / (GREATEST - LEAST), rounded to the nearest (ties to
-                     even), clamped to 0..65535; auto takes the least and greatest valid value
+                     values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),
+                     worked out exactly, in double precision, rounded to the nearest (ties to
+                     even), clamped to 0..65535 (gdal_translate -scale may round a value near
+                     a half the other way); auto takes the least and greatest valid value
                      of the whole map, in a first pass. For rasters, 16-bit grey PNGs and raw
                      files
   --band N           the raster's band, counted from 1 (default 1)

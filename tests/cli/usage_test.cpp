@@ -88,14 +88,15 @@ TEST(UsageTest, HelpDescribesEveryOptionWithItsDefault) {
           "--format bmp|png|raw|gdal",
           "--scale LEAST GREATEST, --scale auto",
           "ties to even",
+          "exactly, in double precision",
           "--band N",
           "(default 1)",
           "--nodata-sample N",
           "(default 0)"}},
         {"tiles",
          {".tif .tiff .hgt .asc .vrt", "--format bmp|png|raw|gdal",
-          "--scale LEAST GREATEST, --scale auto", "--band N", "--nodata-sample N",
-          "GDAL_CACHEMAX"}},
+          "--scale LEAST GREATEST, --scale auto", "exactly, in double precision", "--band N",
+          "--nodata-sample N", "GDAL_CACHEMAX"}},
         {"listing", {"listing PICTURE OUTPUT"}},
         {"inspect", {"raw rule", "picture rule", "393,234"}},
         {"export", {"--raw-base N", "(default -8192", "65,504"}},
@@ -109,6 +110,9 @@ TEST(UsageTest, HelpDescribesEveryOptionWithItsDefault) {
         EXPECT_EQ(run.err, "");
         for (const auto& mention : c.mentions)
             EXPECT_NE(run.out.find(mention), std::string::npos) << "missing: " << mention;
+        // The rule of --scale is this program's own, which gdal_translate's rounding does not
+        // always match.
+        EXPECT_EQ(run.out.find("as gdal_translate -scale"), std::string::npos);
     }
     const CliRun version = RunCli({"--version"}, scratch.Folder());
     EXPECT_EQ(version.exitCode, 0);
