@@ -86,6 +86,10 @@ FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
                      line.command);
 }
 
+std::string_view OwnerOfOrder(FileKind kind) {
+    return kind == FileKind::Raster ? "a raster" : "a picture";
+}
+
 void RefuseExtension(const std::string& path, const std::string& accepted) {
     throw FileFailure(path, messages::UnusableExtension(ExtensionOf(path), accepted));
 }

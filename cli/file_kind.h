@@ -29,6 +29,9 @@ std::string ExtensionOf(const std::string& path);
 FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
                        std::initializer_list<std::string_view> formats);
 
+// What has an order of its own, which --layout cannot change: "a raster" or "a picture".
+std::string_view OwnerOfOrder(FileKind kind);
+
 // The FileFailure for a file of the wrong kind: names its extension and the accepted ones.
 [[noreturn]] void RefuseExtension(const std::string& path, const std::string& accepted);
 

@@ -26,6 +26,8 @@ std::string NotAnInteger(std::string_view text);
 
 // --- conversion files read back -----------------------------------------------------------------
 std::string ConversionFileSize(std::size_t actual, std::size_t expected);
+// Of a stream read no further than one byte past a conversion file, whose length is unknown.
+std::string ConversionFileLongerThan(std::size_t expected);
 std::string ConversionFileRecord(int x, int y, unsigned first_word);
 
 // --- pictures -----------------------------------------------------------------------------------
@@ -71,6 +73,11 @@ std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t 
 std::string MapNotWholeBlocks(int width, int height, std::string_view overshoot);
 std::string MapHoldsNoBlock(int width, int height);
 std::string CannotMakeFolder(std::string_view reason);
+// OUTDIR, or a folder on its way, is a file.
+std::string FolderIsAFile(std::string_view file);
+// The folder an output goes into is missing, or a part of its path is a file.
+std::string OutputFolderMissing(std::string_view folder);
+std::string OutputFolderIsAFile(std::string_view file);
 std::string OutputIsInput(std::string_view input);
 inline constexpr char kStandardInputTooLarge[] = "File too large";
 std::string BlockName(int bx, int by);  // "block (2, 1)", which a failure names
@@ -111,15 +118,17 @@ std::string RasterBandMissing(int band, int band_count);
 std::string RasterSizeRefused(int width, int height, int largest_side);
 inline constexpr char kRasterChanged[] = "The file changed while it was read";
 std::string RasterValuesNotHeights(std::string_view data_type);
-// `range`, when there is one, holds the least and greatest valid values.
+// `range`, when there is one, holds the least and greatest valid values; with
+// `single_precision` (Float32 values) they are shown as the shortest text of the same float.
 std::string RasterNeedsScale(std::string_view data_type,
-                             std::optional<std::pair<double, double>> range);
+                             std::optional<std::pair<double, double>> range,
+                             bool single_precision = false);
 inline constexpr char kLevelsNotScaled[] =
     "It holds 8-bit picture levels, which the picture rule converts: --scale and "
     "--nodata-sample are for 16-bit samples and elevations";
 inline constexpr char kAutoScaleWithoutValues[] =
     "Every cell is nodata, so --scale auto finds no range: give --scale LEAST GREATEST";
-std::string AutoScaleOfOneValue(double value);
+std::string AutoScaleOfOneValue(double value, bool single_precision = false);
 
 // --- heightconv-cli notes: not failures, said on stderr after the file's name ------------------
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used);

@@ -125,6 +125,7 @@ ValueRange ScanValues(GDALRasterBand& band, const SampleRule& rule) {
     const int chunk = ChunkRows(width);
     std::vector<double> values(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(width));
     ValueRange range;
+    range.singlePrecision = band.GetRasterDataType() == GDT_Float32;
     for (int y = 0; y < height; y += chunk) {
         const int rows = std::min(chunk, height - y);
         ReadRows(band, y, rows, width, GDT_Float64, values.data());
@@ -279,7 +280,7 @@ class GdalMapReader : public RasterMapReader {
             std::optional<std::pair<double, double>> found;
             if (!range.Empty())
                 found = std::pair{range.least, range.greatest};
-            throw Error(messages::RasterNeedsScale(type_name, found));
+            throw Error(messages::RasterNeedsScale(type_name, found, range.singlePrecision));
         }
     }
 

@@ -50,6 +50,7 @@ struct ScaleChoice {
 struct ValueRange {
     double least = std::numeric_limits<double>::infinity();
     double greatest = -std::numeric_limits<double>::infinity();
+    bool singlePrecision = false;  // the values are floats, which messages show as floats
 
     bool Empty() const { return least > greatest; }
     void Add(double value) {

@@ -79,14 +79,16 @@ void RunConvert(const CommandLine& line, const CommandStreams& streams) {
     if (kind == FileKind::ShowOnly)
         throw FileFailure(line.operands[0], messages::kNotABitmap);
     if (kind != FileKind::Raw && line.Has(kLayoutOption))
-        RefuseOptionValue(line, kLayoutOption,
-                          "is for raw files only: a picture has its own order");
+        RefuseOptionValue(
+            line, kLayoutOption,
+            "is for raw files only: " + std::string(OwnerOfOrder(kind)) + " has its own order");
     const SampleOrder order = ReadLayoutOption(line);
     const maps::RasterChoices choices = ReadSampleOptions(line, kind);
     const std::int32_t modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
     const std::int32_t raw_base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
     const HeaderBlock header = ReadHeaderOptions(line);
 
+    RefuseOutputWithoutFolder(output);
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();

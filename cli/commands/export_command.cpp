@@ -71,9 +71,11 @@ void RunExport(const CommandLine& line, const CommandStreams& streams) {
         RefuseExtension(output, kExportOutputs);
     if (output_kind != FileKind::Raw && line.Has(kLayoutOption))
         RefuseOptionValue(line, kLayoutOption,
-                          "is for raw files only: a picture has its own order");
+                          "is for raw files only: " + std::string(OwnerOfOrder(output_kind)) +
+                              " has its own order");
     const SampleOrder order = ReadLayoutOption(line);
 
+    RefuseOutputWithoutFolder(output);
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -57,6 +59,9 @@ Options:
   --layout rows|columns
                      a raw OUTPUT's order: rows - sample y × WIDTH + x (row y = 0 first);
                      columns - sample x × HEIGHT + y (column x = 0 first); refused for pictures
+  --format png|tif|raw|bmp
+                     OUTPUT's kind, whatever its name says; OUTPUT "-" writes standard output,
+                     front to back: --format png, or raw with --layout rows
   --size WxH         the map's width and height: a smaller size cuts the right and bottom
                      blocks (the way back of tiles --edge crop or pad), a larger one leaves
                      room for --fill
@@ -66,11 +71,13 @@ Options:
   --quiet            nothing on stderr but errors
 
 Examples: heightconv-cli mosaic blocks world.r16 --layout rows
+          heightconv-cli mosaic blocks - --format raw --layout rows | xz > world.r16.xz
           heightconv-cli mosaic blocks world.png --rule picture --modifier 20
           heightconv-cli mosaic blocks world.tif --size 4000x3000 --fill 0
 )";
 
 constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
+constexpr char kGeoTiffFormat[] = "tif";
 constexpr char kRawRule[] = "raw";
 constexpr char kPictureRule[] = "picture";
 constexpr std::int64_t kLargestSample = 65535;
@@ -131,12 +138,46 @@ struct MosaicOptions {
     bool quiet = false;
 };
 
+// OUTPUT's kind by --format, which a rule may not take.
+MapKind FormatKind(const CommandLine& line, bool raw) {
+    const std::string format = ReadChoiceOption(
+        line, kFormatOption, {kPngFormat, kGeoTiffFormat, kRawFormat, kBitmapFormat}, "");
+    if (raw && format == kBitmapFormat)
+        RefuseOptionValue(line, kFormatOption,
+                          "bmp is for --rule picture: the raw rule writes samples");
+    if (!raw && format == kRawFormat)
+        RefuseOptionValue(line, kFormatOption,
+                          "raw is for the raw rule: --rule picture writes levels");
+    return format == kPngFormat       ? MapKind::Png
+           : format == kGeoTiffFormat ? MapKind::GeoTiff
+           : format == kRawFormat     ? MapKind::Raw
+                                      : MapKind::Bitmap;
+}
+
+// Standard output is written front to back: a PNG, or raw samples in rows.
+void RefuseUnstreamableOutput(const CommandLine& line, const MosaicOptions& options) {
+    const bool columns = options.kind == MapKind::Raw && options.order == SampleOrder::Columns;
+    if (options.kind == MapKind::Png || (options.kind == MapKind::Raw && !columns))
+        return;
+    const std::string what = columns ? "raw with --layout columns" : line.Option(kFormatOption, "");
+    RefuseOptionValue(line, kFormatOption,
+                      what +
+                          " cannot go to standard output, which is written front to back: give "
+                          "a file, or --format png, or raw with --layout rows");
+}
+
 // Every option checked before anything is read.
 MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& output) {
     MosaicOptions options;
     options.raw =
         ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, kRawRule) == kRawRule;
-    options.kind = MapKindOf(output);
+    if (output == kStandardStream && !line.Has(kFormatOption)) {
+        throw UsageError(
+            "Standard output has no name that tells its kind: give --format "
+            "png|tif|raw|bmp",
+            line.command);
+    }
+    options.kind = line.Has(kFormatOption) ? FormatKind(line, options.raw) : MapKindOf(output);
     const bool accepted =
         options.raw ? options.kind != MapKind::Bitmap : options.kind != MapKind::Raw;
     if (options.kind == MapKind::Other || !accepted) {
@@ -160,9 +201,15 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
         }
         options.order = ReadLayoutOption(line);
     } else if (line.Has(kLayoutOption)) {
-        RefuseOptionValue(line, kLayoutOption,
-                          "is for raw files only: a picture has its own order");
+        RefuseOptionValue(
+            line, kLayoutOption,
+            "is for raw files only: " +
+                std::string(OwnerOfOrder(options.kind == MapKind::GeoTiff ? FileKind::Raster
+                                                                          : FileKind::Png)) +
+                " has its own order");
     }
+    if (output == kStandardStream)
+        RefuseUnstreamableOutput(line, options);
     if (line.Has(kSizeOption))
         options.size = ReadSizeOption(line, kSizeOption, blocks::kLargestMapSide);
     if (line.Has(kFillOption)) {
@@ -171,6 +218,7 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
     }
     options.jobs = ReadJobsOption(line);
     options.quiet = line.Has(kQuietFlag);
+    RefuseOutputWithoutFolder(output);
     return options;
 }
 
@@ -179,6 +227,11 @@ std::unique_ptr<maps::MapWriter> OpenWriter(const std::string& output, const Mos
     const int width = grid.mapWidth;
     const int height = grid.mapHeight;
     return ForFile(output, [&]() -> std::unique_ptr<maps::MapWriter> {
+        if (output == kStandardStream) {
+            if (options.kind == MapKind::Raw)
+                return maps::OpenRawMapWriterOn(STDOUT_FILENO, output, width);
+            return maps::OpenPngMapWriterOn(STDOUT_FILENO, output, width, height, options.raw);
+        }
         switch (options.kind) {
             case MapKind::Raw:
                 return maps::OpenRawMapWriter(output, width, height,
@@ -326,8 +379,8 @@ const Command& MosaicCommand() {
     static const Command kCommand{
         "mosaic",
         {"INDIR", "OUTPUT"},
-        {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kSizeOption,
-         kFillOption, kJobsOption},
+        {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kFormatOption,
+         kSizeOption, kFillOption, kJobsOption},
         {kQuietFlag},
         "put a map back together from its blocks",
         kHelp,

@@ -142,10 +142,9 @@ std::unique_ptr<maps::MapReader> OpenMap(const CommandLine& line, FileKind kind,
     const bool has_layout = line.Has(kLayoutOption);
     if (kind != FileKind::Raw) {
         if (has_size || has_layout) {
-            throw UsageError(
-                "Options --size and --layout are for raw files only: a picture has "
-                "its own size and order",
-                line.command);
+            throw UsageError("Options --size and --layout are for raw files only: " +
+                                 std::string(OwnerOfOrder(kind)) + " has its own size and order",
+                             line.command);
         }
         return ForFile(input.Name(), [&]() -> std::unique_ptr<maps::MapReader> {
             if (kind == FileKind::Raster) {
@@ -188,6 +187,8 @@ void MakeFolder(const std::string& folder) {
     std::filesystem::create_directories(folder, error);
     if (!error && std::filesystem::is_directory(folder, error))
         return;
+    if (const std::string file = FileOnTheWay(folder); !file.empty())
+        throw FileFailure(folder, messages::FolderIsAFile(file));
     const int error_number = error ? error.value() : ENOTDIR;
     throw FileFailure(folder,
                       messages::CannotMakeFolder(FileErrorMessage(error_number, false, folder)));

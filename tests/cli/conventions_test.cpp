@@ -48,6 +48,11 @@ TEST(StandardStreamsTest, DashReadsStandardInputAndWritesStandardOutput) {
     scratch.Write("in.png", PictureBytes(Grey16Picture(256, 256, MixedSample), "PNG"));
     scratch.Write("in.bmp", PictureBytes(RgbPicture(256, 256, Grey), "BMP"));
     ASSERT_EQ(RunCli({"convert", "in.raw", "in.conv"}, scratch.Folder()).exitCode, 0);
+    ASSERT_EQ(
+        RunCli({"tiles", "in.raw", "blocks", "--size", "256x256", "--layout", "columns", "--quiet"},
+               scratch.Folder())
+            .exitCode,
+        0);
     const StreamCase cases[] = {
         {"convert to stdout", {"convert", "in.raw", "file.out"}, {"convert", "in.raw", "-"}, ""},
         {"convert a PNG from stdin",
@@ -69,6 +74,14 @@ TEST(StandardStreamsTest, DashReadsStandardInputAndWritesStandardOutput) {
         {"export as PNG to stdout",
          {"export", "in.conv", "file.out", "--format", "png"},
          {"export", "in.conv", "-", "--format", "png"},
+         ""},
+        {"mosaic as PNG to stdout",
+         {"mosaic", "blocks", "file.out", "--format", "png", "--quiet"},
+         {"mosaic", "blocks", "-", "--format", "png", "--quiet"},
+         ""},
+        {"mosaic as raw rows to stdout",
+         {"mosaic", "blocks", "file.out", "--format", "raw", "--layout", "rows", "--quiet"},
+         {"mosaic", "blocks", "-", "--format=raw", "--layout", "rows", "--quiet"},
          ""},
     };
     for (const StreamCase& c : cases) {

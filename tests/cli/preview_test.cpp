@@ -126,6 +126,8 @@ TEST(PreviewTest, TheLongerSideIsTheSizeOrTheMapsOwn) {
     }
     Scratch scratch;
     scratch.Write("one.conv", BlockOf(Sample64));
+    fs::create_directories(scratch.Path("long"));
+    scratch.Write("long/0_0.conv", BlockOf(Sample64) + "x");
     ASSERT_EQ(RunIn(scratch, "preview", {"one.conv", "one.png", "--size", "100"}).exitCode, 0);
     EXPECT_EQ(Picture(scratch, "one.png").size(), QSize(100, 100));
 }
@@ -194,6 +196,8 @@ TEST_P(TilesPreviewTest, IsThePictureThatPreviewDrawsOfTheFolder) {
             if (name != "3_1.conv" && name != "0_2.conv")
                 fs::remove(entry.path());
         }
+        // One byte too long: no block of this run, so made again, not read back.
+        scratch.Write("blocks/1_1.conv", BlockOf(Sample64) + "x");
     }
     scratch.Write("map.raw", RawMapOf(1280, 768, c.rows, MixedSample));
     std::vector<std::string> tiles{"map.raw",  "blocks",    "--size",
@@ -219,6 +223,8 @@ TEST(PreviewTest, RefusesWhatItCannotDraw) {
     fs::create_directories(scratch.Path("blocks"));
     scratch.Write("blocks/0_0.conv", "bad");
     scratch.Write("one.conv", BlockOf(Sample64));
+    fs::create_directories(scratch.Path("long"));
+    scratch.Write("long/0_0.conv", BlockOf(Sample64) + "x");
     const struct {
         std::vector<std::string> arguments;
         int exitCode;
@@ -228,6 +234,14 @@ TEST(PreviewTest, RefusesWhatItCannotDraw) {
          1,
          "heightconv-cli: block (0, 0): blocks/0_0.conv: Not a conversion file: it holds 3 bytes "
          "instead of 393234\n"},
+        {{"preview", "long/0_0.conv", "p.png"},
+         1,
+         "heightconv-cli: long/0_0.conv: Not a conversion file: it holds 393235 bytes instead of "
+         "393234\n"},
+        {{"preview", "long", "p.png"},
+         1,
+         "heightconv-cli: block (0, 0): long/0_0.conv: Not a conversion file: it holds 393235 "
+         "bytes instead of 393234\n"},
         {{"preview", "one.conv", "p.jpg"},
          1,
          "heightconv-cli: p.jpg: Cannot write the extension .jpg: use .png\n"},

@@ -124,7 +124,7 @@ TEST(ValueRangeTest, AutoScaleNeedsTwoDifferentValues) {
     range.Add(-12.5);
     EXPECT_EQ(testing::MessageOf([&] { AutoScale(range); }),
               "Every valid cell is -12.5, so --scale auto finds no range: give --scale LEAST "
-              "GREATEST");
+              "GREATEST with LEAST below GREATEST, for example --scale -12.5 0");
     range.Add(0.1);
     const SampleScale scale = AutoScale(range);
     EXPECT_EQ(scale.least, -12.5);

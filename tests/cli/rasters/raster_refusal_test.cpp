@@ -33,6 +33,18 @@ class RasterRefusalTest : public ::testing::Test {
                                  {[](int x, int y) { return x == 1 ? -9999 : x * 0.25 + y - 100; }},
                                  -9999.0,
                                  {}}));
+        // Float32 values of no short double: 0.1f and 4810.2f.
+        ASSERT_TRUE(WriteRaster(scratch_.Path("float.tif"),
+                                {"GTiff",
+                                 "Float32",
+                                 2,
+                                 1,
+                                 {[](int x, int) { return x == 0 ? 0.1 : 4810.2; }},
+                                 {},
+                                 {}}));
+        ASSERT_TRUE(
+            WriteRaster(scratch_.Path("flat32.tif"),
+                        {"GTiff", "Float32", 2, 2, {[](int, int) { return 0.1; }}, {}, {}}));
         ASSERT_TRUE(WriteRaster(scratch_.Path("flat.asc"),
                                 {"AAIGrid", "Int32", 4, 4, {[](int, int) { return 5; }}, {}, {}}));
         ASSERT_TRUE(WriteRaster(scratch_.Path("levels.tif"),
@@ -89,7 +101,15 @@ TEST_F(RasterRefusalTest, ValuesThatNeedAScaleOrCannotHaveOne) {
          "every valid cell is 5, for example --scale 0 5"},
         {{"flat.asc", "--scale", "auto"},
          "flat.asc: Every valid cell is 5, so --scale auto finds no range: give --scale LEAST "
-         "GREATEST"},
+         "GREATEST with LEAST below GREATEST, for example --scale 0 5"},
+        // Float32 values as the shortest text that reads back as the same float.
+        {{"float.tif"},
+         "float.tif: A raster of Float32 values needs --scale LEAST GREATEST to make 16-bit "
+         "samples: its values go from 0.1 to 4810.2, for example --scale 0.1 4810.2 (or --scale "
+         "auto)"},
+        {{"flat32.tif", "--scale", "auto"},
+         "flat32.tif: Every valid cell is 0.1, so --scale auto finds no range: give --scale LEAST "
+         "GREATEST with LEAST below GREATEST, for example --scale 0 0.1"},
         {{"levels.tif", "--scale", "auto"},
          "levels.tif: It holds 8-bit picture levels, which the picture rule converts: --scale and "
          "--nodata-sample are for 16-bit samples and elevations"},
@@ -115,7 +135,8 @@ TEST_F(RasterRefusalTest, FilesGdalCannotUse) {
         {{"two.gpkg", "--format", "gdal"},
          "two.gpkg: It holds no raster band of its own: GDAL opens its rasters by name, such as "
          "GPKG:two.gpkg:a (with --format gdal)"},
-        {{"map.tif", "--band", "2"}, "map.tif: It has no band 2: its bands are 1 to 1"},
+        {{"map.tif", "--band", "2"},
+         "map.tif: It has no band 2: it has one band only (leave --band out)"},
     };
     for (const RefusalCase& c : cases)
         Check(c);
@@ -163,13 +184,18 @@ TEST_F(RasterRefusalTest, ARasterHasItsOwnSizeAndOrder) {
         RunCli({"convert", "map.tif", "out", "--layout", "rows"}, scratch_.Folder());
     EXPECT_EQ(convert.exitCode, kUsage);
     EXPECT_TRUE(convert.err.starts_with(
-        "heightconv-cli: Option '--layout' is for raw files only: a picture has its own order\n"))
+        "heightconv-cli: Option '--layout' is for raw files only: a raster has its own order\n"))
         << convert.err;
+    const CliRun hgt =
+        RunCli({"convert", "tile.hgt", "out", "--layout", "rows"}, scratch_.Folder());
+    EXPECT_TRUE(hgt.err.starts_with(
+        "heightconv-cli: Option '--layout' is for raw files only: a raster has its own order\n"))
+        << hgt.err;
     const CliRun tiles = RunCli({"tiles", "map.tif", "out", "--size", "4x4"}, scratch_.Folder());
     EXPECT_EQ(tiles.exitCode, kUsage);
     EXPECT_TRUE(
         tiles.err.starts_with("heightconv-cli: Options --size and --layout are for raw "
-                              "files only: a picture has its own size and order\n"))
+                              "files only: a raster has its own size and order\n"))
         << tiles.err;
     EXPECT_EQ(scratch_.Names(), before_);
 }
