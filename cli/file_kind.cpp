@@ -66,7 +66,7 @@ std::string GdalDriverOption(const CommandLine& line) {
 }
 
 FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
-                       std::initializer_list<std::string_view> formats) {
+                       std::initializer_list<std::string_view> formats, bool output) {
     const bool takes_gdal =
         std::find(formats.begin(), formats.end(), std::string_view(kGdalFormat)) != formats.end();
     if (takes_gdal && line.Option(kFormatOption, "").starts_with(kGdalDriverFormatPrefix)) {
@@ -82,7 +82,8 @@ FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
     std::string listed;
     for (const std::string_view format : formats)
         listed += (listed.empty() ? "" : "|") + std::string(format);
-    throw UsageError("Standard input has no name that tells its kind: give --format " + listed,
+    throw UsageError(std::string(output ? "Standard output" : "Standard input") +
+                         " has no name that tells its kind: give --format " + listed,
                      line.command);
 }
 

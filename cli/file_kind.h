@@ -24,10 +24,10 @@ FileKind FileKindOf(const std::string& path);
 std::string ExtensionOf(const std::string& path);
 
 // The kind of the file `operand` names: --format when given (one of `formats`, or gdal:DRIVER
-// where `formats` holds gdal; a usage error otherwise), else its extension. Standard input ("-")
-// has none, so it needs --format.
+// where `formats` holds gdal; a usage error otherwise), else its extension. Standard input or,
+// for an `output`, standard output ("-") has none, so it needs --format.
 FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
-                       std::initializer_list<std::string_view> formats);
+                       std::initializer_list<std::string_view> formats, bool output = false);
 
 // What has an order of its own, which --layout cannot change: "a raster" or "a picture".
 std::string_view OwnerOfOrder(FileKind kind);

@@ -66,7 +66,7 @@ std::vector<std::byte> RawSampleBytes(const SampleGrid& samples, SampleOrder ord
 void RunExport(const CommandLine& line, const CommandStreams& streams) {
     const std::string& output = line.operands[1];
     const std::int32_t base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
-    const FileKind output_kind = KindOfOperand(line, output, {kPngFormat, kRawFormat});
+    const FileKind output_kind = KindOfOperand(line, output, {kPngFormat, kRawFormat}, true);
     if (output_kind != FileKind::Png && output_kind != FileKind::Raw)
         RefuseExtension(output, kExportOutputs);
     if (output_kind != FileKind::Raw && line.Has(kLayoutOption))

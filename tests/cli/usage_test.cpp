@@ -48,6 +48,9 @@ TEST(UsageTest, AnUnclearCommandLineExitsWith2AndAHintToHelp) {
         {{"convert", "-", "b"},
          "Standard input has no name that tells its kind: give --format bmp|png|raw|gdal",
          "convert --help"},
+        {{"export", "a.conv", "-"},
+         "Standard output has no name that tells its kind: give --format png|raw",
+         "export --help"},
         // GDAL's spellings, and ours with one dash, get ours.
         {{"convert", "a.tif", "b", "-scale", "0", "1"},
          "Unknown option '-scale'; did you mean '--scale'?",
