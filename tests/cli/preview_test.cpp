@@ -109,9 +109,15 @@ struct SizeCase {
 
 TEST(PreviewTest, TheLongerSideIsTheSizeOrTheMapsOwn) {
     const SizeCase cases[] = {
-        {768, 512, "", {768, 512}},   {768, 512, "300", {300, 200}}, {768, 512, "4096", {768, 512}},
-        {768, 256, "100", {100, 33}}, {256, 768, "100", {33, 100}},  {768, 512, "1", {1, 1}},
+        {768, 512, "", {768, 512}},
+        {768, 512, "300", {300, 200}},
+        {768, 512, "4096", {768, 512}},
+        {768, 256, "100", {100, 33}},
+        {256, 768, "100", {33, 100}},
+        {768, 512, "1", {1, 1}},
         {1280, 768, "", {1024, 614}},
+        // 512 x 100 / 768 = 66.7: the shorter side is rounded, not cut.
+        {768, 512, "100", {100, 67}},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.mapWidth) + "x" + std::to_string(c.mapHeight) + " " + c.size);
@@ -126,8 +132,6 @@ TEST(PreviewTest, TheLongerSideIsTheSizeOrTheMapsOwn) {
     }
     Scratch scratch;
     scratch.Write("one.conv", BlockOf(Sample64));
-    fs::create_directories(scratch.Path("long"));
-    scratch.Write("long/0_0.conv", BlockOf(Sample64) + "x");
     ASSERT_EQ(RunIn(scratch, "preview", {"one.conv", "one.png", "--size", "100"}).exitCode, 0);
     EXPECT_EQ(Picture(scratch, "one.png").size(), QSize(100, 100));
 }
