@@ -56,11 +56,11 @@ void CopyStandardInput(int copy) {
     }
 }
 
+}  // namespace
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-}  // namespace
 
 InputOperand::InputOperand(std::string operand) : operand_(std::move(operand)), path_(operand_) {
     if (operand_ != kStandardStream)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_operand.h"
 #include "cli_fixtures.h"
 #include "cli_runner.h"
 
@@ -236,6 +237,30 @@ TEST(OutputOverInputTest, IsRefusedBeforeAnythingIsWrittenAlsoThroughALink) {
         EXPECT_TRUE(scratch.Read("same.png") == picture);
     }
     EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"hard.png", "link.png", "same.png"}));
+}
+
+// Files on two file systems may have the same inode number: only the device and the inode
+// together name a file.
+TEST(OutputOverInputTest, OneFileIsTheSameInodeOnTheSameDevice) {
+    struct Look {
+        dev_t device;
+        ino_t inode;
+    };
+    const std::pair<Look, bool> cases[] = {
+        {{7, 42}, true},   // the same file
+        {{8, 42}, false},  // the same inode number on another device
+        {{7, 43}, false},  // another file on the same device
+        {{8, 43}, false},
+    };
+    struct stat input {};
+    input.st_dev = 7;
+    input.st_ino = 42;
+    for (const auto& [look, same] : cases) {
+        struct stat output {};
+        output.st_dev = look.device;
+        output.st_ino = look.inode;
+        EXPECT_EQ(cli::SameFile(input, output), same) << look.device << ":" << look.inode;
+    }
 }
 
 // --- more than one block ------------------------------------------------------------------------
