@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,13 @@ bool OpenStreams(const CliRunSetup& setup, Streams& s) {
     // As a shell starts it, whatever this process does with SIGPIPE (it ignores it to feed
     // standard input).
     ::signal(SIGPIPE, SIG_DFL);
+    if (setup.fileSizeLimit) {
+        const rlimit limit{static_cast<rlim_t>(*setup.fileSizeLimit),
+                           static_cast<rlim_t>(*setup.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(kChildCouldNotStart);
+        ::signal(SIGXFSZ, SIG_IGN);
+    }
     // No display of any kind: the program must not need one.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");

@@ -28,6 +28,8 @@ struct CliRunSetup {
     // Sends `signalNumber` this long after the start.
     std::optional<std::chrono::microseconds> signalAfter;
     int signalNumber = SIGTERM;
+    // RLIMIT_FSIZE in the child, with SIGXFSZ ignored so that a write past it fails with EFBIG.
+    std::optional<long long> fileSizeLimit;
     // A child still running then is killed and reported, so that a hang fails the test.
     std::chrono::seconds deadline{120};
 };

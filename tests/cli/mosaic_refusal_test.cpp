@@ -345,6 +345,29 @@ TEST(MosaicFolderTest, AFolderWithoutBlocksOrNoFolderIsNamed) {
     EXPECT_FALSE(scratch.Exists("map.png"));
 }
 
+// The file-size limit a byte below the GeoTIFF's size: its rows are written, but GDAL cannot
+// finish the file when it closes it. The run fails and leaves nothing, not a cut-off file.
+TEST(MosaicWriteFailureTest, AGeoTiffThatGdalCannotFinishFailsAndLeavesNothing) {
+    Scratch scratch;
+    scratch.Write("map.raw", RawMapOf(kMapWidth, kMapHeight, true, MixedSample));
+    ASSERT_EQ(RunIn(scratch, "tiles",
+                    {"map.raw", "blocks", "--size", "768x512", "--layout", "rows", "--quiet"})
+                  .exitCode,
+              0);
+    const std::vector<std::string> mosaic{"mosaic", "blocks", "map.tif", "--quiet"};
+    ASSERT_EQ(RunCli(mosaic, scratch.Folder()).exitCode, 0);
+    const auto whole = static_cast<long long>(fs::file_size(scratch.Path("map.tif")));
+    fs::remove(scratch.Path("map.tif"));
+    CliRunSetup limited;
+    limited.fileSizeLimit = whole - 1;
+    const CliRun run = RunCli(mosaic, scratch.Folder(), limited);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("heightconv-cli: map.tif: GDAL cannot write the file ("))
+        << run.err;
+    EXPECT_FALSE(scratch.Exists("map.tif"));
+    EXPECT_EQ(TemporaryNames(scratch.Folder()), std::vector<std::string>{});
+}
+
 // SIGTERM, SIGINT and SIGHUP at moments spread over a run: the output is whole or absent, and
 // no temporary file is left, for a file of its own and for one that GDAL writes.
 TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
