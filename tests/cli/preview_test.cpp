@@ -181,6 +181,9 @@ struct TilesPreviewCase {
     bool rows;
     std::vector<std::string> options;
     bool someThere;  // two blocks of another map are there first, and --skip-existing
+    int width = 1280;
+    int height = 768;
+    QSize picture{1024, 614};
 };
 
 void PrintTo(const TilesPreviewCase& c, std::ostream* os) {
@@ -189,7 +192,8 @@ void PrintTo(const TilesPreviewCase& c, std::ostream* os) {
 
 class TilesPreviewTest : public ::testing::TestWithParam<TilesPreviewCase> {};
 
-// 1280 x 768 cells, scaled to 1024 x 614.
+// 1280 x 768 cells, scaled to 1024 x 614; a 300 x 300 map padded to 512 x 512 cells, the
+// folder's map, as the preview of the folder draws it.
 TEST_P(TilesPreviewTest, IsThePictureThatPreviewDrawsOfTheFolder) {
     const TilesPreviewCase& c = GetParam();
     Scratch scratch;
@@ -203,15 +207,16 @@ TEST_P(TilesPreviewTest, IsThePictureThatPreviewDrawsOfTheFolder) {
         // One byte too long: no block of this run, so made again, not read back.
         scratch.Write("blocks/1_1.conv", BlockOf(Sample64) + "x");
     }
-    scratch.Write("map.raw", RawMapOf(1280, 768, c.rows, MixedSample));
-    std::vector<std::string> tiles{"map.raw",  "blocks",    "--size",
-                                   "1280x768", "--layout",  c.rows ? "rows" : "columns",
-                                   "--quiet",  "--preview", "tiles.png"};
+    scratch.Write("map.raw", RawMapOf(c.width, c.height, c.rows, MixedSample));
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    std::vector<std::string> tiles{"map.raw", "blocks",    "--size",
+                                   size,      "--layout",  c.rows ? "rows" : "columns",
+                                   "--quiet", "--preview", "tiles.png"};
     tiles.insert(tiles.end(), c.options.begin(), c.options.end());
     const CliRun run = RunIn(scratch, "tiles", tiles);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(RunIn(scratch, "preview", {"blocks", "preview.png"}).exitCode, 0);
-    EXPECT_EQ(Picture(scratch, "tiles.png").size(), QSize(1024, 614));
+    EXPECT_EQ(Picture(scratch, "tiles.png").size(), c.picture);
     EXPECT_TRUE(scratch.Read("tiles.png") == scratch.Read("preview.png"));
 }
 
@@ -219,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, TilesPreviewTest,
     ::testing::Values(TilesPreviewCase{"rows", true, {"--jobs", "2"}, false},
                       TilesPreviewCase{"columns", false, {"--jobs", "3"}, false},
-                      TilesPreviewCase{"skipping", true, {"--skip-existing"}, true}),
+                      TilesPreviewCase{"skipping", true, {"--skip-existing"}, true},
+                      TilesPreviewCase{
+                          "padded", true, {"--edge", "pad"}, false, 300, 300, {512, 512}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreviewTest, RefusesWhatItCannotDraw) {
