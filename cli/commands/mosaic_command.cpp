@@ -41,8 +41,8 @@ settings gives INDIR's files back byte for byte.
 A block the rule cannot give back fails, naming its cell and a base or modifier that would give
 back every block (or saying that none does); a file that is not a conversion file fails, naming
 it; of failing blocks, the first in map order (rows from the top) is named, whatever --jobs. A
-missing block fails, naming the first missing ones, unless --fill. A note on stderr gives the --first-byte and
---second-byte of blocks whose header tiles would not make by default.
+missing block fails, naming the first missing ones, unless --fill. A note on stderr gives the
+--first-byte and --second-byte of blocks whose header tiles would not make by default.
 
 The map is put together 256 rows at a time, the blocks of each read in parallel while the rows
 before them are written, so memory does not grow with the map's height (a raw file in columns

@@ -93,8 +93,8 @@ Options:
 Every file is written under a temporary name and renamed once complete: a failed or interrupted
 run leaves only whole files, and running the same command again completes the map. On a
 terminal, stderr shows the blocks done, MB/s and time left (and the first pass of --scale auto);
-a summary line, timing the whole run, ends every run. A
-failure names the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk full".
+a summary line, timing the whole run, ends every run. A failure names the block and its file,
+as in "block (2, 1): blocks/2_1.conv: Disk full".
 
 Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
           heightconv-cli tiles world.png blocks --edge pad --name 'terrain_{x:03}_{y:03}.conv'
