@@ -31,6 +31,8 @@ struct MosaicSettings {
 struct MosaicCounts {
     std::int64_t blocksRead = 0;
     std::int64_t blocksFilled = 0;
+    // The blocks of the strips the writer has taken: what the progress line counts.
+    std::int64_t blocksWritten = 0;
     std::int64_t blocksTotal = 0;
     double seconds = 0;
     // The header word 0 of the first block read (in rows from the top), and the first block

@@ -1,7 +1,5 @@
 #include "blocks/tile_jobs.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/existing_block.h"
 #include "blocks/job_failure.h"
 #include "core/block_records.h"
 #include "core/error.h"
@@ -64,6 +63,7 @@ class TileRun {
             if (progress) {
                 counts.blocksDone = blocksDone_;
                 counts.blocksSkipped = blocksSkipped_;
+                counts.blocksRemade = blocksRemade_;
                 counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 lock.unlock();
                 progress(counts);
@@ -72,6 +72,7 @@ class TileRun {
         }
         counts.blocksDone = blocksDone_;
         counts.blocksSkipped = blocksSkipped_;
+        counts.blocksRemade = blocksRemade_;
         counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
 
@@ -137,7 +138,10 @@ class TileRun {
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
             const std::string path = settings_.folder + "/" + settings_.names->Name(bx, by);
-            const bool skipped = settings_.skipExisting && Exists(path);
+            const ExistingBlock there = settings_.skipExisting
+                                            ? LookAtExistingBlock(path, settings_.header)
+                                            : ExistingBlock::None;
+            const bool skipped = there == ExistingBlock::Done;
             try {
                 if (skipped) {
                     if (settings_.blockBytes) {
@@ -159,6 +163,8 @@ class TileRun {
                 return;
             }
             ++blocksDone_;
+            if (there == ExistingBlock::Other)
+                ++blocksRemade_;
         }
     }
 
@@ -171,12 +177,6 @@ class TileRun {
         else
             file.ConvertLevels(band.LevelBlock(bx, by), settings_.modifier);
         file.WriteFile(path);
-    }
-
-    // Any file at all counts: a run makes each file whole before it has its name.
-    static bool Exists(const std::string& path) {
-        struct stat info {};
-        return ::lstat(path.c_str(), &info) == 0;
     }
 
     // Folders of the name pattern, made as the first block of each needs them; `made_folder`
@@ -209,6 +209,7 @@ class TileRun {
     std::atomic<bool> stopped_{false};
     std::atomic<std::int64_t> blocksDone_{0};
     std::atomic<std::int64_t> blocksSkipped_{0};
+    std::atomic<std::int64_t> blocksRemade_{0};
     std::mutex readMutex_;
     std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;

@@ -20,7 +20,8 @@ struct TileJobSettings {
     std::string inputName;               // the map, as failures name it
     std::string folder;                  // where the files go
     const NamePattern* names = nullptr;  // their names within it
-    bool skipExisting = false;           // leave the blocks whose file is already there
+    // Leave the blocks whose file is already there, whole and with this run's header.
+    bool skipExisting = false;
     std::int32_t modifier = 0;
     std::int32_t rawBase = 0;
     HeaderBlock header{};
@@ -33,7 +34,10 @@ struct TileJobSettings {
 struct TileJobCounts {
     std::int64_t blocksDone = 0;     // made by this run
     std::int64_t blocksSkipped = 0;  // already there, with skipExisting
-    std::int64_t blocksTotal = 0;    // this shard's
+    // Of those made, the blocks whose file was there but no block of this run (cut short, too
+    // long, another header, anything else), with skipExisting.
+    std::int64_t blocksRemade = 0;
+    std::int64_t blocksTotal = 0;  // this shard's
     double seconds = 0;
 };
 using TileProgress = std::function<void(const TileJobCounts&)>;

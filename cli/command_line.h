@@ -36,7 +36,7 @@ inline constexpr char kDefaultRawBase[] = "-8192";
 inline constexpr char kDefaultFirstByte[] = "22";
 inline constexpr char kDefaultSecondByte[] = "23";
 
-// --scale takes two words, LEAST GREATEST, as gdal_translate's -scale does, or this one.
+// --scale takes two words, LEAST GREATEST (the range gdal_translate's -scale takes), or this one.
 inline constexpr char kAutoScale[] = "auto";
 
 // The operand that stands for standard input or output, as in coreutils and GDAL.

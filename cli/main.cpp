@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -72,6 +73,9 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader of standard output that has gone is a failure to report (exit status 1), not a
+    // reason to die unannounced: writes then fail with EPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     RemoveTemporaryFileOnSignals();
     try {
         return Run({argv + 1, argv + argc});

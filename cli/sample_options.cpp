@@ -61,6 +61,8 @@ maps::RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
         RefuseOptionValue(line, kScaleOption,
                           "is for samples and elevations: a bitmap holds picture levels");
     }
+    if (kind == FileKind::Raster)
+        choices.driver = GdalDriverOption(line);
     if (line.Has(kScaleOption))
         choices.scale = ReadScale(line);
     if (line.Has(kBandOption))

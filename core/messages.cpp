@@ -18,11 +18,22 @@ std::string MapSize(int width, int height) {
     return std::to_string(width) + " × " + std::to_string(height);
 }
 
-// The shortest text that reads back as the same double, so that a range can be typed back.
-std::string NumberText(double value) {
+// The shortest text that reads back as the same double, so that a range can be typed back; for
+// a value that is a float, the shortest that reads back as the same float (4810.2, not
+// 4810.2001953125).
+std::string NumberText(double value, bool single_precision = false) {
     std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    const auto end =
+        single_precision
+            ? std::to_chars(text.data(), text.data() + text.size(), static_cast<float>(value)).ptr
+            : std::to_chars(text.data(), text.data() + text.size(), value).ptr;
     return {text.data(), end};
+}
+
+// A range that holds a flat map's one value at an end, so that it stays flat.
+std::string FlatExample(double value, bool single_precision) {
+    const std::string text = NumberText(value, single_precision);
+    return value > 0 ? "0 " + text : value < 0 ? text + " 0" : "0 1";
 }
 
 }  // namespace
@@ -36,11 +47,13 @@ std::string NotAnInteger(std::string_view text) {
 }
 
 std::string ConversionFileSize(std::size_t actual, std::size_t expected) {
-    // The reader stops one byte past a conversion file, so a longer file is only "more than".
-    const std::string size =
-        actual > expected ? "more than " + std::to_string(expected) : std::to_string(actual);
-    return "Not a conversion file: it holds " + size + " bytes instead of " +
+    return "Not a conversion file: it holds " + std::to_string(actual) + " bytes instead of " +
            std::to_string(expected);
+}
+
+std::string ConversionFileLongerThan(std::size_t expected) {
+    return "Not a conversion file: it holds more than " + std::to_string(expected) +
+           " bytes instead of " + std::to_string(expected);
 }
 
 std::string ConversionFileRecord(int x, int y, unsigned first_word) {
@@ -77,12 +90,13 @@ std::string LowerHeightNotFromUpper(int x, int y, int lower_height, int offset) 
 }
 
 std::string UpperHeightNotFromBase(int x, int y, int upper_height, std::int32_t base,
-                                   int largest_quotient, std::optional<int> working_base) {
+                                   int largest_quotient, std::optional<int> working_base,
+                                   std::string_view whole) {
     return "Cell " + Place(x, y) + " has upper height " + std::to_string(upper_height) +
            ", which raw base " + std::to_string(base) + " cannot give (base + 8 × q with q in 0.." +
            std::to_string(largest_quotient) + "); " +
            (working_base ? "raw base " + std::to_string(*working_base) + " would"
-                         : "no raw base gives every height of this file");
+                         : "no raw base gives every height of " + std::string(whole));
 }
 
 std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t expected) {
@@ -105,6 +119,19 @@ std::string CannotMakeFolder(std::string_view reason) {
     return "Cannot make the folder: " + std::string(reason);
 }
 
+std::string FolderIsAFile(std::string_view file) {
+    return CannotMakeFolder(Quoted(file) +
+                            " is a file; give another OUTDIR, or move the file away");
+}
+
+std::string OutputFolderMissing(std::string_view folder) {
+    return "The folder " + Quoted(folder) + " does not exist: make it first, or choose another";
+}
+
+std::string OutputFolderIsAFile(std::string_view file) {
+    return Quoted(file) + " is a file, not a folder: choose another place for the output";
+}
+
 std::string OutputIsInput(std::string_view input) {
     return "This is the input file " + Quoted(input) +
            ", which the output would replace: choose another name";
@@ -118,6 +145,11 @@ std::string RasterNotOpened(std::string_view reason) {
     return "GDAL cannot open it: " + std::string(reason);
 }
 
+std::string GdalDriverUnknown(std::string_view driver) {
+    return "GDAL has no raster driver named " + std::string(driver) +
+           ": gdalinfo --formats lists those it has";
+}
+
 std::string RasterNotRead(std::string_view reason) {
     return "GDAL cannot read it: " + std::string(reason);
 }
@@ -129,8 +161,10 @@ std::string RasterInSubdatasets(std::string_view first_name) {
 }
 
 std::string RasterBandMissing(int band, int band_count) {
-    return "It has no band " + std::to_string(band) + ": its bands are 1 to " +
-           std::to_string(band_count);
+    const std::string start = "It has no band " + std::to_string(band) + ": ";
+    if (band_count == 1)
+        return start + "it has one band only (leave --band out)";
+    return start + "its bands are 1 to " + std::to_string(band_count);
 }
 
 std::string RasterSizeRefused(int width, int height, int largest_side) {
@@ -143,29 +177,28 @@ std::string RasterValuesNotHeights(std::string_view data_type) {
 }
 
 std::string RasterNeedsScale(std::string_view data_type,
-                             std::optional<std::pair<double, double>> range) {
+                             std::optional<std::pair<double, double>> range,
+                             bool single_precision) {
     const std::string start = "A raster of " + std::string(data_type) +
                               " values needs --scale LEAST GREATEST to make 16-bit samples: ";
     if (!range)
         return start + "every cell is nodata, so any range does, for example --scale 0 1";
     if (range->first == range->second) {
-        // A range that holds the one value at an end: a flat map stays flat.
         const double value = range->first;
-        const std::string example = value > 0   ? "0 " + NumberText(value)
-                                    : value < 0 ? NumberText(value) + " 0"
-                                                : "0 1";
-        return start + "every valid cell is " + NumberText(value) + ", for example --scale " +
-               example;
+        return start + "every valid cell is " + NumberText(value, single_precision) +
+               ", for example --scale " + FlatExample(value, single_precision);
     }
-    const std::string least = NumberText(range->first);
-    const std::string greatest = NumberText(range->second);
+    const std::string least = NumberText(range->first, single_precision);
+    const std::string greatest = NumberText(range->second, single_precision);
     return start + "its values go from " + least + " to " + greatest + ", for example --scale " +
            least + " " + greatest + " (or --scale auto)";
 }
 
-std::string AutoScaleOfOneValue(double value) {
-    return "Every valid cell is " + NumberText(value) +
-           ", so --scale auto finds no range: give --scale LEAST GREATEST";
+std::string AutoScaleOfOneValue(double value, bool single_precision) {
+    return "Every valid cell is " + NumberText(value, single_precision) +
+           ", so --scale auto finds no range: give --scale LEAST GREATEST with LEAST below "
+           "GREATEST, for example --scale " +
+           FlatExample(value, single_precision);
 }
 
 std::string UnusableOutputExtension(std::string_view extension, std::string_view accepted) {
@@ -200,13 +233,14 @@ std::string BlockBeyondLargestMap(int bx, int by, int largest_side) {
 
 std::string UpperHeightNotFromModifier(int x, int y, int upper_height, std::int32_t modifier,
                                        int least_level, int greatest_level,
-                                       std::optional<int> working_modifier) {
+                                       std::optional<int> working_modifier,
+                                       std::string_view whole) {
     return "Cell " + Place(x, y) + " has upper height " + std::to_string(upper_height) +
            ", which height modifier " + std::to_string(modifier) +
            " cannot give ((level - 256) × modifier with a whole level " +
            std::to_string(least_level) + ".." + std::to_string(greatest_level) + "); " +
            (working_modifier ? "height modifier " + std::to_string(*working_modifier) + " would"
-                             : "no height modifier gives every height of this file");
+                             : "no height modifier gives every height of " + std::string(whole));
 }
 
 std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest) {

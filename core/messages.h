@@ -26,6 +26,8 @@ std::string NotAnInteger(std::string_view text);
 
 // --- conversion files read back -----------------------------------------------------------------
 std::string ConversionFileSize(std::size_t actual, std::size_t expected);
+// Of a stream read no further than one byte past a conversion file, whose length is unknown.
+std::string ConversionFileLongerThan(std::size_t expected);
 std::string ConversionFileRecord(int x, int y, unsigned first_word);
 
 // --- pictures -----------------------------------------------------------------------------------
@@ -60,13 +62,22 @@ inline constexpr char kSamplesNotLevels[] =
 inline constexpr char kUnusualHeaderTail[] =
     "The header's words 1..8 are not those a conversion writes";
 std::string LowerHeightNotFromUpper(int x, int y, int lower_height, int offset);
-// `working_base`, when there is one, is a raw base that gives every height of the file.
+// What a setting that would gives back: the file refused, or every block of a map with it.
+inline constexpr char kThisFile[] = "this file";
+inline constexpr char kTheseBlocks[] = "these blocks";
+// `working_base`, when there is one, is a raw base that gives every height of `whole`.
 std::string UpperHeightNotFromBase(int x, int y, int upper_height, std::int32_t base,
-                                   int largest_quotient, std::optional<int> working_base);
+                                   int largest_quotient, std::optional<int> working_base,
+                                   std::string_view whole = kThisFile);
 std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t expected);
 std::string MapNotWholeBlocks(int width, int height, std::string_view overshoot);
 std::string MapHoldsNoBlock(int width, int height);
 std::string CannotMakeFolder(std::string_view reason);
+// OUTDIR, or a folder on its way, is a file.
+std::string FolderIsAFile(std::string_view file);
+// The folder an output goes into is missing, or a part of its path is a file.
+std::string OutputFolderMissing(std::string_view folder);
+std::string OutputFolderIsAFile(std::string_view file);
 std::string OutputIsInput(std::string_view input);
 inline constexpr char kStandardInputTooLarge[] = "File too large";
 std::string BlockName(int bx, int by);  // "block (2, 1)", which a failure names
@@ -80,11 +91,12 @@ std::string NoBlockFiles(std::string_view pattern);
 std::string MissingBlocks(std::int64_t missing, std::int64_t total,
                           const std::vector<std::tuple<int, int, std::string>>& first);
 std::string BlockBeyondLargestMap(int bx, int by, int largest_side);
-// `working_modifier`, when there is one, is a height modifier that gives every height of the
-// file.
+// `working_modifier`, when there is one, is a height modifier that gives every height of
+// `whole`.
 std::string UpperHeightNotFromModifier(int x, int y, int upper_height, std::int32_t modifier,
                                        int least_level, int greatest_level,
-                                       std::optional<int> working_modifier);
+                                       std::optional<int> working_modifier,
+                                       std::string_view whole = kThisFile);
 std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest);
 std::string GdalCannotWrite(std::string_view detail);
 std::string GdalModuleNotLoaded(std::string_view reason);  // the system's reason
@@ -98,6 +110,10 @@ std::string RasterNotOpened(std::string_view reason);  // GDAL's own reason
 std::string RasterNotRead(std::string_view reason);
 inline constexpr char kHgtNameHint[] =
     " (GDAL knows a .hgt tile by its SRTM name, such as N45E006.hgt)";
+inline constexpr char kStandardInputNeedsDriver[] =
+    " (On standard input GDAL knows a raster by its contents only: name the driver of one it "
+    "knows by its name, such as --format gdal:SRTMHGT for an SRTM tile)";
+std::string GdalDriverUnknown(std::string_view driver);
 inline constexpr char kNoReasonGiven[] = "no reason given";
 inline constexpr char kRasterWithoutBand[] = "It holds no raster band";
 // A container whose rasters GDAL opens by the names of its subdatasets.
@@ -106,15 +122,17 @@ std::string RasterBandMissing(int band, int band_count);
 std::string RasterSizeRefused(int width, int height, int largest_side);
 inline constexpr char kRasterChanged[] = "The file changed while it was read";
 std::string RasterValuesNotHeights(std::string_view data_type);
-// `range`, when there is one, holds the least and greatest valid values.
+// `range`, when there is one, holds the least and greatest valid values; with
+// `single_precision` (Float32 values) they are shown as the shortest text of the same float.
 std::string RasterNeedsScale(std::string_view data_type,
-                             std::optional<std::pair<double, double>> range);
+                             std::optional<std::pair<double, double>> range,
+                             bool single_precision = false);
 inline constexpr char kLevelsNotScaled[] =
     "It holds 8-bit picture levels, which the picture rule converts: --scale and "
     "--nodata-sample are for 16-bit samples and elevations";
 inline constexpr char kAutoScaleWithoutValues[] =
     "Every cell is nodata, so --scale auto finds no range: give --scale LEAST GREATEST";
-std::string AutoScaleOfOneValue(double value);
+std::string AutoScaleOfOneValue(double value, bool single_precision = false);
 
 // --- heightconv-cli notes: not failures, said on stderr after the file's name ------------------
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used);

@@ -20,6 +20,7 @@
 #include "core/messages.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
+#include "maps/gdal_standard_input.h"
 
 namespace heightconv::maps {
 namespace {
@@ -51,9 +52,22 @@ bool EndsWithNoCase(const std::string& text, std::string_view end) {
                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
+// What GDAL's messages call standard input, whose copy has a name of the program's own.
+constexpr char kStandardInputName[] = "standard input";
+
+std::string WithoutPath(std::string reason, const std::string& path) {
+    for (std::size_t at = reason.find(path); at != std::string::npos; at = reason.find(path, at))
+        reason.replace(at, path.size(), kStandardInputName);
+    return reason;
+}
+
 // A file that is missing or unreadable in the words the other readers use; otherwise GDAL's own
 // reason (also for its virtual file systems and "DRIVER:file:part" names, which are no files).
-std::string OpenFailure(const std::string& path) {
+std::string OpenFailure(const std::string& path, const RasterChoices& choices) {
+    if (choices.standardInput) {
+        const std::string message = messages::RasterNotOpened(WithoutPath(LastGdalError(), path));
+        return choices.driver.empty() ? message + messages::kStandardInputNeedsDriver : message;
+    }
     const std::string reason = LastGdalError();
     if (!path.starts_with(kVirtualFilePrefix) && path.find(':') == std::string::npos) {
         // Not waiting for a writer, should the path be a pipe.
@@ -63,16 +77,21 @@ std::string OpenFailure(const std::string& path) {
         ::close(fd);
     }
     const std::string message = messages::RasterNotOpened(reason);
-    return EndsWithNoCase(path, kSrtmExtension) ? message + messages::kHgtNameHint : message;
+    const bool any_driver = choices.driver.empty();
+    return any_driver && EndsWithNoCase(path, kSrtmExtension) ? message + messages::kHgtNameHint
+                                                              : message;
 }
 
-GDALDatasetUniquePtr OpenDataset(const std::string& path) {
+// The raster at `path`, by the driver the choices name or by any.
+GDALDatasetUniquePtr OpenDataset(const std::string& path, const RasterChoices& choices) {
     UseGdal();
     CPLErrorReset();
+    const char* const only[] = {choices.driver.c_str(), nullptr};
     GDALDatasetUniquePtr dataset(
-        GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
+        GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                          choices.driver.empty() ? nullptr : only));
     if (!dataset)
-        throw Error(OpenFailure(path));
+        throw Error(OpenFailure(path, choices));
     return dataset;
 }
 
@@ -106,6 +125,7 @@ ValueRange ScanValues(GDALRasterBand& band, const SampleRule& rule) {
     const int chunk = ChunkRows(width);
     std::vector<double> values(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(width));
     ValueRange range;
+    range.singlePrecision = band.GetRasterDataType() == GDT_Float32;
     for (int y = 0; y < height; y += chunk) {
         const int rows = std::min(chunk, height - y);
         ReadRows(band, y, rows, width, GDT_Float64, values.data());
@@ -137,9 +157,10 @@ class GdalBand : public MapBand {
           values_(value_cells) {}
 
     // The band of the worker's dataset, opened at its first read.
-    GDALRasterBand& Raster(const std::string& path, const BandShape& shape) {
+    GDALRasterBand& Raster(const std::string& path, const RasterChoices& choices,
+                           const BandShape& shape) {
         if (!dataset_) {
-            dataset_ = OpenDataset(path);
+            dataset_ = OpenDataset(path, choices);
             GDALRasterBand* band = shape.number <= dataset_->GetRasterCount()
                                        ? dataset_->GetRasterBand(shape.number)
                                        : nullptr;
@@ -161,7 +182,7 @@ class GdalBand : public MapBand {
 class GdalMapReader : public RasterMapReader {
   public:
     GdalMapReader(const std::string& path, const RasterChoices& choices)
-        : path_(path), spare_(OpenDataset(path)) {
+        : named_(path, choices), choices_(choices), spare_(OpenDataset(named_.Path(), choices)) {
         const int band_count = spare_->GetRasterCount();
         if (band_count < 1) {
             const char* part = spare_->GetMetadataItem(kFirstSubdataset, kSubdatasets);
@@ -219,7 +240,7 @@ class GdalMapReader : public RasterMapReader {
         auto* own = dynamic_cast<GdalBand*>(&band);
         if (own == nullptr)
             throw Error(messages::kUnknownFailure);  // a band of another reader
-        GDALRasterBand& raster = own->Raster(path_, shape_);
+        GDALRasterBand& raster = own->Raster(named_.Path(), choices_, shape_);
         const int first_row = index * kBlockSize;
         const int rows = std::min(kBlockSize, height_ - first_row);
         if (kind_ == ValueKind::Levels) {
@@ -259,11 +280,13 @@ class GdalMapReader : public RasterMapReader {
             std::optional<std::pair<double, double>> found;
             if (!range.Empty())
                 found = std::pair{range.least, range.greatest};
-            throw Error(messages::RasterNeedsScale(type_name, found));
+            throw Error(messages::RasterNeedsScale(type_name, found, range.singlePrecision));
         }
     }
 
-    std::string path_;
+    // Before the datasets, which read it, and gone after them.
+    NamedStandardInput named_;
+    RasterChoices choices_;
     mutable std::mutex spareMutex_;
     mutable GDALDatasetUniquePtr spare_;
     BandShape shape_;

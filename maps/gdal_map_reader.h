@@ -16,6 +16,11 @@ struct RasterChoices {
     ScaleChoice scale;
     std::optional<std::uint16_t> nodataSample;  // for nodata cells and NaN (default 0)
     bool firstBlockOnly = false;                // the map is the top-left 256 x 256 cells (convert)
+    // The one driver to open it with, by GDAL's short name ("SRTMHGT"), or "" for any.
+    std::string driver;
+    // The path is standard input's copy, which has no name of its own: with a driver, GDAL reads
+    // it under a name that driver accepts (SRTMHGT knows its tiles by their names only).
+    bool standardInput = false;
 };
 
 // A raster's first band (or another) as a map, its georeferencing ignored: the pixel grid is the

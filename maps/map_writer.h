@@ -38,6 +38,12 @@ std::unique_ptr<MapWriter> OpenRawMapWriter(const std::string& path, int width, 
 std::unique_ptr<MapWriter> OpenPngMapWriter(const std::string& path, int width, int height,
                                             bool samples);
 
+// The same two written front to back into a descriptor that someone else keeps open (standard
+// output), `name` being what its failures are reported for: the raw file in rows only.
+std::unique_ptr<MapWriter> OpenRawMapWriterOn(int descriptor, const std::string& name, int width);
+std::unique_ptr<MapWriter> OpenPngMapWriterOn(int descriptor, const std::string& name, int width,
+                                              int height, bool samples);
+
 // An 8-bit bitmap of levels with a grey palette (entry k is grey k), its rows bottom-up as most
 // readers expect, each strip written in place at its offset.
 std::unique_ptr<MapWriter> OpenBitmapMapWriter(const std::string& path, int width, int height);

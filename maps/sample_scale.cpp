@@ -42,7 +42,7 @@ SampleScale AutoScale(const ValueRange& range) {
     if (range.Empty())
         throw Error(messages::kAutoScaleWithoutValues);
     if (range.least == range.greatest)
-        throw Error(messages::AutoScaleOfOneValue(range.least));
+        throw Error(messages::AutoScaleOfOneValue(range.least, range.singlePrecision));
     return {range.least, range.greatest};
 }
 

@@ -9,7 +9,8 @@
 
 namespace heightconv::maps {
 
-// The values A and B that --scale maps onto samples 0 and 65535, as gdal_translate's -scale.
+// The values A and B that --scale maps onto samples 0 and 65535 (the range of gdal_translate's
+// -scale, though not its rounding).
 struct SampleScale {
     double least = 0;
     double greatest = 0;
@@ -49,6 +50,7 @@ struct ScaleChoice {
 struct ValueRange {
     double least = std::numeric_limits<double>::infinity();
     double greatest = -std::numeric_limits<double>::infinity();
+    bool singlePrecision = false;  // the values are floats, which messages show as floats
 
     bool Empty() const { return least > greatest; }
     void Add(double value) {

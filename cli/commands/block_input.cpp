@@ -61,6 +61,7 @@ void PlaceBlock(const BandBlock<Cell>& block, Grid& grid) {
 BlockContent ReadRasterBlock(const InputOperand& input, maps::RasterChoices choices,
                              HeightStore& store, std::ostream& notes) {
     choices.firstBlockOnly = true;
+    choices.standardInput = input.IsStandardInput();
     const auto map = maps::OpenRasterMap(input.Path(), choices);
     const auto band = map->NewBand();
     map->ReadBand(0, *band);

@@ -47,12 +47,15 @@ Options:
                      columns - the first 256 samples fill column x = 0, as the window reads
                      rows    - the first 256 samples fill row y = 0, as most terrain tools write
                      (refused for pictures, which have their own)
-  --format bmp|png|raw|gdal
-                     INPUT's kind, whatever its name says
+  --format bmp|png|raw|gdal|gdal:DRIVER
+                     INPUT's kind, whatever its name says; gdal:DRIVER opens a raster with that
+                     GDAL driver only (its short name, as gdal_translate -if takes it), as
+                     standard input needs for a format GDAL knows by name: gdal:SRTMHGT
   --scale LEAST GREATEST, --scale auto
-                     values to samples, as gdal_translate -scale: v becomes
-                     (v - LEAST) × 65535 / (GREATEST - LEAST), rounded to the nearest (ties to
-                     even), clamped to 0..65535; auto takes the least and greatest valid value
+                     values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),
+                     worked out exactly, in double precision, rounded to the nearest (ties to
+                     even), clamped to 0..65535 (gdal_translate -scale may round a value near
+                     a half the other way); auto takes the least and greatest valid value
                      of the whole input. For rasters, 16-bit grey PNGs and raw files
   --band N           the raster's band, counted from 1 (default 1)
   --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
@@ -76,14 +79,16 @@ void RunConvert(const CommandLine& line, const CommandStreams& streams) {
     if (kind == FileKind::ShowOnly)
         throw FileFailure(line.operands[0], messages::kNotABitmap);
     if (kind != FileKind::Raw && line.Has(kLayoutOption))
-        RefuseOptionValue(line, kLayoutOption,
-                          "is for raw files only: a picture has its own order");
+        RefuseOptionValue(
+            line, kLayoutOption,
+            "is for raw files only: " + std::string(OwnerOfOrder(kind)) + " has its own order");
     const SampleOrder order = ReadLayoutOption(line);
     const maps::RasterChoices choices = ReadSampleOptions(line, kind);
     const std::int32_t modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
     const std::int32_t raw_base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
     const HeaderBlock header = ReadHeaderOptions(line);
 
+    RefuseOutputWithoutFolder(output);
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();

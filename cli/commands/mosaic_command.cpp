@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 
@@ -35,15 +38,16 @@ settings gives INDIR's files back byte for byte.
   --rule picture: every upper height becomes the level 256 + height / modifier, which must be
   a whole level 0..255. OUTPUT: .png 8-bit grey; .bmp 8-bit with a grey palette; .tif .tiff a
   Byte GeoTIFF.
-A block the rule cannot give back fails, naming its cell and a base or modifier that would, as
-export does; a missing block fails, naming the first missing ones, unless --fill; a file that is
-not a conversion file fails, naming it. A note on stderr gives the --first-byte and
---second-byte of blocks whose header tiles would not make by default.
+A block the rule cannot give back fails, naming its cell and a base or modifier that would give
+back every block (or saying that none does); a file that is not a conversion file fails, naming
+it; of failing blocks, the first in map order (rows from the top) is named, whatever --jobs. A
+missing block fails, naming the first missing ones, unless --fill. A note on stderr gives the
+--first-byte and --second-byte of blocks whose header tiles would not make by default.
 
 The map is put together 256 rows at a time, the blocks of each read in parallel while the rows
 before them are written, so memory does not grow with the map's height (a raw file in columns
 is written in place, a piece of each column at a time). OUTPUT is written beside its name and
-renamed when whole. On a terminal, stderr shows the blocks done, MB/s and the time left; a
+renamed when whole. On a terminal, stderr shows the blocks written, MB/s and the time left; a
 summary line ends the run.
 
 Options:
@@ -55,6 +59,9 @@ Options:
   --layout rows|columns
                      a raw OUTPUT's order: rows - sample y × WIDTH + x (row y = 0 first);
                      columns - sample x × HEIGHT + y (column x = 0 first); refused for pictures
+  --format png|tif|raw|bmp
+                     OUTPUT's kind, whatever its name says; OUTPUT "-" writes standard output,
+                     front to back: --format png, or raw with --layout rows
   --size WxH         the map's width and height: a smaller size cuts the right and bottom
                      blocks (the way back of tiles --edge crop or pad), a larger one leaves
                      room for --fill
@@ -64,11 +71,13 @@ Options:
   --quiet            nothing on stderr but errors
 
 Examples: heightconv-cli mosaic blocks world.r16 --layout rows
+          heightconv-cli mosaic blocks - --format raw --layout rows | xz > world.r16.xz
           heightconv-cli mosaic blocks world.png --rule picture --modifier 20
           heightconv-cli mosaic blocks world.tif --size 4000x3000 --fill 0
 )";
 
 constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
+constexpr char kGeoTiffFormat[] = "tif";
 constexpr char kRawRule[] = "raw";
 constexpr char kPictureRule[] = "picture";
 constexpr std::int64_t kLargestSample = 65535;
@@ -129,12 +138,46 @@ struct MosaicOptions {
     bool quiet = false;
 };
 
+// OUTPUT's kind by --format, which a rule may not take.
+MapKind FormatKind(const CommandLine& line, bool raw) {
+    const std::string format = ReadChoiceOption(
+        line, kFormatOption, {kPngFormat, kGeoTiffFormat, kRawFormat, kBitmapFormat}, "");
+    if (raw && format == kBitmapFormat)
+        RefuseOptionValue(line, kFormatOption,
+                          "bmp is for --rule picture: the raw rule writes samples");
+    if (!raw && format == kRawFormat)
+        RefuseOptionValue(line, kFormatOption,
+                          "raw is for the raw rule: --rule picture writes levels");
+    return format == kPngFormat       ? MapKind::Png
+           : format == kGeoTiffFormat ? MapKind::GeoTiff
+           : format == kRawFormat     ? MapKind::Raw
+                                      : MapKind::Bitmap;
+}
+
+// Standard output is written front to back: a PNG, or raw samples in rows.
+void RefuseUnstreamableOutput(const CommandLine& line, const MosaicOptions& options) {
+    const bool columns = options.kind == MapKind::Raw && options.order == SampleOrder::Columns;
+    if (options.kind == MapKind::Png || (options.kind == MapKind::Raw && !columns))
+        return;
+    const std::string what = columns ? "raw with --layout columns" : line.Option(kFormatOption, "");
+    RefuseOptionValue(line, kFormatOption,
+                      what +
+                          " cannot go to standard output, which is written front to back: give "
+                          "a file, or --format png, or raw with --layout rows");
+}
+
 // Every option checked before anything is read.
 MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& output) {
     MosaicOptions options;
     options.raw =
         ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, kRawRule) == kRawRule;
-    options.kind = MapKindOf(output);
+    if (output == kStandardStream && !line.Has(kFormatOption)) {
+        throw UsageError(
+            "Standard output has no name that tells its kind: give --format "
+            "png|tif|raw|bmp",
+            line.command);
+    }
+    options.kind = line.Has(kFormatOption) ? FormatKind(line, options.raw) : MapKindOf(output);
     const bool accepted =
         options.raw ? options.kind != MapKind::Bitmap : options.kind != MapKind::Raw;
     if (options.kind == MapKind::Other || !accepted) {
@@ -158,9 +201,15 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
         }
         options.order = ReadLayoutOption(line);
     } else if (line.Has(kLayoutOption)) {
-        RefuseOptionValue(line, kLayoutOption,
-                          "is for raw files only: a picture has its own order");
+        RefuseOptionValue(
+            line, kLayoutOption,
+            "is for raw files only: " +
+                std::string(OwnerOfOrder(options.kind == MapKind::GeoTiff ? FileKind::Raster
+                                                                          : FileKind::Png)) +
+                " has its own order");
     }
+    if (output == kStandardStream)
+        RefuseUnstreamableOutput(line, options);
     if (line.Has(kSizeOption))
         options.size = ReadSizeOption(line, kSizeOption, blocks::kLargestMapSide);
     if (line.Has(kFillOption)) {
@@ -169,6 +218,7 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
     }
     options.jobs = ReadJobsOption(line);
     options.quiet = line.Has(kQuietFlag);
+    RefuseOutputWithoutFolder(output);
     return options;
 }
 
@@ -177,6 +227,11 @@ std::unique_ptr<maps::MapWriter> OpenWriter(const std::string& output, const Mos
     const int width = grid.mapWidth;
     const int height = grid.mapHeight;
     return ForFile(output, [&]() -> std::unique_ptr<maps::MapWriter> {
+        if (output == kStandardStream) {
+            if (options.kind == MapKind::Raw)
+                return maps::OpenRawMapWriterOn(STDOUT_FILENO, output, width);
+            return maps::OpenPngMapWriterOn(STDOUT_FILENO, output, width, height, options.raw);
+        }
         switch (options.kind) {
             case MapKind::Raw:
                 return maps::OpenRawMapWriter(output, width, height,
@@ -191,15 +246,51 @@ std::unique_ptr<maps::MapWriter> OpenWriter(const std::string& output, const Mos
     });
 }
 
-// The words of export's refusal, for a block that the rule cannot give back.
-std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options) {
+// The upper heights of every block of the map, read once, when a refusal first needs a setting
+// that gives back all of them. Files that hold no conversion file add nothing: they fail on
+// their own.
+class HeightsOfBlocks {
+  public:
+    HeightsOfBlocks(const blocks::BlockFolder& blocks, const blocks::TileGrid& grid)
+        : blocks_(blocks), grid_(grid) {}
+
+    const HeightSet& All() {
+        std::call_once(once_, [this] {
+            heights_ = std::make_unique<HeightSet>();
+            blocks::BlockFileBuffer file;
+            for (const blocks::BlockFile& block : blocks_.Files()) {
+                if (block.bx >= grid_.columns || block.by >= grid_.rows)
+                    continue;
+                try {
+                    const blocks::BlockBytes bytes = file.Read(block.path);
+                    for (int i = 0; i < kCellCount; ++i)
+                        heights_->set(blocks::UpperHeightWord(bytes, i));
+                } catch (const Error&) {
+                }
+            }
+        });
+        return *heights_;
+    }
+
+  private:
+    const blocks::BlockFolder& blocks_;
+    const blocks::TileGrid& grid_;
+    std::once_flag once_;
+    std::unique_ptr<HeightSet> heights_;
+};
+
+// The words of export's refusal, for a block that the rule cannot give back, naming a setting
+// that gives back every block.
+std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
+                      HeightsOfBlocks& every_block) {
     auto store = std::make_unique<HeightStore>();
+    const HeightsOfAll all = [&every_block]() -> const HeightSet& { return every_block.All(); };
     try {
         ParseConversionFile(bytes, *store);
         if (options.raw)
-            CheckRawRuleBack(*store, options.rawBase);
+            CheckRawRuleBack(*store, options.rawBase, all);
         else
-            CheckPictureRuleBack(*store, options.modifier);
+            CheckPictureRuleBack(*store, options.modifier, all);
     } catch (const Error& error) {
         return error.what();
     }
@@ -247,7 +338,10 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     settings.back = &back;
     settings.fill = options.fill;
     settings.jobs = options.jobs;
-    settings.refusal = [&options](blocks::BlockBytes bytes) { return RefusalOf(bytes, options); };
+    HeightsOfBlocks every_block(blocks, grid);
+    settings.refusal = [&options, &every_block](blocks::BlockBytes bytes) {
+        return RefusalOf(bytes, options, every_block);
+    };
     OutputWriter writer(output, OpenWriter(output, options, grid));
 
     const bool shows_progress = streams.messagesOnTerminal && !options.quiet;
@@ -255,8 +349,8 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     blocks::MosaicProgress progress;
     if (shows_progress) {
         progress = [&display](const blocks::MosaicCounts& counts) {
-            display.Show(blocks::ProgressLine(counts.blocksRead + counts.blocksFilled,
-                                              counts.blocksTotal, counts.seconds));
+            display.Show(
+                blocks::ProgressLine(counts.blocksWritten, counts.blocksTotal, counts.seconds));
         };
     }
     blocks::MosaicCounts counts;
@@ -285,8 +379,8 @@ const Command& MosaicCommand() {
     static const Command kCommand{
         "mosaic",
         {"INDIR", "OUTPUT"},
-        {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kSizeOption,
-         kFillOption, kJobsOption},
+        {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kFormatOption,
+         kSizeOption, kFillOption, kJobsOption},
         {kQuietFlag},
         "put a map back together from its blocks",
         kHelp,

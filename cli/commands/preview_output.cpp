@@ -16,6 +16,7 @@ namespace heightconv::cli {
 void CheckPreviewOutput(const std::string& output) {
     if (output != kStandardStream && FileKindOf(output) != FileKind::Png)
         throw FileFailure(output, messages::UnusableOutputExtension(ExtensionOf(output), ".png"));
+    RefuseOutputWithoutFolder(output);
 }
 
 void WritePreviewOutput(const blocks::PreviewCanvas& canvas, bool grid, const std::string& output) {

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -51,12 +52,15 @@ Options:
                      a raw map's order: rows - sample y × WIDTH + x (row y = 0 first);
                      columns - sample x × HEIGHT + y (column x = 0 first, as the window reads
                      a block). Both are refused for pictures, which have their own.
-  --format bmp|png|raw|gdal
-                     INPUT's kind, whatever its name says
+  --format bmp|png|raw|gdal|gdal:DRIVER
+                     INPUT's kind, whatever its name says; gdal:DRIVER opens a raster with that
+                     GDAL driver only (its short name, as gdal_translate -if takes it), as
+                     standard input needs for a format GDAL knows by name: gdal:SRTMHGT
   --scale LEAST GREATEST, --scale auto
-                     values to samples, as gdal_translate -scale: v becomes
-                     (v - LEAST) × 65535 / (GREATEST - LEAST), rounded to the nearest (ties to
-                     even), clamped to 0..65535; auto takes the least and greatest valid value
+                     values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),
+                     worked out exactly, in double precision, rounded to the nearest (ties to
+                     even), clamped to 0..65535 (gdal_translate -scale may round a value near
+                     a half the other way); auto takes the least and greatest valid value
                      of the whole map, in a first pass. For rasters, 16-bit grey PNGs and raw
                      files
   --band N           the raster's band, counted from 1 (default 1)
@@ -75,8 +79,10 @@ Options:
   --shard K/N        only the blocks whose index (by × columns + bx) modulo N is K, 0 <= K < N;
                      shards 0..N-1 of one command, on any machines, together write exactly the
                      files of one full run
-  --skip-existing    leaves the blocks whose file is already there (every file is whole, so a
-                     retried or resumed run does only what is missing)
+  --skip-existing    leaves the blocks whose file is already there, so that a retried or
+                     resumed run does only what is missing: a regular file of 393,234 bytes
+                     with this run's header; any other file is made again (the summary says
+                     how many)
   --quiet            nothing on stderr but errors
   --preview FILE.png at the end, writes the picture that "heightconv-cli preview OUTDIR
                      FILE.png" with the same --name would, from the blocks as they are made
@@ -86,8 +92,9 @@ Options:
 
 Every file is written under a temporary name and renamed once complete: a failed or interrupted
 run leaves only whole files, and running the same command again completes the map. On a
-terminal, stderr shows the blocks done, MB/s and time left; a summary line ends every run. A
-failure names the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk full".
+terminal, stderr shows the blocks done, MB/s and time left (and the first pass of --scale auto);
+a summary line, timing the whole run, ends every run. A failure names the block and its file,
+as in "block (2, 1): blocks/2_1.conv: Disk full".
 
 Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
           heightconv-cli tiles world.png blocks --edge pad --name 'terrain_{x:03}_{y:03}.conv'
@@ -102,6 +109,8 @@ constexpr char kEdgePad[] = "pad";
 // A raw map's side: large enough for any terrain, small enough that no offset can overflow.
 constexpr int kMaxRawSide = 1 << 20;
 constexpr std::int64_t kMaxShards = 1'000'000'000;
+// What the progress line says while --scale auto reads the whole map before any block.
+constexpr char kFirstPassLine[] = "finding the least and greatest heights (--scale auto)";
 
 blocks::Shard ReadShard(const CommandLine& line) {
     const std::string text = line.Option(kShardOption, "");
@@ -133,14 +142,16 @@ std::unique_ptr<maps::MapReader> OpenMap(const CommandLine& line, FileKind kind,
     const bool has_layout = line.Has(kLayoutOption);
     if (kind != FileKind::Raw) {
         if (has_size || has_layout) {
-            throw UsageError(
-                "Options --size and --layout are for raw files only: a picture has "
-                "its own size and order",
-                line.command);
+            throw UsageError("Options --size and --layout are for raw files only: " +
+                                 std::string(OwnerOfOrder(kind)) + " has its own size and order",
+                             line.command);
         }
         return ForFile(input.Name(), [&]() -> std::unique_ptr<maps::MapReader> {
-            if (kind == FileKind::Raster)
-                return OpenRasterMap(input.Path(), choices);
+            if (kind == FileKind::Raster) {
+                maps::RasterChoices raster = choices;
+                raster.standardInput = input.IsStandardInput();
+                return OpenRasterMap(input.Path(), raster);
+            }
             if (kind == FileKind::Png)
                 return OpenScaledMap([&] { return maps::OpenPngMap(input.Path()); }, choices.scale);
             return maps::OpenBitmapMap(input.Path());
@@ -176,12 +187,34 @@ void MakeFolder(const std::string& folder) {
     std::filesystem::create_directories(folder, error);
     if (!error && std::filesystem::is_directory(folder, error))
         return;
+    if (const std::string file = FileOnTheWay(folder); !file.empty())
+        throw FileFailure(folder, messages::FolderIsAFile(file));
     const int error_number = error ? error.value() : ENOTDIR;
     throw FileFailure(folder,
                       messages::CannotMakeFolder(FileErrorMessage(error_number, false, folder)));
 }
 
+// Clears the progress line once, at the end of the run or when it fails.
+class ClearedAtEnd {
+  public:
+    ClearedAtEnd(blocks::ProgressDisplay& display, bool shown) : display_(display), shown_(shown) {}
+    ~ClearedAtEnd() { Now(); }
+    ClearedAtEnd(const ClearedAtEnd&) = delete;
+    ClearedAtEnd& operator=(const ClearedAtEnd&) = delete;
+    void Now() {
+        if (shown_)
+            display_.Clear();
+        shown_ = false;
+    }
+
+  private:
+    blocks::ProgressDisplay& display_;
+    bool shown_;
+};
+
 void RunTiles(const CommandLine& line, const CommandStreams& streams) {
+    // The summary times the whole run, the first pass of --scale auto with it.
+    const auto start = std::chrono::steady_clock::now();
     blocks::TileJobSettings settings;
     settings.folder = FolderOperand(line.operands[1]);
     const FileKind kind =
@@ -212,8 +245,13 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
         CheckPreviewOutput(*preview_output);
     }
 
+    const bool shows_progress = streams.messagesOnTerminal && !quiet;
+    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
     const InputOperand input(line.operands[0]);
     settings.inputName = input.Name();
+    ClearedAtEnd cleared{display, shows_progress};
+    if (shows_progress && choices.scale.mode == maps::ScaleMode::Auto)
+        display.Show(kFirstPassLine);
     const std::unique_ptr<maps::MapReader> map = OpenMap(line, kind, input, choices);
     settings.grid =
         ForFile(input.Name(), [&] { return blocks::PlanTiles(map->Width(), map->Height(), edge); });
@@ -230,8 +268,6 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     }
     MakeFolder(settings.folder);
 
-    const bool shows_progress = streams.messagesOnTerminal && !quiet;
-    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
     blocks::TileProgress progress;
     if (shows_progress) {
         progress = [&display](const blocks::TileJobCounts& counts) {
@@ -239,21 +275,15 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
                                               counts.blocksTotal, counts.seconds));
         };
     }
-    blocks::TileJobCounts counts;
-    try {
-        counts = blocks::RunTileJobs(*map, settings, progress);
-    } catch (...) {
-        if (shows_progress)
-            display.Clear();
-        throw;
-    }
-    if (shows_progress)
-        display.Clear();
+    blocks::TileJobCounts counts = blocks::RunTileJobs(*map, settings, progress);
+    counts.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cleared.Now();
     if (preview)
         WritePreviewOutput(*preview, false, *preview_output);
     if (!quiet) {
         streams.messages << blocks::SummaryLine(counts.blocksDone, counts.blocksSkipped,
-                                                counts.seconds)
+                                                counts.seconds, counts.blocksRemade)
                          << "\n"
                          << std::flush;
     }

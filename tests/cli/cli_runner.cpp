@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@ bool OpenStreams(const CliRunSetup& setup, Streams& s) {
             return false;
         s.outRead = pipe_fds[0];
         s.outWrite = pipe_fds[1];
+        if (setup.standardOutputClosed)
+            CloseIfOpen(s.outRead);
     }
     if (setup.stderrOnTerminal)
         return ::openpty(&s.errRead, &s.errWrite, nullptr, nullptr, nullptr) == 0;
@@ -68,6 +71,16 @@ bool OpenStreams(const CliRunSetup& setup, Streams& s) {
     for (int fd : {s.inRead, s.inWrite, s.outRead, s.outWrite, s.errRead, s.errWrite}) {
         if (fd > 2)
             ::close(fd);
+    }
+    // As a shell starts it, whatever this process does with SIGPIPE (it ignores it to feed
+    // standard input).
+    ::signal(SIGPIPE, SIG_DFL);
+    if (setup.fileSizeLimit) {
+        const rlimit limit{static_cast<rlim_t>(*setup.fileSizeLimit),
+                           static_cast<rlim_t>(*setup.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(kChildCouldNotStart);
+        ::signal(SIGXFSZ, SIG_IGN);
     }
     // No display of any kind: the program must not need one.
     ::unsetenv("DISPLAY");
@@ -123,6 +136,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
         // A program that stops reading early must not end the test with SIGPIPE.
         ::signal(SIGPIPE, SIG_IGN);
         feeder = std::thread([&s, &setup] {
+            std::this_thread::sleep_for(setup.standardInputDelay);
             const std::string& bytes = *setup.standardInput;
             for (std::size_t done = 0; done < bytes.size();) {
                 const ssize_t n = ::write(s.inWrite, bytes.data() + done, bytes.size() - done);

@@ -20,13 +20,17 @@ struct CliRun {
 // How a run is set up beyond its arguments.
 struct CliRunSetup {
     std::string program;  // a copy of heightconv-cli elsewhere; empty for the built one
-    std::optional<std::string> standardInput;  // fed through a pipe; otherwise /dev/null
-    std::string standardOutputPath;            // a file to write stdout into instead of a pipe
-    bool stderrOnTerminal = false;             // stderr on a pseudo-terminal (read into err)
+    std::optional<std::string> standardInput;         // fed through a pipe; otherwise /dev/null
+    std::chrono::milliseconds standardInputDelay{0};  // before the first byte is fed
+    std::string standardOutputPath;     // a file to write stdout into instead of a pipe
+    bool standardOutputClosed = false;  // a pipe whose reader has gone before the start
+    bool stderrOnTerminal = false;      // stderr on a pseudo-terminal (read into err)
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child; "" unsets
     // Sends `signalNumber` this long after the start.
     std::optional<std::chrono::microseconds> signalAfter;
     int signalNumber = SIGTERM;
+    // RLIMIT_FSIZE in the child, with SIGXFSZ ignored so that a write past it fails with EFBIG.
+    std::optional<long long> fileSizeLimit;
     // A child still running then is killed and reported, so that a hang fails the test.
     std::chrono::seconds deadline{120};
 };

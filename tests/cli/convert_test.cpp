@@ -286,8 +286,52 @@ TEST(ConvertOutputTest, AnUnwritableOutputGivesTheFileMessageAndNoFile) {
     scratch.Write("in.raw", kRaw);
     const CliRun run = RunCli({"convert", "in.raw", "no-folder/out.conv"}, scratch.Folder());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "heightconv-cli: no-folder/out.conv: Invalid filename\n");
+    EXPECT_EQ(run.err,
+              "heightconv-cli: no-folder/out.conv: The folder \"no-folder\" does not exist: make "
+              "it first, or choose another\n");
     EXPECT_EQ(scratch.Names(), std::vector<std::string>{"in.raw"});
+}
+
+// An output whose folder is missing, or is a file, is refused before any input is read, by
+// every command that writes one, in the same words.
+TEST(ConvertOutputTest, AnOutputsFolderThatIsMissingOrAFileIsNamed) {
+    Scratch scratch;
+    scratch.Write("in.raw", kRaw);
+    scratch.Write("file", "a file");
+    ASSERT_EQ(RunCli({"convert", "in.raw", "in.conv"}, scratch.Folder()).exitCode, 0);
+    ASSERT_EQ(
+        RunCli({"tiles", "in.raw", "blocks", "--size", "256x256", "--layout", "rows", "--quiet"},
+               scratch.Folder())
+            .exitCode,
+        0);
+    const std::pair<std::string, std::string> outputs[] = {
+        {"nodir/deeper/out",
+         "The folder \"nodir/deeper\" does not exist: make it first, or "
+         "choose another"},
+        {"file/out", "\"file\" is a file, not a folder: choose another place for the output"},
+    };
+    const std::vector<std::string> commands[] = {
+        {"convert", "in.raw", ".conv"}, {"listing", "in.raw", ".txt"},
+        {"export", "in.conv", ".png"},  {"mosaic", "blocks", ".png"},
+        {"preview", "in.conv", ".png"}, {"tiles", "in.raw", "out", ".png"},
+    };
+    for (const auto& [output, message] : outputs) {
+        for (std::vector<std::string> arguments : commands) {
+            const std::string name = output + arguments.back();
+            arguments.back() = name;
+            if (arguments[0] == "tiles") {
+                arguments.back() = "--preview";
+                arguments.insert(arguments.end(), {name, "--size", "256x256", "--layout", "rows"});
+            }
+            if (arguments[0] == "listing")
+                arguments.insert(arguments.end(), {"--format", "bmp"});
+            SCOPED_TRACE(arguments[0] + " " + name);
+            const CliRun run = RunCli(arguments, scratch.Folder());
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "heightconv-cli: " + name + ": " + message + "\n");
+        }
+    }
+    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"blocks", "file", "in.conv", "in.raw"}));
 }
 
 // --- listing ------------------------------------------------------------------------------------

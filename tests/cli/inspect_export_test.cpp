@@ -76,6 +76,19 @@ TEST(InspectTest, RefusesWhatIsNotAConversionFile) {
     EXPECT_EQ(run.err,
               "heightconv-cli: short.conv: Not a conversion file: it holds 5 bytes "
               "instead of 393234\n");
+    // A longer file says how long it is, from a file as from standard input.
+    scratch.Write("long.conv", std::string(400000, '\0'));
+    const CliRun long_file = RunCli({"inspect", "long.conv"}, scratch.Folder());
+    EXPECT_EQ(long_file.exitCode, 1);
+    EXPECT_EQ(long_file.err,
+              "heightconv-cli: long.conv: Not a conversion file: it holds 400000 bytes "
+              "instead of 393234\n");
+    CliRunSetup standard_input;
+    standard_input.standardInput = std::string(400000, '\0');
+    const CliRun streamed = RunCli({"inspect", "-"}, scratch.Folder(), standard_input);
+    EXPECT_EQ(
+        streamed.err,
+        "heightconv-cli: -: Not a conversion file: it holds 400000 bytes instead of 393234\n");
 }
 
 // --- export and back ----------------------------------------------------------------------------

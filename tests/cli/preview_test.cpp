@@ -109,9 +109,15 @@ struct SizeCase {
 
 TEST(PreviewTest, TheLongerSideIsTheSizeOrTheMapsOwn) {
     const SizeCase cases[] = {
-        {768, 512, "", {768, 512}},   {768, 512, "300", {300, 200}}, {768, 512, "4096", {768, 512}},
-        {768, 256, "100", {100, 33}}, {256, 768, "100", {33, 100}},  {768, 512, "1", {1, 1}},
+        {768, 512, "", {768, 512}},
+        {768, 512, "300", {300, 200}},
+        {768, 512, "4096", {768, 512}},
+        {768, 256, "100", {100, 33}},
+        {256, 768, "100", {33, 100}},
+        {768, 512, "1", {1, 1}},
         {1280, 768, "", {1024, 614}},
+        // 512 x 100 / 768 = 66.7: the shorter side is rounded, not cut.
+        {768, 512, "100", {100, 67}},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.mapWidth) + "x" + std::to_string(c.mapHeight) + " " + c.size);
@@ -175,6 +181,9 @@ struct TilesPreviewCase {
     bool rows;
     std::vector<std::string> options;
     bool someThere;  // two blocks of another map are there first, and --skip-existing
+    int width = 1280;
+    int height = 768;
+    QSize picture{1024, 614};
 };
 
 void PrintTo(const TilesPreviewCase& c, std::ostream* os) {
@@ -183,7 +192,8 @@ void PrintTo(const TilesPreviewCase& c, std::ostream* os) {
 
 class TilesPreviewTest : public ::testing::TestWithParam<TilesPreviewCase> {};
 
-// 1280 x 768 cells, scaled to 1024 x 614.
+// 1280 x 768 cells, scaled to 1024 x 614; a 300 x 300 map padded to 512 x 512 cells, the
+// folder's map, as the preview of the folder draws it.
 TEST_P(TilesPreviewTest, IsThePictureThatPreviewDrawsOfTheFolder) {
     const TilesPreviewCase& c = GetParam();
     Scratch scratch;
@@ -194,16 +204,19 @@ TEST_P(TilesPreviewTest, IsThePictureThatPreviewDrawsOfTheFolder) {
             if (name != "3_1.conv" && name != "0_2.conv")
                 fs::remove(entry.path());
         }
+        // One byte too long: no block of this run, so made again, not read back.
+        scratch.Write("blocks/1_1.conv", BlockOf(Sample64) + "x");
     }
-    scratch.Write("map.raw", RawMapOf(1280, 768, c.rows, MixedSample));
-    std::vector<std::string> tiles{"map.raw",  "blocks",    "--size",
-                                   "1280x768", "--layout",  c.rows ? "rows" : "columns",
-                                   "--quiet",  "--preview", "tiles.png"};
+    scratch.Write("map.raw", RawMapOf(c.width, c.height, c.rows, MixedSample));
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    std::vector<std::string> tiles{"map.raw", "blocks",    "--size",
+                                   size,      "--layout",  c.rows ? "rows" : "columns",
+                                   "--quiet", "--preview", "tiles.png"};
     tiles.insert(tiles.end(), c.options.begin(), c.options.end());
     const CliRun run = RunIn(scratch, "tiles", tiles);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(RunIn(scratch, "preview", {"blocks", "preview.png"}).exitCode, 0);
-    EXPECT_EQ(Picture(scratch, "tiles.png").size(), QSize(1024, 614));
+    EXPECT_EQ(Picture(scratch, "tiles.png").size(), c.picture);
     EXPECT_TRUE(scratch.Read("tiles.png") == scratch.Read("preview.png"));
 }
 
@@ -211,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, TilesPreviewTest,
     ::testing::Values(TilesPreviewCase{"rows", true, {"--jobs", "2"}, false},
                       TilesPreviewCase{"columns", false, {"--jobs", "3"}, false},
-                      TilesPreviewCase{"skipping", true, {"--skip-existing"}, true}),
+                      TilesPreviewCase{"skipping", true, {"--skip-existing"}, true},
+                      TilesPreviewCase{
+                          "padded", true, {"--edge", "pad"}, false, 300, 300, {512, 512}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreviewTest, RefusesWhatItCannotDraw) {
@@ -219,6 +234,8 @@ TEST(PreviewTest, RefusesWhatItCannotDraw) {
     fs::create_directories(scratch.Path("blocks"));
     scratch.Write("blocks/0_0.conv", "bad");
     scratch.Write("one.conv", BlockOf(Sample64));
+    fs::create_directories(scratch.Path("long"));
+    scratch.Write("long/0_0.conv", BlockOf(Sample64) + "x");
     const struct {
         std::vector<std::string> arguments;
         int exitCode;
@@ -228,6 +245,14 @@ TEST(PreviewTest, RefusesWhatItCannotDraw) {
          1,
          "heightconv-cli: block (0, 0): blocks/0_0.conv: Not a conversion file: it holds 3 bytes "
          "instead of 393234\n"},
+        {{"preview", "long/0_0.conv", "p.png"},
+         1,
+         "heightconv-cli: long/0_0.conv: Not a conversion file: it holds 393235 bytes instead of "
+         "393234\n"},
+        {{"preview", "long", "p.png"},
+         1,
+         "heightconv-cli: block (0, 0): long/0_0.conv: Not a conversion file: it holds 393235 "
+         "bytes instead of 393234\n"},
         {{"preview", "one.conv", "p.jpg"},
          1,
          "heightconv-cli: p.jpg: Cannot write the extension .jpg: use .png\n"},
