@@ -44,8 +44,11 @@ class TileRun {
             ConversionFileBuffer file(settings_.header);
             std::string made_folder;
             std::unique_ptr<BlockFileBuffer> read_back;
+            maps::CellCounts cells;
             while (const std::optional<int> index = NextBand(*band))
-                ConvertBand(*index, *band, file, made_folder, read_back);
+                ConvertBand(*index, *band, file, made_folder, read_back, cells);
+            std::lock_guard lock(mutex_);
+            cells_ += cells;
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
             Fail(DescribeJobFailure(std::current_exception()));
@@ -73,6 +76,7 @@ class TileRun {
         counts.blocksDone = blocksDone_;
         counts.blocksSkipped = blocksSkipped_;
         counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        counts.cells = cells_;
     }
 
     const std::string& Failure() const { return failure_; }
@@ -131,13 +135,14 @@ class TileRun {
     }
 
     void ConvertBand(int band_index, maps::MapBand& band, ConversionFileBuffer& file,
-                     std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back) {
+                     std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back,
+                     maps::CellCounts& cells) {
         for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
             const auto [bx, by] = BlockOf(band_index, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
             const std::string path = settings_.folder + "/" + settings_.names->Name(bx, by);
-            const bool skipped = settings_.skipExisting && Exists(path);
+            const bool skipped = settings_.writesFiles && settings_.skipExisting && Exists(path);
             try {
                 if (skipped) {
                     if (settings_.blockBytes) {
@@ -148,9 +153,10 @@ class TileRun {
                     ++blocksSkipped_;
                     continue;
                 }
-                if (settings_.names->MakesFolders())
+                if (settings_.writesFiles && settings_.names->MakesFolders())
                     MakeFolderOf(path, made_folder);
                 ConvertBlock(path, bx, by, band, file);
+                cells += band.BlockCounts(along);
                 if (settings_.blockBytes)
                     settings_.blockBytes(bx, by, file.Bytes());
             } catch (...) {
@@ -170,7 +176,8 @@ class TileRun {
             file.ConvertSamples(band.SampleBlock(bx, by), settings_.rawBase);
         else
             file.ConvertLevels(band.LevelBlock(bx, by), settings_.modifier);
-        file.WriteFile(path);
+        if (settings_.writesFiles)
+            file.WriteFile(path);
     }
 
     // Any file at all counts: a run makes each file whole before it has its name.
@@ -214,6 +221,7 @@ class TileRun {
     std::condition_variable changed_;
     int workersDone_ = 0;
     std::string failure_;
+    maps::CellCounts cells_;
 };
 
 }  // namespace

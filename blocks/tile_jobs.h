@@ -21,6 +21,7 @@ struct TileJobSettings {
     std::string folder;                  // where the files go
     const NamePattern* names = nullptr;  // their names within it
     bool skipExisting = false;           // leave the blocks whose file is already there
+    bool writesFiles = true;             // false: blocks only for blockBytes (a preview)
     std::int32_t modifier = 0;
     std::int32_t rawBase = 0;
     HeaderBlock header{};
@@ -35,6 +36,7 @@ struct TileJobCounts {
     std::int64_t blocksSkipped = 0;  // already there, with skipExisting
     std::int64_t blocksTotal = 0;    // this shard's
     double seconds = 0;
+    maps::CellCounts cells;  // of the blocks made, once the run is over
 };
 using TileProgress = std::function<void(const TileJobCounts&)>;
 

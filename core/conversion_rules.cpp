@@ -96,6 +96,10 @@ void ConvertRawSamples(HeightStore& store, std::int32_t raw_base) {
                [&](int x, int y) { return base + 8u * RoundedQuotient(store.RawSamples[x][y]); });
 }
 
+int RawQuotientOfSample(std::uint16_t sample) {
+    return RoundedQuotient(sample);
+}
+
 std::uint16_t RawSampleForQuotient(int quotient) {
     // 1024 * 64 needs 17 bits; 65,504 is the least sample that rounds (half to even) to 1024.
     constexpr std::uint16_t kLeastSampleOfLargest = 65504;

@@ -44,6 +44,9 @@ std::int16_t LowerHeightOf(std::int16_t upper_height);
 // Sample [r][p] lands in cell p * 256 + r: the raw file lists the block column by column.
 void ConvertRawSamples(HeightStore& store, std::int32_t raw_base);
 
+// The quotient q that the raw rule makes of a sample: round-half-even(sample / 64).
+int RawQuotientOfSample(std::uint16_t sample);
+
 // The way back: a raw sample that the raw rule rounds to quotient q (0..kLargestRawQuotient),
 // q * 64 where that fits in 16 bits.
 std::uint16_t RawSampleForQuotient(int quotient);

@@ -18,7 +18,7 @@ void CheckPreviewOutput(const std::string& output) {
         throw FileFailure(output, messages::UnusableOutputExtension(ExtensionOf(output), ".png"));
 }
 
-void WritePreviewOutput(const blocks::PreviewCanvas& canvas, bool grid, const std::string& output) {
+void WritePreviewOutput(blocks::PreviewCanvas& canvas, bool grid, const std::string& output) {
     ForFile(output, [&] {
         const auto file =
             output == kStandardStream
