@@ -254,9 +254,12 @@ BlockManifest ParseManifest(std::string_view text) {
     try {
         json = Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& error) {
-        // The byte GDAL-style tools would point at: where the parser gave up.
+        // Where the parser gave up.
         const auto [line, column] = PlaceOf(text, error.byte == 0 ? 0 : error.byte - 1);
         throw Error(messages::ManifestNotJson(line, column));
+    } catch (const Json::exception&) {
+        // The one other way the parser fails: a number beyond a double.
+        throw Error(messages::kManifestNumberOverflow);
     }
     return ManifestOf(json);
 }

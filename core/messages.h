@@ -121,6 +121,8 @@ inline constexpr char kCrsNotRead[] = "The coordinate system is not a WKT text t
 // --- manifests of blocks (heightconv-cli tiles writes them, mosaic and preview read them) ------
 std::string ManifestTooLarge(std::int64_t largest);
 std::string ManifestNotJson(int line, int column);
+inline constexpr char kManifestNumberOverflow[] =
+    "Not a manifest of blocks: it holds a number beyond the range of doubles";
 inline constexpr char kNotAManifest[] =
     "Not a manifest of blocks: a JSON file without \"heightconvBlocks\"";
 std::string ManifestOfOtherVersion(int version);  // the version this program reads

@@ -73,8 +73,9 @@ std::vector<double> FilledByGdal(int width, int height, const std::vector<double
     if (GDALFillNodata(target->GetRasterBand(1), mask->GetRasterBand(1), distance, 0, 0,
                        options.List(), nullptr, nullptr) != CE_None)
         return filled;
-    target->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, width, height, filled.data(), width, height,
-                                       GDT_Float64, 0, 0, nullptr);
+    if (target->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, width, height, filled.data(), width,
+                                           height, GDT_Float64, 0, 0, nullptr) != CE_None)
+        filled.assign(values.size(), std::numeric_limits<double>::quiet_NaN());
     return filled;
 }
 

@@ -74,7 +74,7 @@ TEST(RasterPreviewTest, RefusesWhatOnlyARasterTakes) {
          "heightconv-cli: model.tif: A raster of Float32 values needs --scale LEAST GREATEST"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[2]);
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
         const CliRun run = RunIn(scratch, "preview", c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
