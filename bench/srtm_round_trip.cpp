@@ -73,8 +73,8 @@ std::vector<double> Terrain(std::mt19937& random) {
                 const double gx = static_cast<double>(x) * (knots - 1) / (kSide - 1);
                 const int x0 = std::min(static_cast<int>(gx), knots - 2);
                 const double tx = gx - x0;
-                const auto at = [&](int gx_, int gy_) {
-                    return grid[static_cast<std::size_t>(gy_) * knots + gx_];
+                const auto at = [&](int knot_x, int knot_y) {
+                    return grid[static_cast<std::size_t>(knot_y) * knots + knot_x];
                 };
                 const double top = at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx;
                 const double bottom = at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx;

@@ -271,6 +271,45 @@ TEST(GeoreferencedMosaicTest, TheCommandLineWinsOverTheManifest) {
     EXPECT_EQ(ReadGeoRaster(scratch.Path("kept.tif")).type, "Float32");
 }
 
+// Heights have no sample for a cell of a missing block: --fill gives it the nodata value, the
+// source's or, when it declared none, NaN.
+TEST(GeoreferencedMosaicTest, TheCellsOfMissingBlocksBecomeNodata) {
+    Scratch scratch;
+    ASSERT_TRUE(WriteRaster(scratch.Path("model.tif"), ModelRaster(kGeographicCrs)));
+    ASSERT_EQ(RunTiles(scratch,
+                       {"model.tif", "model", "--quiet", "--scale", "100", "3200", "--edge", "pad"})
+                  .exitCode,
+              0);
+    scratch.Write("map.raw", RawMapOf(512, 256, true, Sample64));
+    ASSERT_EQ(RunTiles(scratch, {"map.raw", "raw", "--size", "512x256", "--layout", "rows",
+                                 "--scale", "0", "65535", "--quiet"})
+                  .exitCode,
+              0);
+    for (const char* folder : {"model", "raw"})
+        std::filesystem::remove(scratch.Path(std::string(folder) + "/1_0.conv"));
+    const CliRun refused = RunIn(scratch, "mosaic", {"model", "back.tif"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.starts_with("heightconv-cli: model: Missing 1 of 4 blocks"))
+        << refused.err;
+
+    ASSERT_EQ(RunIn(scratch, "mosaic", {"model", "back.tif", "--fill", "640", "--quiet"}).exitCode,
+              0);
+    const GeoRaster model = ReadGeoRaster(scratch.Path("back.tif"));
+    ASSERT_EQ(model.failure, "");
+    EXPECT_EQ(model.nodata, kModelNodata);
+    EXPECT_EQ(model.values[10 * kModelWidth + 260], kModelNodata);  // in block (1, 0)
+    EXPECT_NEAR(model.values[10 * kModelWidth + 250], ModelHeight(250, 10), 2);
+
+    ASSERT_EQ(RunIn(scratch, "mosaic", {"raw", "raw.tif", "--fill", "0", "--quiet"}).exitCode, 0);
+    const GeoRaster raw = ReadGeoRaster(scratch.Path("raw.tif"));
+    ASSERT_EQ(raw.failure, "");
+    ASSERT_TRUE(raw.nodata.has_value());
+    EXPECT_TRUE(std::isnan(*raw.nodata));
+    EXPECT_TRUE(std::isnan(raw.values[300]));
+    // Samples that are multiples of 64 come back as the heights they were, the scale being 1:1.
+    EXPECT_EQ(raw.values[512 * 5 + 7], Sample64(7, 5));
+}
+
 TEST(GeoreferencedMosaicTest, BlocksTheManifestDoesNotDescribeAreRefusedNamingBoth) {
     Scratch scratch;
     ASSERT_TRUE(WriteRaster(scratch.Path("model.tif"), ModelRaster(kGeographicCrs)));
