@@ -20,6 +20,25 @@ std::string Overshoot(const char* side, int length) {
 
 }  // namespace
 
+std::string_view EdgeName(EdgePolicy edge) {
+    switch (edge) {
+        case EdgePolicy::Crop:
+            return kEdgeCrop;
+        case EdgePolicy::Pad:
+            return kEdgePad;
+        default:
+            return kEdgeError;
+    }
+}
+
+std::optional<EdgePolicy> EdgeNamed(std::string_view name) {
+    for (const EdgePolicy edge : {EdgePolicy::Refuse, EdgePolicy::Crop, EdgePolicy::Pad}) {
+        if (name == EdgeName(edge))
+            return edge;
+    }
+    return std::nullopt;
+}
+
 TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
     TileGrid grid{map_width, map_height, map_width / kBlockSize, map_height / kBlockSize};
     const std::string width_over = Overshoot("width", map_width);

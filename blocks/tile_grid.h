@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace heightconv::blocks {
 
@@ -11,6 +13,13 @@ enum class EdgePolicy {
     Crop,    // leave the partial blocks out
     Pad,     // convert them, the cells beyond the map reading as 0
 };
+
+// The words of --edge, which a manifest records too.
+inline constexpr char kEdgeError[] = "error";
+inline constexpr char kEdgeCrop[] = "crop";
+inline constexpr char kEdgePad[] = "pad";
+std::string_view EdgeName(EdgePolicy edge);
+std::optional<EdgePolicy> EdgeNamed(std::string_view name);
 
 // The blocks of one map: block (bx, by) holds the map's cells (bx * 256 + x, by * 256 + y).
 struct TileGrid {

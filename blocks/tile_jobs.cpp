@@ -43,8 +43,11 @@ class TileRun {
             ConversionFileBuffer file(settings_.header);
             std::string made_folder;
             std::unique_ptr<BlockFileBuffer> read_back;
+            maps::CellCounts cells;
             while (const std::optional<int> index = NextBand(*band))
-                ConvertBand(*index, *band, file, made_folder, read_back);
+                ConvertBand(*index, *band, file, made_folder, read_back, cells);
+            std::lock_guard lock(mutex_);
+            cells_ += cells;
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
             Fail(DescribeJobFailure(std::current_exception()));
@@ -74,6 +77,7 @@ class TileRun {
         counts.blocksSkipped = blocksSkipped_;
         counts.blocksRemade = blocksRemade_;
         counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        counts.cells = cells_;
     }
 
     const std::string& Failure() const { return failure_; }
@@ -132,13 +136,14 @@ class TileRun {
     }
 
     void ConvertBand(int band_index, maps::MapBand& band, ConversionFileBuffer& file,
-                     std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back) {
+                     std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back,
+                     maps::CellCounts& cells) {
         for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
             const auto [bx, by] = BlockOf(band_index, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
             const std::string path = settings_.folder + "/" + settings_.names->Name(bx, by);
-            const ExistingBlock there = settings_.skipExisting
+            const ExistingBlock there = settings_.writesFiles && settings_.skipExisting
                                             ? LookAtExistingBlock(path, settings_.header)
                                             : ExistingBlock::None;
             const bool skipped = there == ExistingBlock::Done;
@@ -152,9 +157,10 @@ class TileRun {
                     ++blocksSkipped_;
                     continue;
                 }
-                if (settings_.names->MakesFolders())
+                if (settings_.writesFiles && settings_.names->MakesFolders())
                     MakeFolderOf(path, made_folder);
                 ConvertBlock(path, bx, by, band, file);
+                cells += band.BlockCounts(along);
                 if (settings_.blockBytes)
                     settings_.blockBytes(bx, by, file.Bytes());
             } catch (...) {
@@ -176,7 +182,8 @@ class TileRun {
             file.ConvertSamples(band.SampleBlock(bx, by), settings_.rawBase);
         else
             file.ConvertLevels(band.LevelBlock(bx, by), settings_.modifier);
-        file.WriteFile(path);
+        if (settings_.writesFiles)
+            file.WriteFile(path);
     }
 
     // Folders of the name pattern, made as the first block of each needs them; `made_folder`
@@ -215,6 +222,7 @@ class TileRun {
     std::condition_variable changed_;
     int workersDone_ = 0;
     std::string failure_;
+    maps::CellCounts cells_;
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ struct TileJobSettings {
     const NamePattern* names = nullptr;  // their names within it
     // Leave the blocks whose file is already there, whole and with this run's header.
     bool skipExisting = false;
+    bool writesFiles = true;  // false: blocks only for blockBytes (a preview)
     std::int32_t modifier = 0;
     std::int32_t rawBase = 0;
     HeaderBlock header{};
@@ -39,6 +40,7 @@ struct TileJobCounts {
     std::int64_t blocksRemade = 0;
     std::int64_t blocksTotal = 0;  // this shard's
     double seconds = 0;
+    maps::CellCounts cells;  // of the blocks made, once the run is over
 };
 using TileProgress = std::function<void(const TileJobCounts&)>;
 

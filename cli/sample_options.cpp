@@ -49,7 +49,7 @@ maps::ScaleChoice ReadScale(const CommandLine& line) {
 maps::RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
     maps::RasterChoices choices;
     if (kind != FileKind::Raster) {
-        for (const char* name : {kBandOption, kNodataSampleOption}) {
+        for (const char* name : {kBandOption, kNodataSampleOption, kFillVoidsFlag}) {
             if (line.Has(name)) {
                 RefuseOptionValue(line, name,
                                   "is for rasters read through GDAL (.tif, .tiff, .hgt, .asc, "
@@ -71,6 +71,7 @@ maps::RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
         choices.nodataSample = static_cast<std::uint16_t>(
             ReadCountOption(line, kNodataSampleOption, 0, kLargestSample));
     }
+    choices.fillVoids = line.Has(kFillVoidsFlag);
     return choices;
 }
 

@@ -291,4 +291,76 @@ std::string BlockHeadersDiffer(int bx, int by, int first_bx, int first_by) {
            ": no one --first-byte and --second-byte give every block back";
 }
 
+std::string ManifestUsed(std::string_view settings) {
+    return "The blocks' settings from this manifest: " + std::string(settings);
+}
+
+namespace {
+
+constexpr char kNotAValidManifest[] = "Not a valid manifest of blocks: ";
+
+}  // namespace
+
+std::string ManifestTooLarge(std::int64_t largest) {
+    return "Not a manifest of blocks: it holds more than " + std::to_string(largest) + " bytes";
+}
+
+std::string ManifestNotJson(int line, int column) {
+    return "Not a manifest of blocks: not JSON at line " + std::to_string(line) + ", column " +
+           std::to_string(column);
+}
+
+std::string ManifestOfOtherVersion(int version) {
+    return "A manifest of blocks of another version: this program reads " +
+           Quoted("heightconvBlocks") + ": " + std::to_string(version);
+}
+
+std::string ManifestFieldMissing(std::string_view field) {
+    return kNotAValidManifest + std::string("it has no ") + Quoted(field);
+}
+
+std::string ManifestFieldWrong(std::string_view field, std::string_view what) {
+    return kNotAValidManifest + Quoted(field) + " is not " + std::string(what);
+}
+
+std::string ManifestWholeNumber(std::int64_t first, std::int64_t last) {
+    return "a whole number from " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+std::string ManifestText(std::size_t longest) {
+    return "a text of at most " + std::to_string(longest) + " bytes";
+}
+
+std::string ManifestChoice(std::initializer_list<std::string_view> choices) {
+    std::string text;
+    std::size_t index = 0;
+    for (const std::string_view choice : choices) {
+        const bool last = ++index == choices.size();
+        text += (text.empty() ? "" : last ? " or " : ", ") + Quoted(choice);
+    }
+    return text;
+}
+
+std::string ManifestNumbers(std::size_t count) {
+    return "a list of " + std::to_string(count) + " finite numbers";
+}
+
+std::string ManifestBlocksNotOfMap(int width, int height, int columns, int rows,
+                                   std::string_view edge) {
+    return kNotAValidManifest + std::string("a map of ") + MapSize(width, height) +
+           " cells does not make " + MapSize(columns, rows) + " blocks with --edge " +
+           std::string(edge);
+}
+
+std::string BlockBeyondManifest(int columns, int rows, std::string_view block_file, int bx,
+                                int by) {
+    return "It says the map is " + MapSize(columns, rows) + " blocks, but " +
+           std::string(block_file) + " is " + BlockName(bx, by) +
+           " (--size gives the map another size)";
+}
+
+std::string RuleFromManifest(std::string_view refusal, std::string_view manifest) {
+    return std::string(refusal) + " (the setting of " + std::string(manifest) + ")";
+}
+
 }  // namespace heightconv::messages

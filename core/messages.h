@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,11 +135,42 @@ inline constexpr char kAutoScaleWithoutValues[] =
     "Every cell is nodata, so --scale auto finds no range: give --scale LEAST GREATEST";
 std::string AutoScaleOfOneValue(double value, bool single_precision = false);
 
+inline constexpr char kLevelsNotFilled[] =
+    "It holds 8-bit picture levels, which the picture rule converts: --fill-voids is for "
+    "elevations";
+inline constexpr char kCrsNotRead[] = "The coordinate system is not a WKT text that GDAL reads";
+
+// --- manifests of blocks (heightconv-cli tiles writes them, mosaic and preview read them) ------
+std::string ManifestTooLarge(std::int64_t largest);
+std::string ManifestNotJson(int line, int column);
+inline constexpr char kManifestNumberOverflow[] =
+    "Not a manifest of blocks: it holds a number beyond the range of doubles";
+inline constexpr char kNotAManifest[] =
+    "Not a manifest of blocks: a JSON file without \"heightconvBlocks\"";
+std::string ManifestOfOtherVersion(int version);  // the version this program reads
+std::string ManifestFieldMissing(std::string_view field);
+// A field that is not `what`: one of the texts below.
+std::string ManifestFieldWrong(std::string_view field, std::string_view what);
+std::string ManifestWholeNumber(std::int64_t first, std::int64_t last);
+inline constexpr char kManifestNumber[] = "a finite number";
+std::string ManifestText(std::size_t longest);
+std::string ManifestChoice(std::initializer_list<std::string_view> choices);
+inline constexpr char kManifestFlag[] = "true or false";
+inline constexpr char kManifestObject[] = "an object";
+std::string ManifestNumbers(std::size_t count);
+inline constexpr char kManifestScaleOrder[] = "a number above \"least\"";
+std::string ManifestBlocksNotOfMap(int width, int height, int columns, int rows,
+                                   std::string_view edge);
+// The blocks in a folder that its manifest does not describe.
+std::string BlockBeyondManifest(int columns, int rows, std::string_view block_file, int bx, int by);
+std::string RuleFromManifest(std::string_view refusal, std::string_view manifest);
+
 // --- heightconv-cli notes: not failures, said on stderr after the file's name ------------------
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used);
 std::string PictureLargerThanBlock(int width, int height);
 std::string HeaderNeedsByteOptions(int first_byte, int second_byte);
 std::string BlockHeadersDiffer(int bx, int by, int first_bx, int first_by);
+std::string ManifestUsed(std::string_view settings);
 
 // --- anywhere -----------------------------------------------------------------------------------
 inline constexpr char kOutOfMemory[] = "Out of memory";

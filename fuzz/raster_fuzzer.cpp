@@ -28,8 +28,9 @@ constexpr std::int64_t kMostCells = std::int64_t{1} << 20;
 constexpr std::int32_t kRawBase = -8192;
 constexpr std::int32_t kModifier = 18;
 
-// The drivers that read the inputs the reader is for.
-const std::set<std::string> kDrivers = {"GTiff", "AAIGrid", "SRTMHGT"};
+// The drivers that read the inputs the reader is for, and the one the fill of voids works in
+// (which no name below opens).
+const std::set<std::string> kDrivers = {"GTiff", "AAIGrid", "SRTMHGT", "MEM"};
 const char* const kNames[] = {"/vsimem/fuzz.tif", "/vsimem/fuzz.asc", "/vsimem/N45E006.hgt",
                               "/vsimem/fuzz.tiff"};
 
@@ -52,6 +53,7 @@ RasterChoices ChoicesOf(std::uint8_t selector) {
     if (selector & 32)
         choices.nodataSample = 7;
     choices.firstBlockOnly = (selector & 64) != 0;
+    choices.fillVoids = (selector & 128) != 0;
     return choices;
 }
 

@@ -96,8 +96,12 @@ std::unique_ptr<RasterMapReader> OpenRasterMap(const std::string& path,
 }
 
 std::unique_ptr<MapWriter> OpenGeoTiffMapWriter(const std::string& path, int width, int height,
-                                                bool samples, int threads) {
-    return GdalModule().openGeoTiffMapWriter(path, width, height, samples, threads);
+                                                const GeoTiffSettings& settings) {
+    return GdalModule().openGeoTiffMapWriter(path, width, height, settings);
+}
+
+std::string EsriProjectionText(const std::string& wkt) {
+    return GdalModule().esriProjectionText(wkt);
 }
 
 }  // namespace heightconv::maps

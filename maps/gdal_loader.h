@@ -4,6 +4,7 @@
 #include <string>
 
 #include "maps/gdal_map_reader.h"
+#include "maps/gdal_writer.h"
 #include "maps/map_writer.h"
 
 // The program's side of the GDAL module (gdal_module.h): these load the module on first use and
@@ -13,14 +14,21 @@ namespace heightconv::maps {
 // Opens the raster and, when the choices need them, makes the first pass for --scale auto or
 // for the range that a refusal names. Throws Error: a file GDAL cannot open (with GDAL's reason),
 // no band or not that band, complex values, a side above 2^20, values that need a scale without
-// one, a scale for picture levels.
+// one, a scale or a fill of voids for picture levels.
 std::unique_ptr<RasterMapReader> OpenRasterMap(const std::string& path,
                                                const RasterChoices& choices);
 
-// A GeoTIFF written through GDAL: one band of UInt16 samples or Byte levels, in 256 x 256 tiles
-// compressed with DEFLATE by `threads` threads, a BigTIFF when it may not fit a classic TIFF. It
-// is made beside its name and renamed over it when whole, as every output is.
+// A GeoTIFF written through GDAL: one band in 256 x 256 tiles compressed with DEFLATE by the
+// settings' threads, a BigTIFF when it may not fit a classic TIFF, with the geotransform,
+// coordinate system and nodata value the settings give. It is made beside its name and renamed
+// over it when whole, as every output is. Throws Error, also for a coordinate system GDAL does
+// not read.
 std::unique_ptr<MapWriter> OpenGeoTiffMapWriter(const std::string& path, int width, int height,
-                                                bool samples, int threads);
+                                                const GeoTiffSettings& settings);
+
+// A coordinate system given as WKT in the form Esri's .prj files hold it (WKT1 in Esri's
+// names, on one line), as GDAL's drivers write a .prj. Throws Error for a text GDAL does not
+// read as a coordinate system.
+std::string EsriProjectionText(const std::string& wkt);
 
 }  // namespace heightconv::maps

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gdal_priv.h>
+#include <ogr_spatialref.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
 #include "maps/gdal_standard_input.h"
+#include "maps/gdal_void_fill.h"
 
 namespace heightconv::maps {
 namespace {
@@ -118,6 +120,22 @@ std::optional<double> NodataOf(GDALRasterBand& band) {
     return nodata;
 }
 
+// The dataset's geotransform and coordinate system, when it has them.
+Georeference GeoreferenceOf(GDALDataset& dataset) {
+    Georeference georeference;
+    GeoTransform transform{};
+    if (dataset.GetGeoTransform(transform.data()) == CE_None)
+        georeference.transform = transform;
+    if (const OGRSpatialReference* crs = dataset.GetSpatialRef()) {
+        char* wkt = nullptr;
+        const char* const options[] = {"FORMAT=WKT2_2019", nullptr};
+        if (crs->exportToWkt(&wkt, options) == OGRERR_NONE && wkt != nullptr)
+            georeference.crs = wkt;
+        CPLFree(wkt);
+    }
+    return georeference;
+}
+
 // The least and greatest valid value of the whole band: a first pass.
 ValueRange ScanValues(GDALRasterBand& band, const SampleRule& rule) {
     const int width = band.GetXSize();
@@ -205,6 +223,14 @@ class GdalMapReader : public RasterMapReader {
         if (kind_ == ValueKind::Levels &&
             (choices.scale.mode != ScaleMode::None || choices.nodataSample))
             throw Error(messages::kLevelsNotScaled);
+        if (kind_ == ValueKind::Levels && choices.fillVoids)
+            throw Error(messages::kLevelsNotFilled);
+        fillVoids_ = choices.fillVoids;
+        georeference_ = GeoreferenceOf(*spare_);
+        int has_nodata = 0;
+        const double declared = band.GetNoDataValue(&has_nodata);
+        if (has_nodata)
+            declaredNodata_ = declared;
         rule_.nodata = NodataOf(band);
         rule_.nodataSample = choices.nodataSample.value_or(0);
         SetScale(band, choices.scale.mode, choices.scale.given, type_name);
@@ -218,6 +244,9 @@ class GdalMapReader : public RasterMapReader {
     int Height() const override { return height_; }
     int RasterWidth() const override { return shape_.width; }
     int RasterHeight() const override { return shape_.height; }
+    Georeference Georeferencing() const override { return georeference_; }
+    std::optional<double> DeclaredNodata() const override { return declaredNodata_; }
+    std::optional<SampleScale> Scale() const override { return rule_.scale; }
     bool HoldsSamples() const override { return kind_ != ValueKind::Levels; }
     bool ReadsInOrder() const override { return false; }
 
@@ -229,7 +258,7 @@ class GdalMapReader : public RasterMapReader {
             dataset = std::move(spare_);
         }
         const std::size_t value_cells =
-            kind_ == ValueKind::Values
+            kind_ == ValueKind::Values && !fillVoids_
                 ? static_cast<std::size_t>(ChunkRows(width_)) * static_cast<std::size_t>(width_)
                 : 0;
         return std::make_unique<GdalBand>(HoldsSamples(), width_, height_, value_cells,
@@ -249,11 +278,23 @@ class GdalMapReader : public RasterMapReader {
         }
         std::uint16_t* samples = band.SampleLines(rows);
         const std::size_t width = static_cast<std::size_t>(width_);
+        band.ClearCounts();
+        if (fillVoids_) {
+            VoidFiller filler(rule_);
+            filler.ReadFilled(raster, first_row, rows, width_,
+                              [&](int row, int first_column, const double* values, int count) {
+                                  SamplesOfLine(rule_, values, static_cast<std::size_t>(count),
+                                                static_cast<std::size_t>(first_column),
+                                                samples + row * width + first_column,
+                                                band.Counts());
+                              });
+            return;
+        }
         if (kind_ == ValueKind::Samples) {
             ReadRows(raster, first_row, rows, width_, GDT_UInt16, samples);
             if (table_) {
-                for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * width; ++i)
-                    samples[i] = (*table_)[samples[i]];
+                for (int row = 0; row < rows; ++row)
+                    SamplesOfLine(rule_, *table_, samples + row * width, width, 0, band.Counts());
             }
             return;
         }
@@ -262,9 +303,10 @@ class GdalMapReader : public RasterMapReader {
         for (int done = 0; done < rows; done += chunk) {
             const int count = std::min(chunk, rows - done);
             ReadRows(raster, first_row + done, count, width_, GDT_Float64, values);
-            std::uint16_t* line = samples + static_cast<std::size_t>(done) * width;
-            for (std::size_t i = 0; i < static_cast<std::size_t>(count) * width; ++i)
-                line[i] = rule_.SampleOf(values[i]);
+            for (int row = 0; row < count; ++row) {
+                SamplesOfLine(rule_, values + row * width, width, 0, samples + (done + row) * width,
+                              band.Counts());
+            }
         }
     }
 
@@ -293,6 +335,9 @@ class GdalMapReader : public RasterMapReader {
     ValueKind kind_ = ValueKind::Values;
     SampleRule rule_;
     std::unique_ptr<SampleTable> table_;  // UInt16 values that a scale or nodata changes
+    bool fillVoids_ = false;
+    Georeference georeference_;
+    std::optional<double> declaredNodata_;
     int width_ = 0;
     int height_ = 0;
 };

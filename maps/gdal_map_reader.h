@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "maps/georeference.h"
 #include "maps/map_reader.h"
 #include "maps/sample_scale.h"
 
@@ -21,6 +22,7 @@ struct RasterChoices {
     // The path is standard input's copy, which has no name of its own: with a driver, GDAL reads
     // it under a name that driver accepts (SRTMHGT knows its tiles by their names only).
     bool standardInput = false;
+    bool fillVoids = false;  // nodata cells and NaN filled first, as gdal_fillnodata does
 };
 
 // A raster's first band (or another) as a map, its georeferencing ignored: the pixel grid is the
@@ -32,9 +34,16 @@ class RasterMapReader : public MapReader {
     // The raster's own size; Width() and Height() are the first block's with firstBlockOnly.
     virtual int RasterWidth() const = 0;
     virtual int RasterHeight() const = 0;
+    // Where its cells lie, and its band's nodata value as the raster declares it (NaN too).
+    virtual Georeference Georeferencing() const = 0;
+    virtual std::optional<double> DeclaredNodata() const = 0;
 };
 
 // Rasters are opened by OpenRasterMap (gdal_loader.h), through the GDAL module.
+
+// How far from a valid cell --fill-voids fills a void, in cells: GDALFillNodata's search
+// distance, the default of gdal_fillnodata. Voids farther from every valid cell stay voids.
+inline constexpr int kVoidFillDistance = 100;
 
 // The largest side of a raster, as of a raw map: no offset into a band can overflow.
 inline constexpr int kMaxRasterSide = 1 << 20;

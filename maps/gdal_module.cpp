@@ -10,6 +10,7 @@ extern "C" const heightconv::maps::GdalEntryPoints* HeightconvGdalEntryPoints() 
     static constexpr heightconv::maps::GdalEntryPoints kEntryPoints{
         heightconv::maps::OpenRasterMapWithGdal,
         heightconv::maps::OpenGeoTiffMapWriterWithGdal,
+        heightconv::maps::EsriProjectionTextWithGdal,
     };
     return &kEntryPoints;
 }

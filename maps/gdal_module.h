@@ -4,6 +4,7 @@
 #include <string>
 
 #include "maps/gdal_map_reader.h"
+#include "maps/gdal_writer.h"
 #include "maps/map_writer.h"
 
 // GDAL and the hundred libraries it brings cost about a tenth of a second at every start of the
@@ -17,7 +18,8 @@ struct GdalEntryPoints {
     std::unique_ptr<RasterMapReader> (*openRasterMap)(const std::string& path,
                                                       const RasterChoices& choices);
     std::unique_ptr<MapWriter> (*openGeoTiffMapWriter)(const std::string& path, int width,
-                                                       int height, bool samples, int threads);
+                                                       int height, const GeoTiffSettings& settings);
+    std::string (*esriProjectionText)(const std::string& wkt);
 };
 
 // The module's file name, found beside the program (a build tree) or in the library folder
@@ -33,7 +35,9 @@ inline constexpr int kGdalModuleInterface = 1;
 std::unique_ptr<RasterMapReader> OpenRasterMapWithGdal(const std::string& path,
                                                        const RasterChoices& choices);
 std::unique_ptr<MapWriter> OpenGeoTiffMapWriterWithGdal(const std::string& path, int width,
-                                                        int height, bool samples, int threads);
+                                                        int height,
+                                                        const GeoTiffSettings& settings);
+std::string EsriProjectionTextWithGdal(const std::string& wkt);
 
 }  // namespace heightconv::maps
 

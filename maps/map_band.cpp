@@ -6,7 +6,9 @@
 namespace heightconv::maps {
 
 MapBand::MapBand(bool holds_samples, BandDirection direction, int line_length, int map_lines)
-    : direction_(direction), lineLength_(line_length) {
+    : direction_(direction),
+      lineLength_(line_length),
+      counts_((static_cast<std::size_t>(line_length) + kBlockSize - 1) / kBlockSize) {
     // No more lines than the map has, so a band is never larger than the map.
     const auto cells = static_cast<std::size_t>(line_length) *
                        static_cast<std::size_t>(std::min(kBlockSize, map_lines));
@@ -24,6 +26,10 @@ std::uint16_t* MapBand::SampleLines(int lines) {
 std::uint8_t* MapBand::LevelLines(int lines) {
     lines_ = lines;
     return levels_.get();
+}
+
+void MapBand::ClearCounts() {
+    std::fill(counts_.begin(), counts_.end(), CellCounts{});
 }
 
 template <class Cell>

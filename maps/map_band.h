@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/block_records.h"
+#include "maps/sample_scale.h"
 
 namespace heightconv::maps {
 
@@ -33,6 +35,19 @@ class MapBand {
     virtual BandBlock<std::uint16_t> SampleBlock(int bx, int by);
     virtual BandBlock<std::uint8_t> LevelBlock(int bx, int by);
 
+    // The counts of the last band read, by the block along it (block column for a band of rows,
+    // block row for one of columns): a reader that scales values clears them, then counts each
+    // cell at its place along its line.
+    void ClearCounts();
+    CellCounts& CountsAt(std::size_t cell_along_line) {
+        return counts_[cell_along_line / kBlockSize];
+    }
+    CellCounts* Counts() { return counts_.data(); }
+    CellCounts BlockCounts(int along) const {
+        const auto at = static_cast<std::size_t>(along);
+        return at < counts_.size() ? counts_[at] : CellCounts{};
+    }
+
   private:
     template <class Cell>
     BandBlock<Cell> BlockOf(const Cell* cells, int bx, int by) const;
@@ -43,6 +58,7 @@ class MapBand {
     // Left uninitialised: a reader fills every line of a band before it is converted.
     std::unique_ptr<std::uint16_t[]> samples_;
     std::unique_ptr<std::uint8_t[]> levels_;
+    std::vector<CellCounts> counts_;
 };
 
 }  // namespace heightconv::maps

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "maps/map_band.h"
 
@@ -18,6 +19,8 @@ class MapReader {
     // A reader that decodes its file from the start takes its bands one after another, in
     // order, from one thread at a time; the others read any band from any thread.
     virtual bool ReadsInOrder() const = 0;
+    // The scale its values go through (the range --scale auto found), if any.
+    virtual std::optional<SampleScale> Scale() const { return std::nullopt; }
     // A band for this map, for one worker.
     virtual std::unique_ptr<MapBand> NewBand() const {
         const bool rows = Direction() == BandDirection::Rows;

@@ -16,6 +16,7 @@ struct MapStrip {
     bool columns = false;
     const std::uint16_t* samples = nullptr;  // for a map of samples
     const std::uint8_t* levels = nullptr;    // for a map of levels
+    const float* heights = nullptr;          // for a map of heights (GeoTIFF only)
 };
 
 // A map file written a strip at a time from the top, beside its name and renamed over it by

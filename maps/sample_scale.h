@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -33,6 +34,27 @@ struct SampleRule {
     bool Holds(double value) const { return !std::isnan(value) && value != nodata; }
     std::uint16_t SampleOf(double value) const;
 };
+
+// What turning a band's values into samples did to the cells of one block: cells below LEAST or
+// above GREATEST, which --scale clamps to 0 or 65535, and nodata cells.
+struct CellCounts {
+    std::int64_t clampedBelow = 0;
+    std::int64_t clampedAbove = 0;
+    std::int64_t nodata = 0;
+
+    CellCounts& operator+=(const CellCounts& other) {
+        clampedBelow += other.clampedBelow;
+        clampedAbove += other.clampedAbove;
+        nodata += other.nodata;
+        return *this;
+    }
+};
+
+// Turns `count` values of one line into samples by `rule`, counting each cell that is nodata or
+// that the scale clamps into counts[cell / 256], the cells being first_cell, first_cell + 1, ...
+// along the line.
+void SamplesOfLine(const SampleRule& rule, const double* values, std::size_t count,
+                   std::size_t first_cell, std::uint16_t* samples, CellCounts* counts);
 
 // What --scale asks for.
 enum class ScaleMode {
@@ -67,5 +89,10 @@ SampleScale AutoScale(const ValueRange& range);
 // Every 16-bit value's sample under `rule`, for bands that hold 16-bit values.
 using SampleTable = std::array<std::uint16_t, 65536>;
 std::unique_ptr<SampleTable> MakeSampleTable(const SampleRule& rule);
+
+// The 16-bit values of one line replaced, in place, by their samples from `rule`'s table,
+// counted as SamplesOfLine counts them.
+void SamplesOfLine(const SampleRule& rule, const SampleTable& table, std::uint16_t* cells,
+                   std::size_t count, std::size_t first_cell, CellCounts* counts);
 
 }  // namespace heightconv::maps

@@ -28,25 +28,28 @@ int BandLines(const MapReader& map, int index) {
 class ScaledMapReader : public MapReader {
   public:
     ScaledMapReader(std::unique_ptr<MapReader> map, const SampleScale& scale)
-        : map_(std::move(map)), table_(MakeSampleTable({scale, std::nullopt, 0})) {}
+        : map_(std::move(map)), rule_{scale, std::nullopt, 0}, table_(MakeSampleTable(rule_)) {}
 
     int Width() const override { return map_->Width(); }
     int Height() const override { return map_->Height(); }
     bool HoldsSamples() const override { return true; }
     BandDirection Direction() const override { return map_->Direction(); }
     bool ReadsInOrder() const override { return map_->ReadsInOrder(); }
+    std::optional<SampleScale> Scale() const override { return rule_.scale; }
     std::unique_ptr<MapBand> NewBand() const override { return map_->NewBand(); }
     void ReadBand(int index, MapBand& band) override {
         map_->ReadBand(index, band);
         const int lines = BandLines(*map_, index);
         std::uint16_t* samples = band.SampleLines(lines);
-        const auto cells = static_cast<std::size_t>(lines) * band.LineLength();
-        for (std::size_t i = 0; i < cells; ++i)
-            samples[i] = (*table_)[samples[i]];
+        const auto length = static_cast<std::size_t>(band.LineLength());
+        band.ClearCounts();
+        for (int line = 0; line < lines; ++line)
+            SamplesOfLine(rule_, *table_, samples + line * length, length, 0, band.Counts());
     }
 
   private:
     std::unique_ptr<MapReader> map_;
+    SampleRule rule_;
     std::unique_ptr<SampleTable> table_;
 };
 

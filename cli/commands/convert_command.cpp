@@ -60,6 +60,9 @@ Options:
   --band N           the raster's band, counted from 1 (default 1)
   --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
                      --scale auto leaves out
+  --fill-voids       fills a raster's nodata cells and NaN first, from the valid cells around
+                     them, as tiles --fill-voids does (the first block alone as it lies in the
+                     whole raster)
 Integers are read as the window reads its fields: decimal, or hex after "$", "x" or "0x",
 within 32 bits (hex: up to eight digits, "$FFFFFFFF" is -1). Of the modifier and the raw base
 the low 16 bits count, of each byte the low 8: unlike the window's boxes, nothing pulls them
@@ -111,7 +114,7 @@ const Command& ConvertCommand() {
         {"INPUT", "OUTPUT"},
         {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption,
          kFormatOption, kScaleOption, kBandOption, kNodataSampleOption},
-        {},
+        {kFillVoidsFlag},
         "make a conversion file from a picture, raw samples or a raster",
         kHelp,
         RunConvert,

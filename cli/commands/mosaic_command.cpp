@@ -10,6 +10,9 @@
 #include "blocks/mosaic_jobs.h"
 #include "blocks/tile_progress.h"
 #include "cli/command_table.h"
+#include "cli/commands/folder_manifest.h"
+#include "cli/commands/mosaic_manifest.h"
+#include "cli/commands/mosaic_output.h"
 #include "cli/commands/rules_back.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
@@ -18,7 +21,6 @@
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/messages.h"
-#include "maps/gdal_loader.h"
 
 namespace heightconv::cli {
 namespace {
@@ -30,6 +32,18 @@ INDIR named by --name (other files are ignored) and writes one map in which bloc
 holds the cells (bx × 256 + x, by × 256 + y). The map is (greatest bx + 1) × 256 by
 (greatest by + 1) × 256 cells, or --size. "heightconv-cli tiles OUTPUT DIR" with the same
 settings gives INDIR's files back byte for byte.
+
+The manifest that tiles writes beside the blocks (INDIR/heightconv-blocks.json, or --manifest)
+gives every setting not given here: --name, --rule, --raw-base or --modifier, a raw OUTPUT's
+--layout, and --size, the part of the map the blocks hold (the map's own size after tiles
+--edge pad, the whole blocks after --edge crop); a note names it and the settings it gave. A
+block beyond the blocks it describes fails, naming both. A GeoTIFF OUTPUT gets the source's
+geotransform and coordinate system, a PNG or bitmap a world file beside it (.pgw, .bpw) and a
+.prj, as GDAL writes them. When the manifest holds a scale, a GeoTIFF of the raw rule holds the
+heights again (--unscale): each sample s becomes A + s × (B - A) / 65535 of the scale A..B, a
+Float32, within (B - A) / 2048 of the height the blocks were made from; nodata cells (unless
+tiles filled the voids) and the cells of blocks missing with --fill become the source's nodata
+value (NaN when it had none), which the GeoTIFF declares.
   --rule raw (the default): every upper height becomes the sample export writes, height
   B + 8q becoming q × 64 (65,504 for q = 1,024), B being --raw-base. OUTPUT by its extension:
     .png            a 16-bit grey picture
@@ -66,20 +80,22 @@ Options:
                      blocks (the way back of tiles --edge crop or pad), a larger one leaves
                      room for --fill
   --fill N           the sample (raw rule, 0..65535) or level (picture rule, 0..255) of every
-                     cell of a block without a file
+                     cell of a block without a file (nodata in heights)
+  --manifest PATH    the blocks' manifest, when it is not in INDIR
+  --unscale          a Float32 GeoTIFF of heights, through the manifest's scale (the default
+                     for a GeoTIFF when the manifest holds one)
+  --no-unscale       the samples, as a UInt16 GeoTIFF, though the manifest holds a scale
   --jobs N           blocks read at once (default: the number of cores, at most 256)
   --quiet            nothing on stderr but errors
 
-Examples: heightconv-cli mosaic blocks world.r16 --layout rows
+Examples: heightconv-cli mosaic blocks dem-back.tif
+          heightconv-cli mosaic blocks world.r16 --layout rows
           heightconv-cli mosaic blocks - --format raw --layout rows | xz > world.r16.xz
           heightconv-cli mosaic blocks world.png --rule picture --modifier 20
           heightconv-cli mosaic blocks world.tif --size 4000x3000 --fill 0
 )";
 
-constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
 constexpr char kGeoTiffFormat[] = "tif";
-constexpr char kRawRule[] = "raw";
-constexpr char kPictureRule[] = "picture";
 constexpr std::int64_t kLargestSample = 65535;
 constexpr std::int64_t kLargestLevel = 255;
 // The first missing blocks a failure names.
@@ -88,25 +104,6 @@ constexpr int kMissingBlocksNamed = 3;
 constexpr char kRawRuleOutputs[] =
     ".png, .tif, .tiff, .raw, .r16 or .bin (.bmp with --rule picture)";
 constexpr char kPictureRuleOutputs[] = ".png, .bmp, .tif or .tiff (.raw with --rule raw)";
-
-enum class MapKind { Png, GeoTiff, Raw, Bitmap, Other };
-
-MapKind MapKindOf(const std::string& path) {
-    switch (FileKindOf(path)) {
-        case FileKind::Png:
-            return MapKind::Png;
-        case FileKind::Raw:
-            return MapKind::Raw;
-        case FileKind::Bitmap:
-            return MapKind::Bitmap;
-        default:
-            break;
-    }
-    std::string extension = ExtensionOf(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".tif" || extension == ".tiff" ? MapKind::GeoTiff : MapKind::Other;
-}
 
 // A writer whose failures are failures of OUTPUT, as the user named it.
 class OutputWriter : public maps::MapWriter {
@@ -127,6 +124,7 @@ class OutputWriter : public maps::MapWriter {
 };
 
 struct MosaicOptions {
+    std::string names;  // the name pattern's text
     bool raw = true;
     MapKind kind = MapKind::Other;
     std::int32_t rawBase = 0;
@@ -136,6 +134,7 @@ struct MosaicOptions {
     std::optional<std::uint16_t> fill;
     int jobs = 1;
     bool quiet = false;
+    std::optional<MosaicHeights> heights;  // --unscale
 };
 
 // OUTPUT's kind by --format, which a rule may not take.
@@ -166,11 +165,15 @@ void RefuseUnstreamableOutput(const CommandLine& line, const MosaicOptions& opti
                           "a file, or --format png, or raw with --layout rows");
 }
 
-// Every option checked before anything is read.
-MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& output) {
+// Every option checked before any block is read; a setting not given comes from the manifest,
+// when there is one.
+MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& output,
+                                const FolderManifest* found) {
+    const MosaicDefaults defaults = MosaicDefaultsOf(found ? &found->manifest : nullptr);
     MosaicOptions options;
+    options.names = line.Option(kNameOption, defaults.names);
     options.raw =
-        ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, kRawRule) == kRawRule;
+        ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, defaults.rule) == kRawRule;
     if (output == kStandardStream && !line.Has(kFormatOption)) {
         throw UsageError(
             "Standard output has no name that tells its kind: give --format "
@@ -191,9 +194,11 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
     if (!options.raw && line.Has(kRawBaseOption))
         RefuseOptionValue(line, kRawBaseOption,
                           "is for the raw rule; --rule picture takes --modifier");
-    options.rawBase = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
-    options.modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
-    if (options.kind == MapKind::Raw) {
+    options.rawBase = ReadIntegerOption(line, kRawBaseOption, defaults.rawBase);
+    options.modifier = ReadIntegerOption(line, kModifierOption, defaults.modifier);
+    if (options.kind == MapKind::Raw && !line.Has(kLayoutOption) && defaults.layout) {
+        options.order = *defaults.layout;
+    } else if (options.kind == MapKind::Raw) {
         if (!line.Has(kLayoutOption)) {
             throw UsageError(
                 "A raw OUTPUT needs --layout rows|columns: the file says nothing of its order",
@@ -210,6 +215,7 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
     }
     if (output == kStandardStream)
         RefuseUnstreamableOutput(line, options);
+    options.size = defaults.size;
     if (line.Has(kSizeOption))
         options.size = ReadSizeOption(line, kSizeOption, blocks::kLargestMapSide);
     if (line.Has(kFillOption)) {
@@ -219,31 +225,23 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
     options.jobs = ReadJobsOption(line);
     options.quiet = line.Has(kQuietFlag);
     RefuseOutputWithoutFolder(output);
+    if (ReadUnscale(line, found, options.raw, options.kind))
+        options.heights = HeightsOf(found->manifest, options.fill.has_value());
     return options;
 }
 
-std::unique_ptr<maps::MapWriter> OpenWriter(const std::string& output, const MosaicOptions& options,
-                                            const blocks::TileGrid& grid) {
-    const int width = grid.mapWidth;
-    const int height = grid.mapHeight;
-    return ForFile(output, [&]() -> std::unique_ptr<maps::MapWriter> {
-        if (output == kStandardStream) {
-            if (options.kind == MapKind::Raw)
-                return maps::OpenRawMapWriterOn(STDOUT_FILENO, output, width);
-            return maps::OpenPngMapWriterOn(STDOUT_FILENO, output, width, height, options.raw);
-        }
-        switch (options.kind) {
-            case MapKind::Raw:
-                return maps::OpenRawMapWriter(output, width, height,
-                                              options.order == SampleOrder::Columns);
-            case MapKind::Bitmap:
-                return maps::OpenBitmapMapWriter(output, width, height);
-            case MapKind::GeoTiff:
-                return maps::OpenGeoTiffMapWriter(output, width, height, options.raw, options.jobs);
-            default:
-                return maps::OpenPngMapWriter(output, width, height, options.raw);
-        }
-    });
+MosaicOutput OutputOf(const std::string& output, const MosaicOptions& options,
+                      const FolderManifest* found) {
+    MosaicOutput out;
+    out.path = output;
+    out.kind = options.kind;
+    out.samples = options.raw;
+    out.columns = options.order == SampleOrder::Columns;
+    out.threads = options.jobs;
+    if (found != nullptr)
+        out.georeference = found->manifest.georeference;
+    out.heights = options.heights;
+    return out;
 }
 
 // The upper heights of every block of the map, read once, when a refusal first needs a setting
@@ -280,19 +278,24 @@ class HeightsOfBlocks {
 };
 
 // The words of export's refusal, for a block that the rule cannot give back, naming a setting
-// that gives back every block.
+// that gives back every block; of a rule whose setting came from a manifest, naming it.
 std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
-                      HeightsOfBlocks& every_block) {
+                      HeightsOfBlocks& every_block, const std::string& rule_from) {
     auto store = std::make_unique<HeightStore>();
     const HeightsOfAll all = [&every_block]() -> const HeightSet& { return every_block.All(); };
     try {
         ParseConversionFile(bytes, *store);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    try {
         if (options.raw)
             CheckRawRuleBack(*store, options.rawBase, all);
         else
             CheckPictureRuleBack(*store, options.modifier, all);
     } catch (const Error& error) {
-        return error.what();
+        return rule_from.empty() ? error.what()
+                                 : messages::RuleFromManifest(error.what(), rule_from);
     }
     return messages::kUnknownFailure;
 }
@@ -314,15 +317,21 @@ void NoteHeaders(const blocks::MosaicCounts& counts, const CommandStreams& strea
 void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     const std::string& folder = line.operands[0];
     const std::string& output = line.operands[1];
-    const MosaicOptions options = ReadMosaicOptions(line, output);
-    const std::string pattern_text = line.Option(kNameOption, kDefaultNamePattern);
-    const blocks::NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
+    const std::optional<FolderManifest> found = FindFolderManifest(line, folder);
+    const FolderManifest* manifest = found ? &*found : nullptr;
+    const MosaicOptions options = ReadMosaicOptions(line, output, manifest);
+    const blocks::NamePattern pattern = ReadNamePatternOption(line, options.names);
 
     const blocks::BlockFolder blocks =
         ForFile(folder, [&] { return blocks::BlockFolder::List(folder, pattern); });
     if (blocks.Files().empty())
-        throw FileFailure(folder, messages::NoBlockFiles(pattern_text));
+        throw FileFailure(folder, messages::NoBlockFiles(options.names));
+    if (manifest != nullptr && !line.Has(kSizeOption))
+        RefuseBlocksBeyondManifest(*manifest, blocks);
     const blocks::TileGrid grid = blocks.Grid(options.size);
+    // The map the blocks alone make, which the manifest's size may differ from.
+    const blocks::TileGrid own_grid =
+        manifest != nullptr && !line.Has(kSizeOption) ? blocks.Grid(std::nullopt) : grid;
     RefuseNamesNotApart(line, pattern, grid.columns, grid.rows);
     const auto [missing, first_missing] = blocks.Missing(grid, pattern, kMissingBlocksNamed);
     if (missing > 0 && !options.fill)
@@ -336,13 +345,25 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     settings.grid = grid;
     settings.blocks = &blocks;
     settings.back = &back;
-    settings.fill = options.fill;
+    // Heights have no sample for a missing block: its cells become nodata.
+    settings.fill = options.fill && options.heights ? blocks::kSampleNeverGivenBack : options.fill;
     settings.jobs = options.jobs;
+    // A base or modifier that only the manifest gave is named with it.
+    const std::string own_setting = options.raw ? kDefaultRawBase : kDefaultModifier;
+    const std::int32_t setting = options.raw ? options.rawBase : options.modifier;
+    const std::string rule_from =
+        manifest != nullptr && !line.Has(options.raw ? kRawBaseOption : kModifierOption) &&
+                std::to_string(setting) != own_setting
+            ? manifest->path
+            : "";
     HeightsOfBlocks every_block(blocks, grid);
-    settings.refusal = [&options, &every_block](blocks::BlockBytes bytes) {
-        return RefusalOf(bytes, options, every_block);
+    settings.refusal = [&](blocks::BlockBytes bytes) {
+        return RefusalOf(bytes, options, every_block, rule_from);
     };
-    OutputWriter writer(output, OpenWriter(output, options, grid));
+    const MosaicOutput out = OutputOf(output, options, manifest);
+    OutputWriter writer(output, ForFile(output, [&] {
+                            return OpenMosaicWriter(out, grid.mapWidth, grid.mapHeight);
+                        }));
 
     const bool shows_progress = streams.messagesOnTerminal && !options.quiet;
     blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
@@ -357,6 +378,7 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     try {
         counts = blocks::RunMosaicJobs(settings, writer, progress);
         writer.Finish();
+        WriteMosaicSideFiles(out);
     } catch (...) {
         if (shows_progress)
             display.Clear();
@@ -371,6 +393,15 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     if (counts.blocksFilled > 0)
         summary += ", " + std::to_string(counts.blocksFilled) + " filled";
     streams.messages << summary << "\n" << std::flush;
+    if (manifest != nullptr) {
+        const bool georeferenced =
+            manifest->manifest.georeference.transform.has_value() && out.kind != MapKind::Raw;
+        const std::string taken =
+            ManifestSettingsText(line, manifest->manifest, own_grid, options.raw,
+                                 options.kind == MapKind::Raw, options.heights, georeferenced);
+        if (!taken.empty())
+            WriteNote(streams.messages, manifest->path, messages::ManifestUsed(taken));
+    }
 }
 
 }  // namespace
@@ -380,8 +411,8 @@ const Command& MosaicCommand() {
         "mosaic",
         {"INDIR", "OUTPUT"},
         {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kFormatOption,
-         kSizeOption, kFillOption, kJobsOption},
-        {kQuietFlag},
+         kSizeOption, kFillOption, kJobsOption, kManifestOption},
+        {kQuietFlag, kUnscaleFlag, kNoUnscaleFlag},
         "put a map back together from its blocks",
         kHelp,
         RunMosaic,

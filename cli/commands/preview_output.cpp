@@ -19,7 +19,7 @@ void CheckPreviewOutput(const std::string& output) {
     RefuseOutputWithoutFolder(output);
 }
 
-void WritePreviewOutput(const blocks::PreviewCanvas& canvas, bool grid, const std::string& output) {
+void WritePreviewOutput(blocks::PreviewCanvas& canvas, bool grid, const std::string& output) {
     ForFile(output, [&] {
         const auto file =
             output == kStandardStream

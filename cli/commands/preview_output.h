@@ -12,6 +12,6 @@ void CheckPreviewOutput(const std::string& output);
 
 // Writes the preview picture to OUTPUT, or to standard output for "-"; a failure is a
 // FileFailure of OUTPUT.
-void WritePreviewOutput(const blocks::PreviewCanvas& canvas, bool grid, const std::string& output);
+void WritePreviewOutput(blocks::PreviewCanvas& canvas, bool grid, const std::string& output);
 
 }  // namespace heightconv::cli

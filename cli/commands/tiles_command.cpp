@@ -4,11 +4,14 @@
 #include <optional>
 #include <ostream>
 
+#include "blocks/block_manifest.h"
 #include "blocks/preview_canvas.h"
+#include "blocks/scale_summary.h"
 #include "blocks/tile_jobs.h"
 #include "blocks/tile_progress.h"
 #include "cli/command_table.h"
 #include "cli/commands/preview_output.h"
+#include "cli/commands/tiles_manifest.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
@@ -66,6 +69,11 @@ Options:
   --band N           the raster's band, counted from 1 (default 1)
   --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
                      --scale auto leaves out
+  --fill-voids       fills a raster's nodata cells and NaN first, from the valid cells around
+                     them, with GDAL's inverse-distance interpolation (GDALFillNodata, as
+                     gdal_fillnodata does), up to 100 cells from a valid cell; valid cells stay
+                     as they are. Filled a band of 256 rows at a time, in pieces of 1,024
+                     columns with a margin of 100 cells, in about 15 MB a job
   --name PATTERN     file name within OUTDIR (default "{x}_{y}.conv"): {x} and {y} become the
                      block's column and row from 0, {x:03} pads the column with zeros to 3
                      digits so that names sort in order, and "/" makes folders
@@ -89,23 +97,29 @@ Options:
                      (and those --skip-existing leaves, read back); not with --shard
   --modifier N, --raw-base N, --first-byte TEXT, --second-byte TEXT
                      as for convert (defaults 18, -8192, "22", "23")
+  --manifest PATH    where the manifest goes (default OUTDIR/heightconv-blocks.json)
+
+Beside the blocks, tiles writes a manifest: a JSON file of the map's size in cells and in
+blocks, the name pattern, the rule and every setting that made the blocks (the scale --scale
+auto found included), the input's name, size and modification time and, for a raster, its
+nodata value, geotransform and coordinate system (WKT), so that "heightconv-cli mosaic OUTDIR
+MAP" needs none of them again. Every shard writes the same manifest.
 
 Every file is written under a temporary name and renamed once complete: a failed or interrupted
 run leaves only whole files, and running the same command again completes the map. On a
 terminal, stderr shows the blocks done, MB/s and time left (and the first pass of --scale auto);
-a summary line, timing the whole run, ends every run. A failure names the block and its file,
-as in "block (2, 1): blocks/2_1.conv: Disk full".
+a summary line, timing the whole run, ends every run: with --scale it says what one sample and
+one height step of the blocks (64 samples) stand for in the input's units, and how many cells
+the scale clamped below LEAST and above GREATEST; it counts the nodata cells. A failure names
+the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk full".
 
 Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
           heightconv-cli tiles world.png blocks --edge pad --name 'terrain_{x:03}_{y:03}.conv'
           heightconv-cli tiles world.r16 /shared/blocks --size 4096x4096 --layout rows --shard 3/8
           heightconv-cli tiles alps.vrt blocks --scale 0 4800 --edge pad
+          heightconv-cli tiles dem.tif blocks --scale auto --fill-voids --edge pad
 )";
 
-constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
-constexpr char kEdgeError[] = "error";
-constexpr char kEdgeCrop[] = "crop";
-constexpr char kEdgePad[] = "pad";
 // A raw map's side: large enough for any terrain, small enough that no offset can overflow.
 constexpr int kMaxRawSide = 1 << 20;
 constexpr std::int64_t kMaxShards = 1'000'000'000;
@@ -126,11 +140,10 @@ blocks::Shard ReadShard(const CommandLine& line) {
 }
 
 blocks::EdgePolicy ReadEdge(const CommandLine& line) {
-    const std::string edge =
-        ReadChoiceOption(line, kEdgeOption, {kEdgeError, kEdgeCrop, kEdgePad}, kEdgeError);
-    if (edge == kEdgeCrop)
-        return blocks::EdgePolicy::Crop;
-    return edge == kEdgePad ? blocks::EdgePolicy::Pad : blocks::EdgePolicy::Refuse;
+    const std::string edge = ReadChoiceOption(
+        line, kEdgeOption, {blocks::kEdgeError, blocks::kEdgeCrop, blocks::kEdgePad},
+        blocks::kEdgeError);
+    return *blocks::EdgeNamed(edge);
 }
 
 // A raw file says neither its size nor its order, and a wrong guess transposes the map
@@ -223,7 +236,7 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
         kind != FileKind::Raster)
         RefuseExtension(line.operands[0], kConvertInputs);
     const maps::RasterChoices choices = ReadSampleOptions(line, kind);
-    const blocks::NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
+    const blocks::NamePattern pattern = ReadNamePatternOption(line, blocks::kDefaultNamePattern);
     const blocks::EdgePolicy edge = ReadEdge(line);
     settings.jobs = ReadJobsOption(line);
     if (line.Has(kShardOption))
@@ -257,11 +270,13 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
         ForFile(input.Name(), [&] { return blocks::PlanTiles(map->Width(), map->Height(), edge); });
     RefuseNamesNotApart(line, pattern, settings.grid.columns, settings.grid.rows);
     settings.names = &pattern;
+    const blocks::BlockManifest manifest =
+        ManifestOfTiles(line, kind, input, *map, settings, edge, choices);
     std::unique_ptr<blocks::PreviewCanvas> preview;
     if (preview_output) {
+        const auto [width, height] = manifest.HeldSize();
         preview = std::make_unique<blocks::PreviewCanvas>(
-            blocks::PreviewPlan(settings.grid.columns * kBlockSize, settings.grid.rows * kBlockSize,
-                                blocks::kDefaultPreviewSide));
+            blocks::PreviewPlan(width, height, blocks::kDefaultPreviewSide));
         settings.blockBytes = [&preview](int bx, int by, blocks::BlockBytes bytes) {
             preview->AddBlock(bx, by, bytes);
         };
@@ -279,11 +294,16 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     counts.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cleared.Now();
+    // Once the blocks are all there: a manifest describes blocks that are whole.
+    const std::string manifest_path = ManifestPathOfTiles(line, settings.folder);
+    ForFile(manifest_path, [&] { blocks::WriteManifest(manifest_path, manifest); });
     if (preview)
         WritePreviewOutput(*preview, false, *preview_output);
     if (!quiet) {
         streams.messages << blocks::SummaryLine(counts.blocksDone, counts.blocksSkipped,
                                                 counts.seconds, counts.blocksRemade)
+                         << blocks::ScaleSummary(map->Scale(), counts.cells,
+                                                 manifest.voidFillDistance)
                          << "\n"
                          << std::flush;
     }
@@ -297,8 +317,8 @@ const Command& TilesCommand() {
         {"INPUT", "OUTDIR"},
         {kSizeOption, kLayoutOption, kFormatOption, kNameOption, kEdgeOption, kJobsOption,
          kShardOption, kPreviewOption, kScaleOption, kBandOption, kNodataSampleOption,
-         kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption},
-        {kQuietFlag, kSkipExistingFlag},
+         kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kManifestOption},
+        {kQuietFlag, kSkipExistingFlag, kFillVoidsFlag},
         "make one conversion file per 256 × 256 block of a large map",
         kHelp,
         RunTiles,

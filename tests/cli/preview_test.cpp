@@ -192,8 +192,9 @@ void PrintTo(const TilesPreviewCase& c, std::ostream* os) {
 
 class TilesPreviewTest : public ::testing::TestWithParam<TilesPreviewCase> {};
 
-// 1280 x 768 cells, scaled to 1024 x 614; a 300 x 300 map padded to 512 x 512 cells, the
-// folder's map, as the preview of the folder draws it.
+// 1280 x 768 cells, scaled to 1024 x 614; a 300 x 300 map padded to 512 x 512 cells, drawn at
+// the map's own size, as the preview of the folder draws it after the folder's manifest, with
+// the padding cut off.
 TEST_P(TilesPreviewTest, IsThePictureThatPreviewDrawsOfTheFolder) {
     const TilesPreviewCase& c = GetParam();
     Scratch scratch;
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TilesPreviewCase{"columns", false, {"--jobs", "3"}, false},
                       TilesPreviewCase{"skipping", true, {"--skip-existing"}, true},
                       TilesPreviewCase{
-                          "padded", true, {"--edge", "pad"}, false, 300, 300, {512, 512}}),
+                          "padded", true, {"--edge", "pad"}, false, 300, 300, {300, 300}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreviewTest, RefusesWhatItCannotDraw) {

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> FilesUnder(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_directory()) {
+        if (!entry.is_directory() && entry.path().filename() != kManifestName) {
             files[fs::relative(entry.path(), folder).string()] =
                 testing::ReadWholeFile(entry.path().string());
         }

@@ -6,6 +6,7 @@
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <gdal_utils.h>
+#include <ogr_spatialref.h>
 
 #include <cstdio>
 #include <mutex>
@@ -44,6 +45,12 @@ bool WriteRaster(const std::string& path, const RasterContent& content) {
         return Failed(path);
     auto transform = content.geoTransform;
     made->SetGeoTransform(transform.data());
+    if (!content.crs.empty()) {
+        OGRSpatialReference crs;
+        if (crs.SetFromUserInput(content.crs.c_str()) != OGRERR_NONE ||
+            made->SetSpatialRef(&crs) != CE_None)
+            return Failed(path);
+    }
     std::vector<double> row(static_cast<std::size_t>(content.width));
     for (int b = 0; b < band_count; ++b) {
         GDALRasterBand* band = made->GetRasterBand(b + 1);

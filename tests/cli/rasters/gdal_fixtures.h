@@ -21,11 +21,12 @@ struct RasterContent {
     std::string type = "UInt16";   // GDAL's name of the bands' data type
     int width = 0;
     int height = 0;
-    std::vector<CellValue> bands;      // one per band
-    std::optional<double> nodata;      // of every band
-    std::vector<std::string> options;  // the driver's creation options, such as "TILED=YES"
+    std::vector<CellValue> bands;        // one per band
+    std::optional<double> nodata{};      // of every band
+    std::vector<std::string> options{};  // the driver's creation options, such as "TILED=YES"
     // Where cell (0, 0) lies and how large a cell is, as GDAL's geotransform.
     std::array<double, 6> geoTransform{0, 1, 0, 0, 0, -1};
+    std::string crs{};  // as GDAL takes a user's, such as "EPSG:4326"; none when empty
 };
 
 // Writes the raster: made in memory, then copied by the driver. False, with GDAL's reason on
