@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,7 +36,9 @@ class TileRun {
           settings_(settings),
           rows_(map.Direction() == maps::BandDirection::Rows),
           bandCount_(rows_ ? settings.grid.rows : settings.grid.columns),
-          blocksPerBand_(rows_ ? settings.grid.columns : settings.grid.rows) {}
+          blocksPerBand_(rows_ ? settings.grid.columns : settings.grid.rows),
+          piecesPerBand_(maps::PieceCount(map)),
+          workCount_(static_cast<std::int64_t>(bandCount_) * piecesPerBand_) {}
 
     void Work() {
         try {
@@ -44,8 +47,8 @@ class TileRun {
             ConversionFileBuffer file(settings_.header);
             std::string made_folder;
             std::unique_ptr<BlockFileBuffer> read_back;
-            while (const std::optional<int> index = NextBand(*band))
-                ConvertBand(*index, *band, file, made_folder, read_back);
+            while (const std::optional<Piece> piece = NextPiece(*band))
+                ConvertPiece(*piece, *band, file, made_folder, read_back);
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
             Fail(DescribeJobFailure(std::current_exception()));
@@ -82,58 +85,81 @@ class TileRun {
         return rows_ ? std::pair{along, band} : std::pair{band, along};
     }
 
-    bool BandHasShardBlock(int band) const {
-        for (int along = 0; along < blocksPerBand_; ++along) {
-            const auto [bx, by] = BlockOf(band, along);
+    // A band's piece: the blocks along it whose cells one read covers.
+    struct Piece {
+        int band = 0;
+        int firstAlong = 0;  // the first block along the band
+        int endAlong = 0;    // past the last
+        int index = 0;       // counted from 0 along the band
+    };
+
+    Piece PieceOf(std::int64_t work) const {
+        Piece piece;
+        piece.band = static_cast<int>(work / piecesPerBand_);
+        piece.index = static_cast<int>(work % piecesPerBand_);
+        const int blocks_per_piece = map_.PieceLength() / kBlockSize;
+        piece.firstAlong = piece.index * blocks_per_piece;
+        piece.endAlong = piece.index + 1 == piecesPerBand_
+                             ? blocksPerBand_
+                             : std::min(blocksPerBand_, piece.firstAlong + blocks_per_piece);
+        return piece;
+    }
+
+    bool PieceHasShardBlock(const Piece& piece) const {
+        for (int along = piece.firstAlong; along < piece.endAlong; ++along) {
+            const auto [bx, by] = BlockOf(piece.band, along);
             if (settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 return true;
         }
         return false;
     }
 
-    // The next band with work in it, read into `band`; nothing once all are taken or a
-    // worker has failed.
-    std::optional<int> NextBand(maps::MapBand& band) {
+    // The next piece of a band with work in it, read into `band`; nothing once all are taken
+    // or a worker has failed.
+    std::optional<Piece> NextPiece(maps::MapBand& band) {
         if (map_.ReadsInOrder()) {
-            // The file is decoded from its start: bands are read in turn, each by one worker.
+            // The file is decoded from its start: bands are read in turn, each by one worker,
+            // each whole (one piece).
             std::lock_guard lock(readMutex_);
             while (!stopped_) {
-                const int index = nextBand_++;
-                if (index >= bandCount_)
+                const std::int64_t work = nextWork_++;
+                if (work >= workCount_)
                     return std::nullopt;
-                ReadBandOrFail(index, band);
-                if (!stopped_ && BandHasShardBlock(index))
-                    return index;
+                const Piece piece = PieceOf(work);
+                ReadPieceOrFail(piece, band);
+                if (!stopped_ && PieceHasShardBlock(piece))
+                    return piece;
             }
             return std::nullopt;
         }
         while (!stopped_) {
-            const int index = nextBand_++;
-            if (index >= bandCount_)
+            const std::int64_t work = nextWork_++;
+            if (work >= workCount_)
                 return std::nullopt;
-            if (!BandHasShardBlock(index))
+            const Piece piece = PieceOf(work);
+            if (!PieceHasShardBlock(piece))
                 continue;
-            ReadBandOrFail(index, band);
+            ReadPieceOrFail(piece, band);
             if (!stopped_)
-                return index;
+                return piece;
         }
         return std::nullopt;
     }
 
-    void ReadBandOrFail(int index, maps::MapBand& band) {
+    void ReadPieceOrFail(const Piece& piece, maps::MapBand& band) {
         try {
-            map_.ReadBand(index, band);
+            maps::ReadPiece(map_, piece.band, piece.index, band);
         } catch (...) {
-            const auto [bx, by] = BlockOf(index, 0);
+            const auto [bx, by] = BlockOf(piece.band, piece.firstAlong);
             Fail(messages::BlockName(bx, by) + ": " + settings_.inputName + ": " +
                  DescribeJobFailure(std::current_exception()));
         }
     }
 
-    void ConvertBand(int band_index, maps::MapBand& band, ConversionFileBuffer& file,
-                     std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back) {
-        for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
-            const auto [bx, by] = BlockOf(band_index, along);
+    void ConvertPiece(const Piece& piece, maps::MapBand& band, ConversionFileBuffer& file,
+                      std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back) {
+        for (int along = piece.firstAlong; along < piece.endAlong && !stopped_; ++along) {
+            const auto [bx, by] = BlockOf(piece.band, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
             const std::string path = settings_.folder + "/" + settings_.names->Name(bx, by);
@@ -205,7 +231,9 @@ class TileRun {
     const bool rows_;
     const int bandCount_;
     const int blocksPerBand_;
-    std::atomic<int> nextBand_{0};
+    const int piecesPerBand_;
+    const std::int64_t workCount_;  // pieces of every band
+    std::atomic<std::int64_t> nextWork_{0};
     std::atomic<bool> stopped_{false};
     std::atomic<std::int64_t> blocksDone_{0};
     std::atomic<std::int64_t> blocksSkipped_{0};

@@ -31,6 +31,7 @@ inline constexpr char kRuleOption[] = "rule";
 inline constexpr char kFillOption[] = "fill";
 inline constexpr char kPreviewOption[] = "preview";
 inline constexpr char kGridFlag[] = "grid";
+inline constexpr char kTrustRasterFlag[] = "trust-raster";
 inline constexpr char kDefaultModifier[] = "18";
 inline constexpr char kDefaultRawBase[] = "-8192";
 inline constexpr char kDefaultFirstByte[] = "22";

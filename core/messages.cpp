@@ -18,6 +18,12 @@ std::string MapSize(int width, int height) {
     return std::to_string(width) + " × " + std::to_string(height);
 }
 
+// Bytes in whole MiB, rounded up.
+std::string MebibyteText(std::int64_t bytes) {
+    constexpr std::int64_t kMebibyte = std::int64_t{1} << 20;
+    return std::to_string((bytes + kMebibyte - 1) / kMebibyte) + " MiB";
+}
+
 // The shortest text that reads back as the same double, so that a range can be typed back.
 std::string NumberText(double value) {
     std::array<char, 32> text{};
@@ -143,24 +149,30 @@ std::string RasterValuesNotHeights(std::string_view data_type) {
 }
 
 std::string RasterNeedsScale(std::string_view data_type,
-                             std::optional<std::pair<double, double>> range) {
+                             std::optional<std::pair<double, double>> range, RangeSource source) {
     const std::string start = "A raster of " + std::string(data_type) +
                               " values needs --scale LEAST GREATEST to make 16-bit samples: ";
-    if (!range)
-        return start + "every cell is nodata, so any range does, for example --scale 0 1";
+    const bool stored = source == RangeSource::StoredStatistics;
+    const std::string where =
+        stored ? "GDAL's statistics stored with it say " : "in its first 256 × 256 block, ";
+    if (!range) {
+        return start + "every cell of its first 256 × 256 block is nodata, so only --scale auto, "
+                       "which reads the whole raster, or its own range will do";
+    }
     if (range->first == range->second) {
         // A range that holds the one value at an end: a flat map stays flat.
         const double value = range->first;
         const std::string example = value > 0   ? "0 " + NumberText(value)
                                     : value < 0 ? NumberText(value) + " 0"
                                                 : "0 1";
-        return start + "every valid cell is " + NumberText(value) + ", for example --scale " +
-               example;
+        return start + where + "every valid cell is " + NumberText(value) +
+               ", for example --scale " + example;
     }
     const std::string least = NumberText(range->first);
     const std::string greatest = NumberText(range->second);
-    return start + "its values go from " + least + " to " + greatest + ", for example --scale " +
-           least + " " + greatest + " (or --scale auto)";
+    return start + where + "its values go from " + least + " to " + greatest +
+           ", for example --scale " + least + " " + greatest +
+           (stored ? " (or --scale auto)" : " (or --scale auto, which reads the whole raster)");
 }
 
 std::string AutoScaleOfOneValue(double value) {
@@ -222,6 +234,61 @@ std::string GdalModuleNotLoaded(std::string_view reason) {
     return "Rasters are read and written through GDAL, whose part of the program cannot be "
            "loaded: " +
            std::string(reason);
+}
+
+std::string RasterOfAnotherKind(std::string_view kind, std::string_view extension,
+                                std::string_view driver) {
+    return " (GDAL finds a " + std::string(kind) + " file, but a name ending in " +
+           std::string(extension) + " is read only by GDAL's " + std::string(driver) +
+           " driver: --format gdal reads a raster of another kind)";
+}
+
+std::string RasterBlockTooLarge(int block_width, int block_height, int bands_together,
+                                std::int64_t bytes, std::int64_t most_bytes) {
+    const std::string bands =
+        bands_together > 1
+            ? " of all its " + std::to_string(bands_together) +
+                  " bands together (they are interleaved pixel by pixel, so one band is not read "
+                  "without the others)"
+            : "";
+    return "Its blocks of " + MapSize(block_width, block_height) + " cells" + bands + " take " +
+           MebibyteText(bytes) + " to decode, more than the " + MebibyteText(most_bytes) +
+           " a raster may take (--trust-raster lifts the bound, for a file you trust)";
+}
+
+std::string VrtSourceRefused(std::string_view vrt, std::string_view source,
+                             std::string_view reason, bool trust_reads_it) {
+    const std::string named = vrt.empty() ? "Its source " + Quoted(source)
+                                          : "The source " + Quoted(source) +
+                                                " of its source " + Quoted(vrt);
+    return named + " is refused: " + std::string(reason) +
+           (trust_reads_it ? " (--trust-raster reads it, for a file you trust)" : "");
+}
+
+std::string VrtSourceExtension(std::string_view extension) {
+    const std::string named = extension.empty() ? "It has no extension"
+                                                : "Its extension " + std::string(extension) +
+                                                      " is none";
+    return named + " of those that name the one driver a source is read with: .tif, .tiff, "
+                   ".hgt, .asc or .vrt";
+}
+
+std::string VrtSourceNotOpened(std::string_view driver, std::string_view reason) {
+    return "GDAL's " + std::string(driver) + " driver, which its extension names, cannot open it: " +
+           std::string(reason);
+}
+
+std::string VrtTooLarge(std::int64_t most_bytes) {
+    return "The VRT is larger than the " + std::to_string(most_bytes) +
+           " bytes a VRT may have";
+}
+
+std::string VrtTooDeep(int most_depth) {
+    return "It is a VRT more than " + std::to_string(most_depth) + " VRTs deep";
+}
+
+std::string VrtTooManySources(int most_sources) {
+    return "The VRTs name more than " + std::to_string(most_sources) + " sources";
 }
 
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used) {

@@ -5,11 +5,14 @@
 #include <gdal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "core/messages.h"
+#include "maps/gdal_no_network.h"
 
 namespace heightconv::maps {
 namespace {
@@ -21,6 +24,17 @@ constexpr char kCacheMaxOption[] = "GDAL_CACHEMAX";
 // less time and a third less memory for a striped map of 8,192²; compressed ones still go
 // through the cache. Unless the user sets it.
 constexpr char kDirectTiffOption[] = "GTIFF_DIRECT_IO";
+
+// GDAL's options for reading untrusted files, set whatever the environment says:
+// - no .aux.xml (or any side file) is written beside an input, nor read from beside it;
+// - opening a file lists no folder (a folder of thousands of files costs seconds) and looks for
+//   no side files (.ovr, .msk, .aux.xml, world files) that a driver would open in turn;
+// - no Python in a VRT's pixel functions.
+constexpr std::array<std::pair<const char*, const char*>, 3> kUntrustedInputOptions{{
+    {"GDAL_PAM_ENABLED", "NO"},
+    {"GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR"},
+    {"GDAL_VRT_ENABLE_PYTHON", "NO"},
+}};
 
 bool DiagnosticsWanted() {
     const char* value = std::getenv(kDiagnosticsVariable);
@@ -41,7 +55,10 @@ void UseGdal() {
             GDALSetCacheMax64(kGdalCacheBytes);
         if (CPLGetConfigOption(kDirectTiffOption, nullptr) == nullptr)
             CPLSetConfigOption(kDirectTiffOption, "YES");
+        for (const auto& [option, value] : kUntrustedInputOptions)
+            CPLSetConfigOption(option, value);
         GDALAllRegister();
+        CutGdalFromTheNetwork();
     });
 }
 

@@ -62,6 +62,12 @@ Options:
   --band N           the raster's band, counted from 1 (default 1)
   --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
                      --scale auto leaves out
+  --trust-raster     for a raster file you trust: any GDAL driver whatever its name says, a
+                     VRT's raw bands and any of its local sources, no bound on the memory of a
+                     block. Without it, a downloaded file cannot make GDAL read other files: .tif
+                     and .tiff open only as GeoTIFF, .hgt as SRTM, .asc as ASCII grid, .vrt as a
+                     VRT whose sources are such rasters on this machine's disks; a block may take
+                     at most 64 MiB to decode. No raster ever reaches the network
   --name PATTERN     file name within OUTDIR (default "{x}_{y}.conv"): {x} and {y} become the
                      block's column and row from 0, {x:03} pads the column with zeros to 3
                      digits so that names sort in order, and "/" makes folders
@@ -268,7 +274,7 @@ const Command& TilesCommand() {
         {kSizeOption, kLayoutOption, kFormatOption, kNameOption, kEdgeOption, kJobsOption,
          kShardOption, kPreviewOption, kScaleOption, kBandOption, kNodataSampleOption,
          kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption},
-        {kQuietFlag, kSkipExistingFlag},
+        {kQuietFlag, kSkipExistingFlag, kTrustRasterFlag},
         "make one conversion file per 256 × 256 block of a large map",
         kHelp,
         RunTiles,

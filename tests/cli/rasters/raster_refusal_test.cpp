@@ -82,11 +82,11 @@ TEST_F(RasterRefusalTest, ValuesThatNeedAScaleOrCannotHaveOne) {
     const RefusalCase cases[] = {
         {{"model.tif"},
          "model.tif: A raster of Float32 values needs --scale LEAST GREATEST to make 16-bit "
-         "samples: its values go from -100 to -98.5, for example --scale -100 -98.5 (or --scale "
-         "auto)"},
+         "samples: in its first 256 × 256 block, its values go from -100 to -98.5, for example "
+         "--scale -100 -98.5 (or --scale auto, which reads the whole raster)"},
         {{"flat.asc"},
          "flat.asc: A raster of Int32 values needs --scale LEAST GREATEST to make 16-bit samples: "
-         "every valid cell is 5, for example --scale 0 5"},
+         "in its first 256 × 256 block, every valid cell is 5, for example --scale 0 5"},
         {{"flat.asc", "--scale", "auto"},
          "flat.asc: Every valid cell is 5, so --scale auto finds no range: give --scale LEAST "
          "GREATEST"},
