@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -20,6 +19,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
+#include "core/output_folder.h"
 
 namespace heightconv::blocks {
 namespace {
@@ -31,9 +31,10 @@ using Clock = std::chrono::steady_clock;
 // The state the workers share.
 class TileRun {
   public:
-    TileRun(maps::MapReader& map, const TileJobSettings& settings)
+    TileRun(maps::MapReader& map, const TileJobSettings& settings, const OutputFolder& output)
         : map_(map),
           settings_(settings),
+          output_(output),
           rows_(map.Direction() == maps::BandDirection::Rows),
           bandCount_(rows_ ? settings.grid.rows : settings.grid.columns),
           blocksPerBand_(rows_ ? settings.grid.columns : settings.grid.rows),
@@ -45,10 +46,9 @@ class TileRun {
             auto band = map_.NewBand();
             // Each worker's one file buffer: the header stays, every record is rewritten.
             ConversionFileBuffer file(settings_.header);
-            std::string made_folder;
             std::unique_ptr<BlockFileBuffer> read_back;
             while (const std::optional<Piece> piece = NextPiece(*band))
-                ConvertPiece(*piece, *band, file, made_folder, read_back);
+                ConvertPiece(*piece, *band, file, read_back);
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
             Fail(DescribeJobFailure(std::current_exception()));
@@ -157,12 +157,13 @@ class TileRun {
     }
 
     void ConvertPiece(const Piece& piece, maps::MapBand& band, ConversionFileBuffer& file,
-                      std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back) {
+                      std::unique_ptr<BlockFileBuffer>& read_back) {
         for (int along = piece.firstAlong; along < piece.endAlong && !stopped_; ++along) {
             const auto [bx, by] = BlockOf(piece.band, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
-            const std::string path = settings_.folder + "/" + settings_.names->Name(bx, by);
+            const std::string name = settings_.names->Name(bx, by);
+            const std::string path = settings_.folder + "/" + name;
             const bool skipped = settings_.skipExisting && Exists(path);
             try {
                 if (skipped) {
@@ -174,9 +175,7 @@ class TileRun {
                     ++blocksSkipped_;
                     continue;
                 }
-                if (settings_.names->MakesFolders())
-                    MakeFolderOf(path, made_folder);
-                ConvertBlock(path, bx, by, band, file);
+                ConvertBlock(name, bx, by, band, file);
                 if (settings_.blockBytes)
                     settings_.blockBytes(bx, by, file.Bytes());
             } catch (...) {
@@ -189,33 +188,20 @@ class TileRun {
     }
 
     // Exactly what convert does with one block, in one pass from the band to the file's bytes,
-    // then the file renamed into place.
-    void ConvertBlock(const std::string& path, int bx, int by, maps::MapBand& band,
+    // then the file renamed into place: inside the folder, never through a link.
+    void ConvertBlock(const std::string& name, int bx, int by, maps::MapBand& band,
                       ConversionFileBuffer& file) const {
         if (map_.HoldsSamples())
             file.ConvertSamples(band.SampleBlock(bx, by), settings_.rawBase);
         else
             file.ConvertLevels(band.LevelBlock(bx, by), settings_.modifier);
-        file.WriteFile(path);
+        output_.WriteFile(name, file.Bytes());
     }
 
     // Any file at all counts: a run makes each file whole before it has its name.
     static bool Exists(const std::string& path) {
         struct stat info {};
         return ::lstat(path.c_str(), &info) == 0;
-    }
-
-    // Folders of the name pattern, made as the first block of each needs them; `made_folder`
-    // keeps the worker's last, which the next block often shares.
-    static void MakeFolderOf(const std::string& path, std::string& made_folder) {
-        const std::string folder = std::filesystem::path(path).parent_path().string();
-        if (folder == made_folder)
-            return;
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error)
-            throw Error(FileErrorMessage(error.value(), false, path));
-        made_folder = folder;
     }
 
     void Fail(const std::string& message) {
@@ -228,6 +214,7 @@ class TileRun {
 
     maps::MapReader& map_;
     const TileJobSettings& settings_;
+    const OutputFolder& output_;
     const bool rows_;
     const int bandCount_;
     const int blocksPerBand_;
@@ -244,6 +231,15 @@ class TileRun {
     std::string failure_;
 };
 
+// The folder the blocks go into; a failure names it.
+OutputFolder ForFolder(const std::string& folder) {
+    try {
+        return OutputFolder(folder);
+    } catch (const Error& error) {
+        throw Error(folder + ": " + error.what());
+    }
+}
+
 }  // namespace
 
 std::int64_t ShardBlockCount(const TileGrid& grid, const Shard& shard) {
@@ -253,7 +249,8 @@ std::int64_t ShardBlockCount(const TileGrid& grid, const Shard& shard) {
 
 TileJobCounts RunTileJobs(maps::MapReader& map, const TileJobSettings& settings,
                           const TileProgress& progress) {
-    TileRun run(map, settings);
+    const OutputFolder output = ForFolder(settings.folder);
+    TileRun run(map, settings, output);
     TileJobCounts counts;
     counts.blocksTotal = ShardBlockCount(settings.grid, settings.shard);
     std::vector<std::thread> workers;

@@ -116,6 +116,11 @@ std::string OutputIsInput(std::string_view input) {
            ", which the output would replace: choose another name";
 }
 
+std::string OutputIsBlock(std::string_view block) {
+    return "This is the block file " + Quoted(block) +
+           ", one of those the output is made of, which it would replace: choose another name";
+}
+
 std::string BlockName(int bx, int by) {
     return "block " + Place(bx, by);
 }
@@ -156,8 +161,9 @@ std::string RasterNeedsScale(std::string_view data_type,
     const std::string where =
         stored ? "GDAL's statistics stored with it say " : "in its first 256 × 256 block, ";
     if (!range) {
-        return start + "every cell of its first 256 × 256 block is nodata, so only --scale auto, "
-                       "which reads the whole raster, or its own range will do";
+        return start +
+               "every cell of its first 256 × 256 block is nodata, so only --scale auto, "
+               "which reads the whole raster, or its own range will do";
     }
     if (range->first == range->second) {
         // A range that holds the one value at an end: a flat map stays flat.
@@ -256,31 +262,31 @@ std::string RasterBlockTooLarge(int block_width, int block_height, int bands_tog
            " a raster may take (--trust-raster lifts the bound, for a file you trust)";
 }
 
-std::string VrtSourceRefused(std::string_view vrt, std::string_view source,
-                             std::string_view reason, bool trust_reads_it) {
-    const std::string named = vrt.empty() ? "Its source " + Quoted(source)
-                                          : "The source " + Quoted(source) +
-                                                " of its source " + Quoted(vrt);
+std::string VrtSourceRefused(std::string_view vrt, std::string_view source, std::string_view reason,
+                             bool trust_reads_it) {
+    const std::string named =
+        vrt.empty() ? "Its source " + Quoted(source)
+                    : "The source " + Quoted(source) + " of its source " + Quoted(vrt);
     return named + " is refused: " + std::string(reason) +
            (trust_reads_it ? " (--trust-raster reads it, for a file you trust)" : "");
 }
 
 std::string VrtSourceExtension(std::string_view extension) {
-    const std::string named = extension.empty() ? "It has no extension"
-                                                : "Its extension " + std::string(extension) +
-                                                      " is none";
-    return named + " of those that name the one driver a source is read with: .tif, .tiff, "
-                   ".hgt, .asc or .vrt";
+    const std::string named = extension.empty()
+                                  ? "It has no extension"
+                                  : "Its extension " + std::string(extension) + " is none";
+    return named +
+           " of those that name the one driver a source is read with: .tif, .tiff, "
+           ".hgt, .asc or .vrt";
 }
 
 std::string VrtSourceNotOpened(std::string_view driver, std::string_view reason) {
-    return "GDAL's " + std::string(driver) + " driver, which its extension names, cannot open it: " +
-           std::string(reason);
+    return "GDAL's " + std::string(driver) +
+           " driver, which its extension names, cannot open it: " + std::string(reason);
 }
 
 std::string VrtTooLarge(std::int64_t most_bytes) {
-    return "The VRT is larger than the " + std::to_string(most_bytes) +
-           " bytes a VRT may have";
+    return "The VRT is larger than the " + std::to_string(most_bytes) + " bytes a VRT may have";
 }
 
 std::string VrtTooDeep(int most_depth) {

@@ -67,7 +67,10 @@ std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t 
 std::string MapNotWholeBlocks(int width, int height, std::string_view overshoot);
 std::string MapHoldsNoBlock(int width, int height);
 std::string CannotMakeFolder(std::string_view reason);
+inline constexpr char kFolderIsALink[] =
+    "One of its folders inside the output folder is a link, which no file is written through";
 std::string OutputIsInput(std::string_view input);
+std::string OutputIsBlock(std::string_view block);
 inline constexpr char kStandardInputTooLarge[] = "File too large";
 std::string BlockName(int bx, int by);  // "block (2, 1)", which a failure names
 inline constexpr char kCannotWriteStandardOutput[] = "Cannot write to standard output";
@@ -119,8 +122,9 @@ inline constexpr char kAutoScaleWithoutValues[] =
 std::string AutoScaleOfOneValue(double value);
 
 // --- rasters as untrusted input: what GDAL is not let to do (heightconv-cli) ------------------
-inline constexpr char kNoNetwork[] = "Rasters are read from this machine's files only, never over "
-                                     "the network";
+inline constexpr char kNoNetwork[] =
+    "Rasters are read from this machine's files only, never over "
+    "the network";
 // GDAL found a file of `kind` (its driver's name) under a name whose extension opens only
 // `driver`'s.
 std::string RasterOfAnotherKind(std::string_view kind, std::string_view extension,
@@ -130,8 +134,8 @@ std::string RasterBlockTooLarge(int block_width, int block_height, int bands_tog
 // A VRT's source refused: `vrt` is the VRT below the file named that names it, or "" for that
 // file itself; `reason` one of those that follow; `trust_reads_it` whether --trust-raster
 // would have GDAL read it.
-std::string VrtSourceRefused(std::string_view vrt, std::string_view source,
-                             std::string_view reason, bool trust_reads_it);
+std::string VrtSourceRefused(std::string_view vrt, std::string_view source, std::string_view reason,
+                             bool trust_reads_it);
 inline constexpr char kVrtRawBand[] =
     "It is read as a raw band, which takes any file's bytes for heights";
 inline constexpr char kVrtSourceOnTheNetwork[] =

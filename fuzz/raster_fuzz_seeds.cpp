@@ -186,10 +186,20 @@ void WriteHostileFiles(const std::string& folder) {
         WriteBytes(folder, text.name, text.selector, text.text.data(), text.text.size());
     const SparseSeed sparse[] = {
         // Every band in one block: 1,025 bands of 256 x 256 levels take 65 MiB to decode.
-        {"many-bands-interleaved.tif", Tif | FirstBlock, GDT_Byte, 256, 256, 1025,
+        {"many-bands-interleaved.tif",
+         Tif | FirstBlock,
+         GDT_Byte,
+         256,
+         256,
+         1025,
          {"TILED=YES", "INTERLEAVE=PIXEL", "COMPRESS=DEFLATE"}},
         // 131,072 cells a side in a file of 33 KB: only its first block is read for a refusal.
-        {"giant-sparse.tif", Tif | FirstBlock, GDT_Float32, 131072, 131072, 1,
+        {"giant-sparse.tif",
+         Tif | FirstBlock,
+         GDT_Float32,
+         131072,
+         131072,
+         1,
          {"TILED=YES", "BLOCKXSIZE=2048", "BLOCKYSIZE=2048"}},
     };
     for (const SparseSeed& seed : sparse)

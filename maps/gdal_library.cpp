@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <utility>
 
+#include "core/console_text.h"
 #include "core/messages.h"
 #include "maps/gdal_no_network.h"
 
@@ -44,13 +46,19 @@ bool DiagnosticsWanted() {
 // GDAL still records every error for LastGdalError; it only does not print it.
 void CPL_STDCALL DropMessage(CPLErr, CPLErrorNum, const char*) {}
 
+// As GDAL's own handler prints them, but as plain text: a message may quote a hostile file.
+void CPL_STDCALL ShowMessagePlainly(CPLErr level, CPLErrorNum number, const char* message) {
+    const char* kind = level == CE_Debug ? "Debug" : level == CE_Warning ? "Warning" : "ERROR";
+    std::fprintf(stderr, "%s %d: %s\n", kind, number,
+                 PlainText(message != nullptr ? message : "").c_str());
+}
+
 }  // namespace
 
 void UseGdal() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!DiagnosticsWanted())
-            CPLSetErrorHandler(DropMessage);
+        CPLSetErrorHandler(DiagnosticsWanted() ? ShowMessagePlainly : DropMessage);
         if (CPLGetConfigOption(kCacheMaxOption, nullptr) == nullptr)
             GDALSetCacheMax64(kGdalCacheBytes);
         if (CPLGetConfigOption(kDirectTiffOption, nullptr) == nullptr)

@@ -48,8 +48,8 @@ int ChunkRows(int width) {
 void ReadRows(GDALRasterBand& band, int first_cell, int first_row, int width, int rows,
               GDALDataType type, void* buffer) {
     CPLErrorReset();
-    if (band.RasterIO(GF_Read, first_cell, first_row, width, rows, buffer, width, rows, type, 0,
-                      0, nullptr) != CE_None) {
+    if (band.RasterIO(GF_Read, first_cell, first_row, width, rows, buffer, width, rows, type, 0, 0,
+                      nullptr) != CE_None) {
         throw Error(messages::RasterNotRead(LastGdalError()));
     }
 }
@@ -248,9 +248,8 @@ class GdalMapReader : public RasterMapReader {
                 throw Error(messages::RasterNeedsScale(type_name, stored,
                                                        messages::RangeSource::StoredStatistics));
             }
-            const ValueRange range =
-                ScanValues(band, rule_, std::min(band.GetXSize(), kBlockSize),
-                           std::min(band.GetYSize(), kBlockSize));
+            const ValueRange range = ScanValues(band, rule_, std::min(band.GetXSize(), kBlockSize),
+                                                std::min(band.GetYSize(), kBlockSize));
             std::optional<std::pair<double, double>> found;
             if (!range.Empty())
                 found = std::pair{range.least, range.greatest};

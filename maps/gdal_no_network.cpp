@@ -22,7 +22,7 @@ namespace {
 // standard streams. Every other prefix GDAL knows is a network one (or one added since, which
 // stays off until it is known to be local).
 constexpr std::array<std::string_view, 11> kLocalFileSystems = {
-    "/vsimem/", "/vsizip/",  "/vsigzip/", "/vsitar/",  "/vsisubfile/",        "/vsisparse/",
+    "/vsimem/",   "/vsizip/",   "/vsigzip/",  "/vsitar/",    "/vsisubfile/",         "/vsisparse/",
     "/vsicrypt/", "/vsistdin/", "/vsistdin?", "/vsistdout/", "/vsistdout_redirect/",
 };
 // A prefix GDAL does not list among the others but routes to /vsicurl/.
@@ -33,8 +33,8 @@ constexpr std::string_view kUrlMark = "://";
 // Drivers of web services and databases: they fetch through their own clients (WMS its tiles,
 // PostGISRaster through libpq), which the two cuts below do not reach.
 constexpr std::array<const char*, 16> kNetworkDrivers = {
-    "WMS",     "WMTS",    "WCS",    "HTTP",  "PLMOSAIC",      "PLSCENES",  "EEDAI",   "EEDAIMG",
-    "DAAS",    "OGCAPI",  "STACIT", "NGW",   "PostGISRaster", "GeoRaster", "TileDB",  "STACTA",
+    "WMS",  "WMTS",   "WCS",    "HTTP", "PLMOSAIC",      "PLSCENES",  "EEDAI",  "EEDAIMG",
+    "DAAS", "OGCAPI", "STACIT", "NGW",  "PostGISRaster", "GeoRaster", "TileDB", "STACTA",
 };
 
 bool IsLocalFileSystem(std::string_view prefix) {

@@ -30,8 +30,7 @@ constexpr char kUrlMark[] = "://";
 constexpr char kVirtualFilePrefix[] = "/vsi";
 constexpr char kMemoryFiles[] = "/vsimem/";
 // Archives of local files, which a name may reach into: the archive is what the disk holds.
-constexpr std::array<std::string_view, 3> kArchivePrefixes = {"/vsizip/", "/vsigzip/",
-                                                              "/vsitar/"};
+constexpr std::array<std::string_view, 3> kArchivePrefixes = {"/vsizip/", "/vsigzip/", "/vsitar/"};
 constexpr std::array<std::string_view, 3> kSystemFolders = {"/proc", "/sys", "/dev"};
 constexpr char kSrtmExtension[] = ".hgt";
 constexpr char kRasterExtensions[] = ".tif, .tiff, .hgt, .asc or .vrt";
@@ -55,8 +54,8 @@ constexpr std::array<ExtensionDriver, 5> kExtensionDrivers{{
 // points at any file as its image, HDF5 stores data in external raw files, a KML super-overlay
 // names any raster): left out of --format gdal, as a VRT's raw bands are refused.
 constexpr std::array<const char*, 11> kDriversNamingOtherFiles = {
-    "MRF",   "PDS",  "PDS4",      "ISIS2", "ISIS3",          "VICAR",
-    "ERS",   "HDF5", "HDF5Image", "BAG",   "KMLSUPEROVERLAY",
+    "MRF", "PDS",  "PDS4",      "ISIS2", "ISIS3",           "VICAR",
+    "ERS", "HDF5", "HDF5Image", "BAG",   "KMLSUPEROVERLAY",
 };
 
 std::string LowerCase(std::string_view text) {
@@ -136,9 +135,8 @@ DiskFile LookAtPlainPath(const std::string& path) {
 DiskFile LookAtArchiveOf(std::string_view rest) {
     if (rest.starts_with('{')) {
         const std::size_t end = rest.find('}');
-        return LookAtDiskFile(std::string(rest.substr(1, end == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : end - 1)));
+        return LookAtDiskFile(std::string(
+            rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1)));
     }
     if (rest.starts_with(kVirtualFilePrefix))
         return LookAtDiskFile(std::string(rest));
@@ -179,9 +177,9 @@ std::string OpenFailure(const std::string& path, const RasterTrust& trust) {
 GDALDatasetUniquePtr OpenWith(const std::string& path, DriverList& drivers,
                               const RasterTrust& trust) {
     CPLErrorReset();
-    GDALDatasetUniquePtr dataset(GDALDataset::Open(
-        path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, drivers.List(),
-        nullptr, nullptr));
+    GDALDatasetUniquePtr dataset(
+        GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                          drivers.List(), nullptr, nullptr));
     if (!dataset)
         throw Error(OpenFailure(path, trust));
     return dataset;
@@ -254,8 +252,8 @@ void CheckDecodedBlockBytes(GDALDataset& dataset) {
                           std::string_view(interleave) == kPixelInterleaved;
     const std::int64_t decoded = together ? largest * band_count : largest;
     if (decoded > kMostDecodedBlockBytes) {
-        throw Error(messages::RasterBlockTooLarge(width, height, together ? band_count : 1,
-                                                  decoded, kMostDecodedBlockBytes));
+        throw Error(messages::RasterBlockTooLarge(width, height, together ? band_count : 1, decoded,
+                                                  kMostDecodedBlockBytes));
     }
 }
 

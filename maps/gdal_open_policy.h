@@ -28,8 +28,8 @@ struct OpenedRaster {
 };
 
 // Opens `path` for reading. A FIFO, a device or a socket is refused at once, before GDAL waits
-// on it; a name on the network is refused whatever the trust. Throws Error with the reason in the user's
-// words: a file missing or unreadable, GDAL's reason why it cannot open it, a VRT source
+// on it; a name on the network is refused whatever the trust. Throws Error with the reason in the
+// user's words: a file missing or unreadable, GDAL's reason why it cannot open it, a VRT source
 // refused, a block too large to decode.
 OpenedRaster OpenRaster(const std::string& path, const RasterTrust& trust);
 

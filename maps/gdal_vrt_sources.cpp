@@ -91,8 +91,7 @@ class SourceWalk {
   private:
     static bool TooLarge(const std::string& vrt_path) {
         VSIStatBufL info;
-        return VSIStatL(vrt_path.c_str(), &info) == 0 &&
-               info.st_size > kMostVrtBytes;
+        return VSIStatL(vrt_path.c_str(), &info) == 0 && info.st_size > kMostVrtBytes;
     }
 
     static XmlTree ReadVrt(const std::string& vrt_path) {
@@ -170,9 +169,8 @@ class SourceWalk {
                                   const std::string& resolved, const char* driver) {
         const std::array<const char*, 2> only{driver, nullptr};
         CPLErrorReset();
-        GDALDatasetUniquePtr dataset(
-            GDALDataset::Open(resolved.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY,
-                              only.data(), nullptr, nullptr));
+        GDALDatasetUniquePtr dataset(GDALDataset::Open(
+            resolved.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, only.data(), nullptr, nullptr));
         if (!dataset)
             Refuse(vrt_name, written, messages::VrtSourceNotOpened(driver, LastGdalError()));
         try {

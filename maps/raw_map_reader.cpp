@@ -56,8 +56,7 @@ class RawMapReader : public MapReader {
                 whole_lines ? samples
                             : samples.subspan(static_cast<std::size_t>(line * piece_samples),
                                               static_cast<std::size_t>(piece_samples)));
-            const std::int64_t first_sample =
-                (first_line + line) * line_samples + band.FirstCell();
+            const std::int64_t first_sample = (first_line + line) * line_samples + band.FirstCell();
             if (file_.ReadUpToAt(bytes, first_sample * kSampleBytes) != bytes.size())
                 throw Error(messages::kReadBeyondEnd);  // the file shrank while being read
         }

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -43,7 +45,7 @@ not a conversion file fails, naming it. A note on stderr gives the --first-byte 
 The map is put together 256 rows at a time, the blocks of each read in parallel while the rows
 before them are written, so memory does not grow with the map's height (a raw file in columns
 is written in place, a piece of each column at a time). OUTPUT is written beside its name and
-renamed when whole. On a terminal, stderr shows the blocks done, MB/s and the time left; a
+renamed when whole; it may not be one of its own blocks (also through a link). On a terminal, stderr shows the blocks done, MB/s and the time left; a
 summary line ends the run.
 
 Options:
@@ -220,6 +222,20 @@ void NoteHeaders(const blocks::MosaicCounts& counts, const CommandStreams& strea
     }
 }
 
+// Refuses, before anything is written, an OUTPUT that is one of the blocks it is made of, also
+// through a link or a second name (the same device and inode), as convert refuses its input.
+void RefuseOutputOverBlock(const blocks::BlockFolder& blocks, const std::string& output) {
+    struct stat output_info {};
+    if (output == kStandardStream || ::stat(output.c_str(), &output_info) != 0)
+        return;
+    for (const blocks::BlockFile& block : blocks.Files()) {
+        struct stat block_info {};
+        if (::stat(block.path.c_str(), &block_info) == 0 &&
+            block_info.st_dev == output_info.st_dev && block_info.st_ino == output_info.st_ino)
+            throw FileFailure(output, messages::OutputIsBlock(block.path));
+    }
+}
+
 void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     const std::string& folder = line.operands[0];
     const std::string& output = line.operands[1];
@@ -231,6 +247,7 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
         ForFile(folder, [&] { return blocks::BlockFolder::List(folder, pattern); });
     if (blocks.Files().empty())
         throw FileFailure(folder, messages::NoBlockFiles(pattern_text));
+    RefuseOutputOverBlock(blocks, output);
     const blocks::TileGrid grid = blocks.Grid(options.size);
     RefuseNamesNotApart(line, pattern, grid.columns, grid.rows);
     const auto [missing, first_missing] = blocks.Missing(grid, pattern, kMissingBlocksNamed);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace heightconv {
+
+// A folder that many files are written into, such as the blocks of a map, opened once by the
+// name the user gave (a link to the folder is followed there, as for any name the user gives).
+// Inside it nothing is reached through a link, which someone sharing the folder could have
+// planted: a file's folders are opened (or made) one by one without following links, and a link
+// among them is refused; the file is written under a temporary name in its own folder and
+// renamed over whatever entry has its name, a link itself and never its target. Failures throw
+// FileError with the mapped message.
+class OutputFolder {
+  public:
+    explicit OutputFolder(const std::string& path);
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // Writes `bytes` as the file `relative_path` ("a/b.conv") inside the folder, whole or not
+    // at all. Safe to call from several threads at once.
+    void WriteFile(const std::string& relative_path, std::span<const std::byte> bytes) const;
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace heightconv
