@@ -11,8 +11,9 @@ namespace heightconv {
 // Inside it nothing is reached through a link, which someone sharing the folder could have
 // planted: a file's folders are opened (or made) one by one without following links, and a link
 // among them is refused; the file is written under a temporary name in its own folder and
-// renamed over whatever entry has its name, a link itself and never its target. Failures throw
-// FileError with the mapped message.
+// renamed over whatever entry has its name, a link itself and never its target. Opening the
+// folder removes there what killed runs left (see temporary_file.h). Failures throw FileError
+// with the mapped message.
 class OutputFolder {
   public:
     explicit OutputFolder(const std::string& path);

@@ -90,6 +90,7 @@ OutputFolder::OutputFolder(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         Fail(errno, path);
+    RemoveDeadTemporariesIn(fd_);
 }
 
 OutputFolder::~OutputFolder() {

@@ -53,6 +53,8 @@ inline constexpr char kTemporaryNameStart[] = ".heightconv-";
 inline constexpr char kTemporaryNameEnd[] = ".tmp";
 // The host's name as temporary names hold it.
 std::string HostNameForTemporaries();
+// What making a temporary file there does first, for a folder that files are written below.
+void RemoveDeadTemporariesIn(int folder_fd);
 
 // Makes an interrupting signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) remove the temporary files in
 // progress, in any thread, before the process ends as the signal would end it. No moment of the

@@ -281,6 +281,10 @@ void RemoveTemporaryFileIn(int folder_fd, const std::string& folder_path,
     pending::Forget(folder_path + "/" + temporary_name);
 }
 
+void RemoveDeadTemporariesIn(int folder_fd) {
+    RemoveDeadTemporariesOnce(folder_fd);
+}
+
 std::string HostNameForTemporaries() {
     static const std::string host = [] {
         std::array<char, HOST_NAME_MAX + 1> name{};

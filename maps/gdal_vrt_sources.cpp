@@ -170,7 +170,8 @@ class SourceWalk {
         const std::array<const char*, 2> only{driver, nullptr};
         CPLErrorReset();
         GDALDatasetUniquePtr dataset(GDALDataset::Open(
-            resolved.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, only.data(), nullptr, nullptr));
+            resolved.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+            only.data(), nullptr, nullptr));
         if (!dataset)
             Refuse(vrt_name, written, messages::VrtSourceNotOpened(driver, LastGdalError()));
         try {

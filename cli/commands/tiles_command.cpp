@@ -39,11 +39,11 @@ settings for every block. INPUT's kind by its extension (any case) or --format:
                   band, cell (x, y) of its pixel grid as the map's; UInt16 values are samples
                   (raw rule), Byte values levels (picture rule); Int16, Int32, UInt32, Float32
                   and Float64 values need --scale
-Raw files, rasters and non-interlaced PNGs are read 256 rows (or columns) at a time, so memory
-does not grow with the map (GDAL's block cache stays at 32 MiB unless GDAL_CACHEMAX says
-otherwise); a bitmap or an interlaced PNG is decoded whole first. PNGs go up to
-16,384 × 16,384 pixels, rasters up to 1,048,576 a side. INPUT "-" reads standard input (give
---format).
+Raw files and rasters are read 256 rows (or columns) at a time, in pieces of at most 16,384
+cells along them, so memory does not grow with the map, however wide (GDAL's block cache stays
+at 32 MiB unless GDAL_CACHEMAX says otherwise); a non-interlaced PNG 256 whole rows at a time;
+a bitmap or an interlaced PNG is decoded whole first. PNGs go up to 16,384 × 16,384 pixels,
+rasters up to 1,048,576 a side. INPUT "-" reads standard input (give --format).
 
 Options:
   --size WxH         a raw map's width and height in samples; must match the file's length
@@ -91,7 +91,9 @@ Options:
                      as for convert (defaults 18, -8192, "22", "23")
 
 Every file is written under a temporary name and renamed once complete: a failed or interrupted
-run leaves only whole files, and running the same command again completes the map. On a
+run leaves only whole files, and running the same command again completes the map (and removes
+the temporary files that killed runs of this host left). Inside OUTDIR nothing is written
+through a link: a block file that is one is replaced, a folder of --name that is one refused. On a
 terminal, stderr shows the blocks done, MB/s and time left; a summary line ends every run. A
 failure names the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk full".
 
