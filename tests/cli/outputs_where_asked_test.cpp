@@ -33,8 +33,8 @@ class PlantedOutdirTest : public ::testing::Test {
         scratch_.Write("important.txt", kKept);
     }
     CliRun Tile(std::vector<std::string> options) {
-        std::vector<std::string> arguments{"map.r16", "out", "--size", "512x512", "--layout",
-                                           "rows", "--quiet"};
+        std::vector<std::string> arguments{"map.r16",  "out",  "--size", "512x512",
+                                           "--layout", "rows", "--quiet"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         return RunTiles(scratch_, arguments);
     }
@@ -102,17 +102,17 @@ TEST(ConvertOutputTest, AnOutputTheUserNamesThroughALinkIsStillWrittenThroughIt)
 TEST(MosaicOverItsBlocksTest, AnOutputThatIsOneOfItsBlocksIsRefusedAlsoThroughALink) {
     Scratch scratch;
     scratch.Write("map.r16", RawMap(512, 256, true));
-    const std::vector<std::string> tile{"tiles", "map.r16", "blocks",   "--size",   "512x256",
-                                        "--layout", "rows", "--quiet", "--name", "{x}_{y}.r16"};
+    const std::vector<std::string> tile{"tiles",    "map.r16", "blocks",  "--size", "512x256",
+                                        "--layout", "rows",    "--quiet", "--name", "{x}_{y}.r16"};
     ASSERT_EQ(RunCli(tile, scratch.Folder()).exitCode, 0);
     const std::string block = scratch.Read("blocks/1_0.r16");
     fs::create_symlink("blocks/1_0.r16", scratch.Path("link.r16"));
     fs::create_hard_link(scratch.Path("blocks/1_0.r16"), scratch.Path("hard.r16"));
     for (const std::string output : {"blocks/1_0.r16", "link.r16", "hard.r16"}) {
         SCOPED_TRACE(output);
-        const CliRun run = RunCli({"mosaic", "blocks", output, "--name", "{x}_{y}.r16", "--layout",
-                                   "rows", "--quiet"},
-                                  scratch.Folder());
+        const CliRun run = RunCli(
+            {"mosaic", "blocks", output, "--name", "{x}_{y}.r16", "--layout", "rows", "--quiet"},
+            scratch.Folder());
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "heightconv-cli: " + output +
                                ": This is the block file \"blocks/1_0.r16\", one of those the "
@@ -159,8 +159,8 @@ TEST(DeadTemporariesTest, ARunRemovesInTheFoldersItWritesThoseOfDeadProcessesOfT
                                "--quiet", "--name", "{y}/{x}.conv"},
                               scratch.Folder());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const auto& [folder, made] : {std::pair<std::string, std::string>{"out", "0"},
-                                       {"out/1", "0.conv"}}) {
+    for (const auto& [folder, made] :
+         {std::pair<std::string, std::string>{"out", "0"}, {"out/1", "0.conv"}}) {
         SCOPED_TRACE(folder);
         std::vector<std::string> expected = kept;
         expected.push_back(made);
@@ -171,8 +171,8 @@ TEST(DeadTemporariesTest, ARunRemovesInTheFoldersItWritesThoseOfDeadProcessesOfT
     }
     // A folder it does not write keeps everything; convert writes beside its OUTPUT.
     EXPECT_TRUE(scratch.Exists("elsewhere/" + left));
-    const CliRun convert = RunCli({"convert", "map.r16", "elsewhere/x.conv", "--layout", "rows"},
-                                  scratch.Folder());
+    const CliRun convert =
+        RunCli({"convert", "map.r16", "elsewhere/x.conv", "--layout", "rows"}, scratch.Folder());
     ASSERT_EQ(convert.exitCode, 0) << convert.err;
     EXPECT_FALSE(scratch.Exists("elsewhere/" + left));
     for (const std::string& name : kept)

@@ -67,8 +67,8 @@ TEST(TilesMemoryTest, AMapAMillionCellsWideTakesLittleMoreThanOneBlockWideAndUnd
                         "leaves room for; the normal build runs this test";
     }
     Scratch scratch;
-    ASSERT_TRUE(WriteSparseTiff(scratch.Path("narrow.tif"), "UInt16", 256, kMapHeight, 1,
-                                {"TILED=YES"}));
+    ASSERT_TRUE(
+        WriteSparseTiff(scratch.Path("narrow.tif"), "UInt16", 256, kMapHeight, 1, {"TILED=YES"}));
     ASSERT_TRUE(WriteSparseTiff(scratch.Path("wide.tif"), "UInt16", kWideMap, kMapHeight, 1,
                                 {"TILED=YES"}));
     // A raw map of zeros, sparse on the disk: 1 GiB that takes no room.

@@ -47,22 +47,22 @@ TEST(TilesPiecesTest, BlocksOnEitherSideOfAPiecesEdgeAreThoseOfTheWholeMap) {
     scratch.Write("columns.r16", RawMap(kBlockSize, kWide, false));
     // 300 cells past the piece: a partial block padded with 0, read in the second piece.
     constexpr int kPadded = kPieceCells + 300;
-    ASSERT_TRUE(WriteRaster(scratch.Path("striped.tif"),
-                            {"GTiff",
-                             "UInt16",
-                             kPadded,
-                             kBlockSize,
-                             {[](int x, int y) { return MixedSample(x, y); }},
-                             std::nullopt,
-                             {}}));
-    ASSERT_TRUE(WriteRaster(scratch.Path("values.tif"),
-                            {"GTiff",
-                             "Float32",
-                             kPadded,
-                             kBlockSize,
-                             {[](int x, int y) { return MixedSample(x, y); }},
-                             std::nullopt,
-                             {"TILED=YES", "COMPRESS=DEFLATE"}}));
+    ASSERT_TRUE(
+        WriteRaster(scratch.Path("striped.tif"), {"GTiff",
+                                                  "UInt16",
+                                                  kPadded,
+                                                  kBlockSize,
+                                                  {[](int x, int y) { return MixedSample(x, y); }},
+                                                  std::nullopt,
+                                                  {}}));
+    ASSERT_TRUE(
+        WriteRaster(scratch.Path("values.tif"), {"GTiff",
+                                                 "Float32",
+                                                 kPadded,
+                                                 kBlockSize,
+                                                 {[](int x, int y) { return MixedSample(x, y); }},
+                                                 std::nullopt,
+                                                 {"TILED=YES", "COMPRESS=DEFLATE"}}));
     const std::string wide_size = std::to_string(kWide) + "x256";
     const std::string tall_size = "256x" + std::to_string(kWide);
     const PieceCase cases[] = {
@@ -83,8 +83,7 @@ TEST(TilesPiecesTest, BlocksOnEitherSideOfAPiecesEdgeAreThoseOfTheWholeMap) {
         for (int along = blocks - 4; along < blocks; ++along) {
             const int bx = rows ? along : 0;
             const int by = rows ? 0 : along;
-            EXPECT_TRUE(files.at(BlockFileName(bx, by)) ==
-                        ExpectedBlock(bx, by, c.width, c.height))
+            EXPECT_TRUE(files.at(BlockFileName(bx, by)) == ExpectedBlock(bx, by, c.width, c.height))
                 << "block " << bx << ", " << by;
         }
         EXPECT_TRUE(files.at(BlockFileName(0, 0)) == ExpectedBlock(0, 0, c.width, c.height));

@@ -21,7 +21,10 @@ TEST(PlainTextTest, WritesOutEveryControlCharacterAndLeavesOtherTextAlone) {
         {"line ends and tab", "one\ntwo\r\tthree", "one\\x0atwo\\x0d\\x09three"},
         {"nul and delete", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
         {"letters of other languages", "Zürich 東京 🗻", "Zürich 東京 🗻"},
-        {"C1 controls in UTF-8", "\xc2\x9b" "31m \xc2\x85", "\\u009b31m \\u0085"},
+        {"C1 controls in UTF-8",
+         "\xc2\x9b"
+         "31m \xc2\x85",
+         "\\u009b31m \\u0085"},
         {"the last letter before them and the first after", "\xc2\x7f\xc2\xa0",
          "\\xc2\\x7f\xc2\xa0"},
         {"bytes that are no UTF-8", "\xff\xfe", "\\xff\\xfe"},

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kPollMilliseconds = 20;
 constexpr int kReadMilliseconds = 500;
-constexpr char kAnswer[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr char kAnswer[] =
+    "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 // The first line of what the client sends, or what came before it stopped.
 std::string RequestLine(int connection) {

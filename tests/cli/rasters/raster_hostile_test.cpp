@@ -29,15 +29,14 @@ constexpr char kTrustHint[] = " (--trust-raster reads it, for a file you trust)"
 std::string Vrt(const std::string& band_attributes, const std::string& band,
                 const char* type = "Byte", int width = 16, int height = 2) {
     return "<VRTDataset rasterXSize=\"" + std::to_string(width) + "\" rasterYSize=\"" +
-           std::to_string(height) + "\">\n  <VRTRasterBand dataType=\"" + type +
-           "\" band=\"1\"" + band_attributes + ">\n    " + band +
-           "\n  </VRTRasterBand>\n</VRTDataset>\n";
+           std::to_string(height) + "\">\n  <VRTRasterBand dataType=\"" + type + "\" band=\"1\"" +
+           band_attributes + ">\n    " + band + "\n  </VRTRasterBand>\n</VRTDataset>\n";
 }
 
 std::string RawBand(const std::string& file, const char* relative = "1") {
-    return Vrt(" subClass=\"VRTRawRasterBand\"",
-               "<SourceFilename relativeToVRT=\"" + std::string(relative) + "\">" + file +
-                   "</SourceFilename>");
+    return Vrt(" subClass=\"VRTRawRasterBand\"", "<SourceFilename relativeToVRT=\"" +
+                                                     std::string(relative) + "\">" + file +
+                                                     "</SourceFilename>");
 }
 
 // `side`: a VRT of one whole block, for a failure that comes only when tiles reads it.
@@ -153,8 +152,9 @@ TEST_F(HostileRasterTest, ASourceMustBeARasterFileOfItsExtensionsKindOnThisMachi
     Write("driver.vrt", SourceOf("MEM:::DATAPOINTER=0x1,PIXELS=1,LINES=1"));
     const std::string not_a_file =
         "It is not a regular file but a folder, a FIFO, a device or a socket";
-    const std::string system = "It is one of the system's own files (under /proc, /sys or /dev), "
-                               "not a raster";
+    const std::string system =
+        "It is one of the system's own files (under /proc, /sys or /dev), "
+        "not a raster";
     const std::string not_local =
         "It is not a file but a GDAL driver's connection or syntax, another of GDAL's virtual "
         "file systems, or XML in place of a name";
@@ -301,8 +301,9 @@ TEST_F(HostileRasterTest, AGiantSparseRasterNeedsNoWholePassToNameItsRange) {
     const HostileCase cases[] = {
         {"no statistics",
          {"giant.tif"},
-         "giant.tif" + needs + "in its first 256 × 256 block, every valid cell is 0, for example "
-                               "--scale 0 1"},
+         "giant.tif" + needs +
+             "in its first 256 × 256 block, every valid cell is 0, for example "
+             "--scale 0 1"},
         {"stored statistics",
          {"stored.tif"},
          "stored.tif" + needs +
@@ -315,8 +316,8 @@ TEST_F(HostileRasterTest, AGiantSparseRasterNeedsNoWholePassToNameItsRange) {
     };
     for (const HostileCase& c : cases)
         Check(c, setup);
-    const CliRun run =
-        RunCli({"convert", "giant.tif", "giant.conv", "--scale", "0", "1"}, scratch_.Folder(), setup);
+    const CliRun run = RunCli({"convert", "giant.tif", "giant.conv", "--scale", "0", "1"},
+                              scratch_.Folder(), setup);
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
