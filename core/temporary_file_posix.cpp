@@ -286,7 +286,7 @@ void RemoveDeadTemporariesIn(int folder_fd) {
 }
 
 std::string HostNameForTemporaries() {
-    static const std::string host = [] {
+    static const std::string kHost = [] {
         std::array<char, HOST_NAME_MAX + 1> name{};
         if (::gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0')
             return std::string(kUnknownHost);
@@ -299,7 +299,7 @@ std::string HostNameForTemporaries() {
         }
         return text;
     }();
-    return host;
+    return kHost;
 }
 
 void RemoveTemporaryFileOnSignals() {

@@ -88,8 +88,8 @@ struct CutAway {
 };
 
 CutAway& Kept() {
-    static auto* const kept = new CutAway;
-    return *kept;
+    static auto* const kKept = new CutAway;
+    return *kKept;
 }
 
 }  // namespace
