@@ -130,7 +130,7 @@ void WriteSparse(const std::string& folder, const SparseSeed& seed) {
 }
 
 // A VRT of one band with this inside it.
-std::string Vrt(const std::string& band, const char* data_type = "Byte") {
+std::string OneBandVrt(const std::string& band, const char* data_type = "Byte") {
     return "<VRTDataset rasterXSize=\"8\" rasterYSize=\"8\"><VRTRasterBand dataType=\"" +
            std::string(data_type) + "\" band=\"1\"" + band + "</VRTRasterBand></VRTDataset>";
 }
@@ -141,9 +141,9 @@ std::string SimpleSource(const std::string& name, const char* relative = "0") {
 }
 
 void WriteHostileFiles(const std::string& folder) {
-    const std::string raw_band =
-        Vrt(" subClass=\"VRTRawRasterBand\"><SourceFilename relativeToVRT=\"0\">/etc/passwd"
-            "</SourceFilename>");
+    const std::string raw_band = OneBandVrt(
+        " subClass=\"VRTRawRasterBand\"><SourceFilename relativeToVRT=\"0\">/etc/passwd"
+        "</SourceFilename>");
     const std::string wms =
         "<GDAL_WMS><Service name=\"TMS\"><ServerUrl>http://127.0.0.1:9/${z}/${x}/${y}.png"
         "</ServerUrl></Service><DataWindow><UpperLeftX>-180</UpperLeftX><UpperLeftY>90"
@@ -157,13 +157,13 @@ void WriteHostileFiles(const std::string& folder) {
         {"raw-band.vrt", Vrt, raw_band},
         {"raw-band-named.tif", Tif, raw_band},
         {"raw-band-named.asc", Asc, raw_band},
-        {"vsicurl-source.vrt", Vrt, Vrt(SimpleSource("/vsicurl/http://127.0.0.1:9/x.tif"))},
-        {"http-source.vrt", Vrt, Vrt(SimpleSource("http://127.0.0.1:9/x.tif"))},
+        {"vsicurl-source.vrt", Vrt, OneBandVrt(SimpleSource("/vsicurl/http://127.0.0.1:9/x.tif"))},
+        {"http-source.vrt", Vrt, OneBandVrt(SimpleSource("http://127.0.0.1:9/x.tif"))},
         {"wms-named.tif", Tif, wms},
-        {"device-source.vrt", Vrt | FirstBlock, Vrt(SimpleSource("/dev/zero"))},
-        {"system-source.vrt", Vrt, Vrt(SimpleSource("/proc/self/environ"))},
-        {"itself-as-source.vrt", Vrt | ScaleAuto, Vrt(SimpleSource("fuzz.vrt", "1"))},
-        {"memory-source.vrt", Vrt, Vrt(SimpleSource("/vsimem/fuzz.tif"))},
+        {"device-source.vrt", Vrt | FirstBlock, OneBandVrt(SimpleSource("/dev/zero"))},
+        {"system-source.vrt", Vrt, OneBandVrt(SimpleSource("/proc/self/environ"))},
+        {"itself-as-source.vrt", Vrt | ScaleAuto, OneBandVrt(SimpleSource("fuzz.vrt", "1"))},
+        {"memory-source.vrt", Vrt, OneBandVrt(SimpleSource("/vsimem/fuzz.tif"))},
         {"huge-block.vrt", Vrt | FirstBlock,
          "<VRTDataset rasterXSize=\"1048576\" rasterYSize=\"1048576\"><VRTRasterBand "
          "dataType=\"Float64\" band=\"1\" blockXSize=\"1048576\" blockYSize=\"1048576\"/>"
@@ -177,22 +177,23 @@ void WriteHostileFiles(const std::string& folder) {
          "<GDALWarpOptions><SourceDataset relativeToVRT=\"0\">/etc/passwd</SourceDataset>"
          "</GDALWarpOptions></VRTDataset>"},
         {"python-pixels.vrt", Vrt | ScaleGiven,
-         Vrt(" subClass=\"VRTDerivedRasterBand\"><PixelFunctionType>f</PixelFunctionType>"
-             "<PixelFunctionLanguage>Python</PixelFunctionLanguage><PixelFunctionCode>"
-             "def f(*a, **k): pass</PixelFunctionCode>",
-             "Float32")},
+         OneBandVrt(" subClass=\"VRTDerivedRasterBand\"><PixelFunctionType>f</PixelFunctionType>"
+                    "<PixelFunctionLanguage>Python</PixelFunctionLanguage><PixelFunctionCode>"
+                    "def f(*a, **k): pass</PixelFunctionCode>",
+                    "Float32")},
     };
     for (const auto& text : texts)
         WriteBytes(folder, text.name, text.selector, text.text.data(), text.text.size());
     const SparseSeed sparse[] = {
-        // Every band in one block: 1,025 bands of 256 x 256 levels take 65 MiB to decode.
+        // Every band in one block: 65 bands of 1,024 x 1,024 levels take 65 MiB to decode.
         {"many-bands-interleaved.tif",
          Tif | FirstBlock,
          GDT_Byte,
-         256,
-         256,
-         1025,
-         {"TILED=YES", "INTERLEAVE=PIXEL", "COMPRESS=DEFLATE"}},
+         1024,
+         1024,
+         65,
+         {"TILED=YES", "BLOCKXSIZE=1024", "BLOCKYSIZE=1024", "INTERLEAVE=PIXEL",
+          "COMPRESS=DEFLATE"}},
         // 131,072 cells a side in a file of 33 KB: only its first block is read for a refusal.
         {"giant-sparse.tif",
          Tif | FirstBlock,
