@@ -1,22 +1,17 @@
 #include "maps/gdal_map_reader.h"
 
-#include <fcntl.h>
 #include <gdal_priv.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <mutex>
 #include <optional>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
-#include "core/file_io.h"
 #include "core/messages.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
