@@ -104,6 +104,11 @@ void WriteManifest(const std::string& path, const BlockManifest& manifest) {
     file.Close();
 }
 
+void WriteManifestInto(const OutputFolder& folder, const BlockManifest& manifest) {
+    const std::string text = ManifestText(manifest);
+    folder.WriteFile(kManifestName, std::as_bytes(std::span(text.data(), text.size())));
+}
+
 ManifestInput DescribeInput(const std::string& name, const std::string& path, bool is_file) {
     ManifestInput input;
     input.name = name;

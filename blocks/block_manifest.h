@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "blocks/tile_grid.h"
+#include "core/output_folder.h"
 #include "maps/georeference.h"
 #include "maps/map_band.h"
 
@@ -63,9 +64,12 @@ struct BlockManifest {
 // The manifest as JSON, its fields in a fixed order, ending with a new line.
 std::string ManifestText(const BlockManifest& manifest);
 
-// Writes the manifest's text to `path`, beside it first and renamed over it once whole, as every
-// file tiles makes. Throws Error.
+// Writes the manifest's text to `path` (which the user named), beside it first and renamed over
+// it once whole, as every file tiles makes. Throws Error.
 void WriteManifest(const std::string& path, const BlockManifest& manifest);
+// Writes it as kManifestName inside the blocks' folder, as the blocks are written there: never
+// through a link someone planted in the folder. Throws Error.
+void WriteManifestInto(const OutputFolder& folder, const BlockManifest& manifest);
 
 // The manifest of a JSON text. Throws Error saying what is wrong: not JSON, not a manifest, a
 // field missing or of the wrong kind, a number out of its range, sizes that disagree.

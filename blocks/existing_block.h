@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/height_store.h"
+#include "core/output_folder.h"
 
 namespace heightconv::blocks {
 
@@ -13,8 +14,9 @@ enum class ExistingBlock {
     Other,  // anything else: a file cut short or too long, another header, garbage, a folder
 };
 
-// Looks at the file at `path` (a link is not followed: it is no block of this run) and reads no
-// more than its header.
-ExistingBlock LookAtExistingBlock(const std::string& path, const HeaderBlock& header);
+// Looks at the block file `name` inside `folder` (a link is not followed: it is no block of
+// this run) and reads no more than its header.
+ExistingBlock LookAtExistingBlock(const OutputFolder& folder, const std::string& name,
+                                  const HeaderBlock& header);
 
 }  // namespace heightconv::blocks

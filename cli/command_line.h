@@ -35,6 +35,7 @@ inline constexpr char kManifestOption[] = "manifest";
 inline constexpr char kFillVoidsFlag[] = "fill-voids";
 inline constexpr char kUnscaleFlag[] = "unscale";
 inline constexpr char kNoUnscaleFlag[] = "no-unscale";
+inline constexpr char kTrustRasterFlag[] = "trust-raster";
 inline constexpr char kDefaultModifier[] = "18";
 inline constexpr char kDefaultRawBase[] = "-8192";
 inline constexpr char kDefaultFirstByte[] = "22";

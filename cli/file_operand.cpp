@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cli/command_line.h"
+#include "core/console_text.h"
 #include "core/file_io.h"
 #include "core/messages.h"
 #include "picture/bitmap/picture_limits.h"
@@ -100,7 +101,7 @@ void WriteOutput(const std::string& operand, std::span<const std::byte> bytes,
 }
 
 void WriteNote(std::ostream& messages, const std::string& file, const std::string& text) {
-    messages << kProgramName << ": " << (file.empty() ? "" : file + ": ") << text << "\n"
+    messages << kProgramName << ": " << PlainText((file.empty() ? "" : file + ": ") + text) << "\n"
              << std::flush;
 }
 

@@ -49,7 +49,8 @@ maps::ScaleChoice ReadScale(const CommandLine& line) {
 maps::RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
     maps::RasterChoices choices;
     if (kind != FileKind::Raster) {
-        for (const char* name : {kBandOption, kNodataSampleOption, kFillVoidsFlag}) {
+        for (const char* name :
+             {kBandOption, kNodataSampleOption, kFillVoidsFlag, kTrustRasterFlag}) {
             if (line.Has(name)) {
                 RefuseOptionValue(line, name,
                                   "is for rasters read through GDAL (.tif, .tiff, .hgt, .asc, "
@@ -65,6 +66,9 @@ maps::RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
         choices.driver = GdalDriverOption(line);
     if (line.Has(kScaleOption))
         choices.scale = ReadScale(line);
+    // --format gdal names a raster whatever its extension, so the extension's driver is no rule.
+    choices.trust.anyLocalDriver = line.Has(kFormatOption);
+    choices.trust.trusted = line.Has(kTrustRasterFlag);
     if (line.Has(kBandOption))
         choices.band = static_cast<int>(ReadCountOption(line, kBandOption, 1, kMostBands));
     if (line.Has(kNodataSampleOption)) {

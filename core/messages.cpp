@@ -18,6 +18,12 @@ std::string MapSize(int width, int height) {
     return std::to_string(width) + " × " + std::to_string(height);
 }
 
+// Bytes in whole MiB, rounded up.
+std::string MebibyteText(std::int64_t bytes) {
+    constexpr std::int64_t kMebibyte = std::int64_t{1} << 20;
+    return std::to_string((bytes + kMebibyte - 1) / kMebibyte) + " MiB";
+}
+
 // The shortest text that reads back as the same double, so that a range can be typed back; for
 // a value that is a float, the shortest that reads back as the same float (4810.2, not
 // 4810.2001953125).
@@ -137,6 +143,11 @@ std::string OutputIsInput(std::string_view input) {
            ", which the output would replace: choose another name";
 }
 
+std::string OutputIsBlock(std::string_view block) {
+    return "This is the block file " + Quoted(block) +
+           ", one of those the output is made of, which it would replace: choose another name";
+}
+
 std::string BlockName(int bx, int by) {
     return "block " + Place(bx, by);
 }
@@ -177,21 +188,28 @@ std::string RasterValuesNotHeights(std::string_view data_type) {
 }
 
 std::string RasterNeedsScale(std::string_view data_type,
-                             std::optional<std::pair<double, double>> range,
+                             std::optional<std::pair<double, double>> range, RangeSource source,
                              bool single_precision) {
     const std::string start = "A raster of " + std::string(data_type) +
                               " values needs --scale LEAST GREATEST to make 16-bit samples: ";
-    if (!range)
-        return start + "every cell is nodata, so any range does, for example --scale 0 1";
+    const bool stored = source == RangeSource::StoredStatistics;
+    const std::string where =
+        stored ? "GDAL's statistics stored with it say " : "in its first 256 × 256 block, ";
+    if (!range) {
+        return start +
+               "every cell of its first 256 × 256 block is nodata, so only --scale auto, "
+               "which reads the whole raster, or its own range will do";
+    }
     if (range->first == range->second) {
         const double value = range->first;
-        return start + "every valid cell is " + NumberText(value, single_precision) +
+        return start + where + "every valid cell is " + NumberText(value, single_precision) +
                ", for example --scale " + FlatExample(value, single_precision);
     }
     const std::string least = NumberText(range->first, single_precision);
     const std::string greatest = NumberText(range->second, single_precision);
-    return start + "its values go from " + least + " to " + greatest + ", for example --scale " +
-           least + " " + greatest + " (or --scale auto)";
+    return start + where + "its values go from " + least + " to " + greatest +
+           ", for example --scale " + least + " " + greatest +
+           (stored ? " (or --scale auto)" : " (or --scale auto, which reads the whole raster)");
 }
 
 std::string AutoScaleOfOneValue(double value, bool single_precision) {
@@ -268,6 +286,67 @@ std::string GdalModuleOfAnotherBuild(std::string_view path, std::string_view mod
     return std::string(path) + " was built for " + built + ", not for this heightconv " +
            std::string(program_version) + " (interface " + std::to_string(program_interface) +
            "); install heightconv again so that the two match";
+}
+
+std::string RasterOfAnotherKind(std::string_view kind, std::string_view extension,
+                                std::string_view driver) {
+    return " (GDAL finds a " + std::string(kind) + " file, but a name ending in " +
+           std::string(extension) + " is read only by GDAL's " + std::string(driver) +
+           " driver: --format gdal reads a raster of another kind)";
+}
+
+std::string RasterBlockTooLarge(int block_width, int block_height, int bands_together,
+                                std::int64_t bytes, std::int64_t most_bytes) {
+    const std::string bands =
+        bands_together > 1
+            ? " of all its " + std::to_string(bands_together) +
+                  " bands together (they are interleaved pixel by pixel, so one band is not read "
+                  "without the others)"
+            : "";
+    return "Its blocks of " + MapSize(block_width, block_height) + " cells" + bands + " take " +
+           MebibyteText(bytes) + " to decode, more than the " + MebibyteText(most_bytes) +
+           " a raster may take (--trust-raster lifts the bound, for a file you trust)";
+}
+
+std::string VrtSourceRefused(std::string_view vrt, std::string_view source, std::string_view reason,
+                             bool trust_reads_it) {
+    const std::string named =
+        vrt.empty() ? "Its source " + Quoted(source)
+                    : "The source " + Quoted(source) + " of its source " + Quoted(vrt);
+    return named + " is refused: " + std::string(reason) +
+           (trust_reads_it ? " (--trust-raster reads it, for a file you trust)" : "");
+}
+
+std::string VrtSourceExtension(std::string_view extension) {
+    const std::string named = extension.empty()
+                                  ? "It has no extension"
+                                  : "Its extension " + std::string(extension) + " is none";
+    return named +
+           " of those that name the one driver a source is read with: .tif, .tiff, "
+           ".hgt, .asc or .vrt";
+}
+
+std::string VrtSourceNotOpened(std::string_view driver, std::string_view reason) {
+    return "GDAL's " + std::string(driver) +
+           " driver, which its extension names, cannot open it: " + std::string(reason);
+}
+
+std::string DriverNamesOtherFiles(std::string_view driver) {
+    return "GDAL's " + std::string(driver) +
+           " driver reads files that its files name, which a downloaded file must not make it "
+           "do (--trust-raster reads it, for a file you trust)";
+}
+
+std::string VrtTooLarge(std::int64_t most_bytes) {
+    return "The VRT is larger than the " + std::to_string(most_bytes) + " bytes a VRT may have";
+}
+
+std::string VrtTooDeep(int most_depth) {
+    return "It is a VRT more than " + std::to_string(most_depth) + " VRTs deep";
+}
+
+std::string VrtTooManySources(int most_sources) {
+    return "The VRTs name more than " + std::to_string(most_sources) + " sources";
 }
 
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used) {

@@ -79,7 +79,12 @@ std::string FolderIsAFile(std::string_view file);
 // The folder an output goes into is missing, or a part of its path is a file.
 std::string OutputFolderMissing(std::string_view folder);
 std::string OutputFolderIsAFile(std::string_view file);
+// --format gdal:DRIVER names a driver whose files name other files, which it reads as pixels.
+std::string DriverNamesOtherFiles(std::string_view driver);
+inline constexpr char kFolderIsALink[] =
+    "One of its folders inside the output folder is a link, which no file is written through";
 std::string OutputIsInput(std::string_view input);
+std::string OutputIsBlock(std::string_view block);
 inline constexpr char kStandardInputTooLarge[] = "File too large";
 std::string BlockName(int bx, int by);  // "block (2, 1)", which a failure names
 inline constexpr char kCannotWriteStandardOutput[] = "Cannot write to standard output";
@@ -123,10 +128,16 @@ std::string RasterBandMissing(int band, int band_count);
 std::string RasterSizeRefused(int width, int height, int largest_side);
 inline constexpr char kRasterChanged[] = "The file changed while it was read";
 std::string RasterValuesNotHeights(std::string_view data_type);
+// Where the range that a refusal names comes from: never the whole raster, which may be
+// too large to read for a message.
+enum class RangeSource {
+    StoredStatistics,  // GDAL's statistics stored with the raster
+    FirstBlock,        // the raster's first 256 x 256 block, which convert converts
+};
 // `range`, when there is one, holds the least and greatest valid values; with
 // `single_precision` (Float32 values) they are shown as the shortest text of the same float.
 std::string RasterNeedsScale(std::string_view data_type,
-                             std::optional<std::pair<double, double>> range,
+                             std::optional<std::pair<double, double>> range, RangeSource source,
                              bool single_precision = false);
 inline constexpr char kLevelsNotScaled[] =
     "It holds 8-bit picture levels, which the picture rule converts: --scale and "
@@ -164,6 +175,38 @@ std::string ManifestBlocksNotOfMap(int width, int height, int columns, int rows,
 // The blocks in a folder that its manifest does not describe.
 std::string BlockBeyondManifest(int columns, int rows, std::string_view block_file, int bx, int by);
 std::string RuleFromManifest(std::string_view refusal, std::string_view manifest);
+
+// --- rasters as untrusted input: what GDAL is not let to do (heightconv-cli) ------------------
+inline constexpr char kNoNetwork[] =
+    "Rasters are read from this machine's files only, never over "
+    "the network";
+// GDAL found a file of `kind` (its driver's name) under a name whose extension opens only
+// `driver`'s.
+std::string RasterOfAnotherKind(std::string_view kind, std::string_view extension,
+                                std::string_view driver);
+std::string RasterBlockTooLarge(int block_width, int block_height, int bands_together,
+                                std::int64_t bytes, std::int64_t most_bytes);
+// A VRT's source refused: `vrt` is the VRT below the file named that names it, or "" for that
+// file itself; `reason` one of those that follow; `trust_reads_it` whether --trust-raster
+// would have GDAL read it.
+std::string VrtSourceRefused(std::string_view vrt, std::string_view source, std::string_view reason,
+                             bool trust_reads_it);
+inline constexpr char kVrtRawBand[] =
+    "It is read as a raw band, which takes any file's bytes for heights";
+inline constexpr char kVrtSourceOnTheNetwork[] =
+    "It is on the network (a URL or a network file system), which no raster is read from";
+inline constexpr char kVrtSourceNotLocal[] =
+    "It is not a file but a GDAL driver's connection or syntax, another of GDAL's virtual file "
+    "systems, or XML in place of a name";
+inline constexpr char kVrtSourceNotAFile[] =
+    "It is not a regular file but a folder, a FIFO, a device or a socket";
+inline constexpr char kVrtSourceSystemFile[] =
+    "It is one of the system's own files (under /proc, /sys or /dev), not a raster";
+std::string VrtSourceExtension(std::string_view extension);
+std::string VrtSourceNotOpened(std::string_view driver, std::string_view reason);
+std::string VrtTooLarge(std::int64_t most_bytes);
+std::string VrtTooDeep(int most_depth);
+std::string VrtTooManySources(int most_sources);
 
 // --- heightconv-cli notes: not failures, said on stderr after the file's name ------------------
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used);

@@ -11,10 +11,12 @@
 // call into it. Throws Error when the module cannot be loaded or is of another build.
 namespace heightconv::maps {
 
-// Opens the raster and, when the choices need them, makes the first pass for --scale auto or
-// for the range that a refusal names. Throws Error: a file GDAL cannot open (with GDAL's reason),
-// no band or not that band, complex values, a side above 2^20, values that need a scale without
-// one, a scale or a fill of voids for picture levels.
+// Opens the raster under the rules of its trust (gdal_open_policy.h) and makes the first pass
+// for --scale auto. Values that need a scale without one are refused with a range that costs
+// one block at most: GDAL's statistics stored with the raster, else its first block. Throws
+// Error: a file GDAL cannot open (with GDAL's reason) or is not let to, no band or not that
+// band, complex values, a side above 2^20, values that need a scale without one, a scale or a
+// fill of voids for picture levels.
 std::unique_ptr<RasterMapReader> OpenRasterMap(const std::string& path,
                                                const RasterChoices& choices);
 

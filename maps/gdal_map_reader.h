@@ -11,6 +11,16 @@
 
 namespace heightconv::maps {
 
+// How far a raster file is trusted, from the command line.
+struct RasterTrust {
+    // --format gdal: any of GDAL's drivers of local rasters, whatever the name says, except
+    // those of formats whose files name other files to read as pixels.
+    bool anyLocalDriver = false;
+    // --trust-raster: any driver, a VRT's raw bands and any of its local sources, no bound on
+    // the memory of a block. Still no network.
+    bool trusted = false;
+};
+
 // How a raster read through GDAL becomes a map.
 struct RasterChoices {
     int band = 1;  // counted from 1, as GDAL counts
@@ -23,6 +33,7 @@ struct RasterChoices {
     // it under a name that driver accepts (SRTMHGT knows its tiles by their names only).
     bool standardInput = false;
     bool fillVoids = false;  // nodata cells and NaN filled first, as gdal_fillnodata does
+    RasterTrust trust;
 };
 
 // A raster's first band (or another) as a map, its georeferencing ignored: the pixel grid is the

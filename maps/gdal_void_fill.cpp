@@ -55,14 +55,15 @@ struct Piece {
 
 }  // namespace
 
-void VoidFiller::ReadFilled(GDALRasterBand& band, int first_row, int rows, int width,
-                            const FilledRow& take) {
+void VoidFiller::ReadFilled(GDALRasterBand& band, int first_row, int rows, int first_column,
+                            int width, const FilledRow& take) {
     const int raster_width = band.GetXSize();
     const int raster_height = band.GetYSize();
-    for (int left = 0; left < width; left += kPieceColumns) {
+    const int end_column = first_column + width;
+    for (int left = first_column; left < end_column; left += kPieceColumns) {
         Piece piece;
         piece.left = left;
-        piece.width = std::min(kPieceColumns, width - left);
+        piece.width = std::min(kPieceColumns, end_column - left);
         piece.windowLeft = std::max(0, left - kVoidFillDistance);
         piece.windowTop = std::max(0, first_row - kVoidFillDistance);
         piece.windowWidth =

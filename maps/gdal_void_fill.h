@@ -25,9 +25,9 @@ class VoidFiller {
   public:
     explicit VoidFiller(const SampleRule& rule) : rule_(rule) {}
 
-    // Rows first_row .. first_row + rows - 1, columns 0 .. width - 1 (width no more than the
-    // raster's), piece by piece into `take`. Throws Error when GDAL fails.
-    void ReadFilled(GDALRasterBand& band, int first_row, int rows, int width,
+    // Rows first_row .. first_row + rows - 1, columns first_column .. first_column + width - 1
+    // (within the raster's), piece by piece into `take`. Throws Error when GDAL fails.
+    void ReadFilled(GDALRasterBand& band, int first_row, int rows, int first_column, int width,
                     const FilledRow& take);
 
   private:

@@ -15,13 +15,8 @@ namespace {
 
 constexpr std::size_t kRawChunkBytes = std::size_t{1} << 16;
 
-// Lines along the map's band direction.
-int MapLines(const MapReader& map) {
-    return map.Direction() == BandDirection::Rows ? map.Height() : map.Width();
-}
-
 int BandLines(const MapReader& map, int index) {
-    return std::min(kBlockSize, MapLines(map) - index * kBlockSize);
+    return std::min(kBlockSize, map.MapLines() - index * kBlockSize);
 }
 
 // Samples replaced, in the band, by their scaled values from one table.
@@ -36,12 +31,13 @@ class ScaledMapReader : public MapReader {
     BandDirection Direction() const override { return map_->Direction(); }
     bool ReadsInOrder() const override { return map_->ReadsInOrder(); }
     std::optional<SampleScale> Scale() const override { return rule_.scale; }
+    int PieceLength() const override { return map_->PieceLength(); }
     std::unique_ptr<MapBand> NewBand() const override { return map_->NewBand(); }
     void ReadBand(int index, MapBand& band) override {
         map_->ReadBand(index, band);
         const int lines = BandLines(*map_, index);
         std::uint16_t* samples = band.SampleLines(lines);
-        const auto length = static_cast<std::size_t>(band.LineLength());
+        const auto length = static_cast<std::size_t>(band.Cells());
         band.ClearCounts();
         for (int line = 0; line < lines; ++line)
             SamplesOfLine(rule_, *table_, samples + line * length, length, 0, band.Counts());
@@ -58,17 +54,19 @@ class ScaledMapReader : public MapReader {
 ValueRange SampleRangeOf(MapReader& map) {
     const auto band = map.NewBand();
     ValueRange range;
-    const int bands = (MapLines(map) + kBlockSize - 1) / kBlockSize;
+    const int bands = (map.MapLines() + kBlockSize - 1) / kBlockSize;
     for (int index = 0; index < bands; ++index) {
-        map.ReadBand(index, *band);
-        const int lines = BandLines(map, index);
-        const std::uint16_t* samples = band->SampleLines(lines);
-        const auto cells = static_cast<std::size_t>(lines) * band->LineLength();
-        if (cells == 0)
-            continue;
-        const auto [least, greatest] = std::minmax_element(samples, samples + cells);
-        range.Add(*least);
-        range.Add(*greatest);
+        for (int piece = 0; piece < PieceCount(map); ++piece) {
+            ReadPiece(map, index, piece, *band);
+            const int lines = BandLines(map, index);
+            const std::uint16_t* samples = band->SampleLines(lines);
+            const auto cells = static_cast<std::size_t>(lines) * band->Cells();
+            if (cells == 0)
+                continue;
+            const auto [least, greatest] = std::minmax_element(samples, samples + cells);
+            range.Add(*least);
+            range.Add(*greatest);
+        }
     }
     return range;
 }

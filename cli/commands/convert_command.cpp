@@ -63,6 +63,12 @@ Options:
   --fill-voids       fills a raster's nodata cells and NaN first, from the valid cells around
                      them, as tiles --fill-voids does (the first block alone as it lies in the
                      whole raster)
+  --trust-raster     for a raster file you trust: any GDAL driver whatever its name says, a
+                     VRT's raw bands and any of its local sources, no bound on the memory of a
+                     block. Without it, a downloaded file cannot make GDAL read other files: .tif
+                     and .tiff open only as GeoTIFF, .hgt as SRTM, .asc as ASCII grid, .vrt as a
+                     VRT whose sources are such rasters on this machine's disks; a block may take
+                     at most 64 MiB to decode. No raster ever reaches the network
 Integers are read as the window reads its fields: decimal, or hex after "$", "x" or "0x",
 within 32 bits (hex: up to eight digits, "$FFFFFFFF" is -1). Of the modifier and the raw base
 the low 16 bits count, of each byte the low 8: unlike the window's boxes, nothing pulls them
@@ -114,7 +120,7 @@ const Command& ConvertCommand() {
         {"INPUT", "OUTPUT"},
         {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption,
          kFormatOption, kScaleOption, kBandOption, kNodataSampleOption},
-        {kFillVoidsFlag},
+        {kFillVoidsFlag, kTrustRasterFlag},
         "make a conversion file from a picture, raw samples or a raster",
         kHelp,
         RunConvert,

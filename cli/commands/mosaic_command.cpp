@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,8 +62,8 @@ missing block fails, naming the first missing ones, unless --fill. A note on std
 The map is put together 256 rows at a time, the blocks of each read in parallel while the rows
 before them are written, so memory does not grow with the map's height (a raw file in columns
 is written in place, a piece of each column at a time). OUTPUT is written beside its name and
-renamed when whole. On a terminal, stderr shows the blocks written, MB/s and the time left; a
-summary line ends the run.
+renamed when whole; it may not be one of its own blocks (also through a link). On a terminal,
+stderr shows the blocks written, MB/s and the time left; a summary line ends the run.
 
 Options:
   --name PATTERN     the block files' names within INDIR, as tiles makes them (default
@@ -314,6 +315,19 @@ void NoteHeaders(const blocks::MosaicCounts& counts, const CommandStreams& strea
     }
 }
 
+// Refuses, before anything is written, an OUTPUT that is one of the blocks it is made of, also
+// through a link or a second name (the same device and inode), as convert refuses its input.
+void RefuseOutputOverBlock(const blocks::BlockFolder& blocks, const std::string& output) {
+    struct stat output_info {};
+    if (output == kStandardStream || ::stat(output.c_str(), &output_info) != 0)
+        return;
+    for (const blocks::BlockFile& block : blocks.Files()) {
+        struct stat block_info {};
+        if (::stat(block.path.c_str(), &block_info) == 0 && SameFile(block_info, output_info))
+            throw FileFailure(output, messages::OutputIsBlock(block.path));
+    }
+}
+
 void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     const std::string& folder = line.operands[0];
     const std::string& output = line.operands[1];
@@ -328,6 +342,7 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
         throw FileFailure(folder, messages::NoBlockFiles(options.names));
     if (manifest != nullptr && !line.Has(kSizeOption))
         RefuseBlocksBeyondManifest(*manifest, blocks);
+    RefuseOutputOverBlock(blocks, output);
     const blocks::TileGrid grid = blocks.Grid(options.size);
     // The map the blocks alone make, which the manifest's size may differ from.
     const blocks::TileGrid own_grid =

@@ -20,6 +20,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
+#include "core/output_folder.h"
 #include "maps/gdal_loader.h"
 #include "maps/picture_map_reader.h"
 #include "maps/raw_map_reader.h"
@@ -43,11 +44,11 @@ settings for every block. INPUT's kind by its extension (any case) or --format:
                   band, cell (x, y) of its pixel grid as the map's; UInt16 values are samples
                   (raw rule), Byte values levels (picture rule); Int16, Int32, UInt32, Float32
                   and Float64 values need --scale
-Raw files, rasters and non-interlaced PNGs are read 256 rows (or columns) at a time, so memory
-does not grow with the map (GDAL's block cache stays at 32 MiB unless GDAL_CACHEMAX says
-otherwise); a bitmap or an interlaced PNG is decoded whole first. PNGs go up to
-16,384 × 16,384 pixels, rasters up to 1,048,576 a side. INPUT "-" reads standard input (give
---format).
+Raw files and rasters are read 256 rows (or columns) at a time, in pieces of at most 16,384
+cells along them, so memory does not grow with the map, however wide (GDAL's block cache stays
+at 32 MiB unless GDAL_CACHEMAX says otherwise); a non-interlaced PNG 256 whole rows at a time;
+a bitmap or an interlaced PNG is decoded whole first. PNGs go up to 16,384 × 16,384 pixels,
+rasters up to 1,048,576 a side. INPUT "-" reads standard input (give --format).
 
 Options:
   --size WxH         a raw map's width and height in samples; must match the file's length
@@ -74,6 +75,12 @@ Options:
                      gdal_fillnodata does), up to 100 cells from a valid cell; valid cells stay
                      as they are. Filled a band of 256 rows at a time, in pieces of 1,024
                      columns with a margin of 100 cells, in about 15 MB a job
+  --trust-raster     for a raster file you trust: any GDAL driver whatever its name says, a
+                     VRT's raw bands and any of its local sources, no bound on the memory of a
+                     block. Without it, a downloaded file cannot make GDAL read other files: .tif
+                     and .tiff open only as GeoTIFF, .hgt as SRTM, .asc as ASCII grid, .vrt as a
+                     VRT whose sources are such rasters on this machine's disks; a block may take
+                     at most 64 MiB to decode. No raster ever reaches the network
   --name PATTERN     file name within OUTDIR (default "{x}_{y}.conv"): {x} and {y} become the
                      block's column and row from 0, {x:03} pads the column with zeros to 3
                      digits so that names sort in order, and "/" makes folders
@@ -106,12 +113,14 @@ nodata value, geotransform and coordinate system (WKT), so that "heightconv-cli 
 MAP" needs none of them again. Every shard writes the same manifest.
 
 Every file is written under a temporary name and renamed once complete: a failed or interrupted
-run leaves only whole files, and running the same command again completes the map. On a
-terminal, stderr shows the blocks done, MB/s and time left (and the first pass of --scale auto);
-a summary line, timing the whole run, ends every run: with --scale it says what one sample and
-one height step of the blocks (64 samples) stand for in the input's units, and how many cells
-the scale clamped below LEAST and above GREATEST; it counts the nodata cells. A failure names
-the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk full".
+run leaves only whole files, and running the same command again completes the map (and removes
+the temporary files that killed runs of this host left). Inside OUTDIR nothing is written
+through a link: a block file that is one is replaced, a folder of --name that is one refused. On
+a terminal, stderr shows the blocks done, MB/s and time left (and the first pass of --scale
+auto); a summary line, timing the whole run, ends every run: with --scale it says what one
+sample and one height step of the blocks (64 samples) stand for in the input's units, and how
+many cells the scale clamped below LEAST and above GREATEST; it counts the nodata cells. A
+failure names the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk full".
 
 Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
           heightconv-cli tiles world.png blocks --edge pad --name 'terrain_{x:03}_{y:03}.conv'
@@ -296,7 +305,14 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     cleared.Now();
     // Once the blocks are all there: a manifest describes blocks that are whole.
     const std::string manifest_path = ManifestPathOfTiles(line, settings.folder);
-    ForFile(manifest_path, [&] { blocks::WriteManifest(manifest_path, manifest); });
+    ForFile(manifest_path, [&] {
+        if (line.Has(kManifestOption)) {
+            blocks::WriteManifest(manifest_path, manifest);
+        } else {
+            const OutputFolder folder(settings.folder);
+            blocks::WriteManifestInto(folder, manifest);
+        }
+    });
     if (preview)
         WritePreviewOutput(*preview, false, *preview_output);
     if (!quiet) {
@@ -318,7 +334,7 @@ const Command& TilesCommand() {
         {kSizeOption, kLayoutOption, kFormatOption, kNameOption, kEdgeOption, kJobsOption,
          kShardOption, kPreviewOption, kScaleOption, kBandOption, kNodataSampleOption,
          kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kManifestOption},
-        {kQuietFlag, kSkipExistingFlag, kFillVoidsFlag},
+        {kQuietFlag, kSkipExistingFlag, kFillVoidsFlag, kTrustRasterFlag},
         "make one conversion file per 256 × 256 block of a large map",
         kHelp,
         RunTiles,

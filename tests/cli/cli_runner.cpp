@@ -86,6 +86,11 @@ bool OpenStreams(const CliRunSetup& setup, Streams& s) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
+    if (setup.addressSpaceLimit) {
+        const rlimit limit{*setup.addressSpaceLimit, *setup.addressSpaceLimit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(kChildCouldNotStart);
+    }
     for (const auto& [name, value] : setup.environment) {
         if (value.empty())
             ::unsetenv(name.c_str());
@@ -160,8 +165,11 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
             CloseIfOpen(s.outRead);
         if (s.errRead >= 0 && watched[1].revents != 0 && !Drain(s.errRead, run.err))
             CloseIfOpen(s.errRead);
-        if (!ended && ::waitpid(pid, &status, WNOHANG) == pid)
+        rusage usage{};
+        if (!ended && ::wait4(pid, &status, WNOHANG, &usage) == pid) {
             ended = true;
+            run.peakResidentKilobytes = usage.ru_maxrss;
+        }
         const auto elapsed = Clock::now() - start;
         if (!ended && !signalled && setup.signalAfter && elapsed >= *setup.signalAfter) {
             ::kill(pid, setup.signalNumber);

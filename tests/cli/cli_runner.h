@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,9 +11,10 @@
 namespace heightconv::cli_testing {
 
 struct CliRun {
-    int exitCode = -1;      // -1 when the program did not exit normally
-    int endedBySignal = 0;  // the signal that ended it, or 0
-    bool timedOut = false;  // killed at the deadline
+    int exitCode = -1;               // -1 when the program did not exit normally
+    int endedBySignal = 0;           // the signal that ended it, or 0
+    bool timedOut = false;           // killed at the deadline
+    long peakResidentKilobytes = 0;  // the system's count of the most memory it held
     std::string out;
     std::string err;
 };
@@ -33,6 +35,8 @@ struct CliRunSetup {
     std::optional<long long> fileSizeLimit;
     // A child still running then is killed and reported, so that a hang fails the test.
     std::chrono::seconds deadline{120};
+    // The most address space the child may map (RLIMIT_AS), when set.
+    std::optional<std::uint64_t> addressSpaceLimit;
 };
 
 // Runs the built heightconv-cli with `arguments` in `folder`, with no display in its

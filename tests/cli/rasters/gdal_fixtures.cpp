@@ -72,6 +72,32 @@ bool WriteRaster(const std::string& path, const RasterContent& content) {
     return copy != nullptr || Failed(path);
 }
 
+bool WriteSparseTiff(const std::string& path, const std::string& type, int width, int height,
+                     int bands, const std::vector<std::string>& options,
+                     std::optional<std::pair<double, double>> statistics) {
+    UseGdal();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    const GDALDataType data_type = GDALGetDataTypeByName(type.c_str());
+    if (driver == nullptr || data_type == GDT_Unknown)
+        return Failed(path);
+    CPLStringList creation;
+    creation.AddString("SPARSE_OK=YES");
+    for (const std::string& option : options)
+        creation.AddString(option.c_str());
+    GDALDatasetUniquePtr made(
+        driver->Create(path.c_str(), width, height, bands, data_type, creation.List()));
+    if (!made)
+        return Failed(path);
+    if (statistics) {
+        for (int b = 1; b <= bands; ++b) {
+            const auto [least, greatest] = *statistics;
+            made->GetRasterBand(b)->SetStatistics(least, greatest, (least + greatest) / 2, 1);
+        }
+    }
+    made.reset();
+    return true;
+}
+
 bool WriteVrt(const std::string& path, const std::vector<std::string>& sources) {
     UseGdal();
     std::vector<const char*> names;

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_fixtures.h"
@@ -32,6 +33,13 @@ struct RasterContent {
 // Writes the raster: made in memory, then copied by the driver. False, with GDAL's reason on
 // stderr, when it cannot.
 bool WriteRaster(const std::string& path, const RasterContent& content);
+
+// A GeoTIFF made without writing a pixel: every block sparse (read as 0), so that the file
+// stays small whatever its size. With `statistics`, GDAL's statistics of every band (least and
+// greatest) are stored in the file. False, with GDAL's reason on stderr, when it cannot.
+bool WriteSparseTiff(const std::string& path, const std::string& type, int width, int height,
+                     int bands, const std::vector<std::string>& options,
+                     std::optional<std::pair<double, double>> statistics = std::nullopt);
 
 // A VRT of `sources` side by side as their geotransforms place them, as gdalbuildvrt makes it.
 bool WriteVrt(const std::string& path, const std::vector<std::string>& sources);

@@ -94,19 +94,19 @@ TEST_F(RasterRefusalTest, ValuesThatNeedAScaleOrCannotHaveOne) {
     const RefusalCase cases[] = {
         {{"model.tif"},
          "model.tif: A raster of Float32 values needs --scale LEAST GREATEST to make 16-bit "
-         "samples: its values go from -100 to -98.5, for example --scale -100 -98.5 (or --scale "
-         "auto)"},
+         "samples: in its first 256 × 256 block, its values go from -100 to -98.5, for example "
+         "--scale -100 -98.5 (or --scale auto, which reads the whole raster)"},
         {{"flat.asc"},
          "flat.asc: A raster of Int32 values needs --scale LEAST GREATEST to make 16-bit samples: "
-         "every valid cell is 5, for example --scale 0 5"},
+         "in its first 256 × 256 block, every valid cell is 5, for example --scale 0 5"},
         {{"flat.asc", "--scale", "auto"},
          "flat.asc: Every valid cell is 5, so --scale auto finds no range: give --scale LEAST "
          "GREATEST with LEAST below GREATEST, for example --scale 0 5"},
         // Float32 values as the shortest text that reads back as the same float.
         {{"float.tif"},
          "float.tif: A raster of Float32 values needs --scale LEAST GREATEST to make 16-bit "
-         "samples: its values go from 0.1 to 4810.2, for example --scale 0.1 4810.2 (or --scale "
-         "auto)"},
+         "samples: in its first 256 × 256 block, its values go from 0.1 to 4810.2, for example "
+         "--scale 0.1 4810.2 (or --scale auto, which reads the whole raster)"},
         {{"flat32.tif", "--scale", "auto"},
          "flat32.tif: Every valid cell is 0.1, so --scale auto finds no range: give --scale LEAST "
          "GREATEST with LEAST below GREATEST, for example --scale 0 0.1"},
