@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/messages.h"
 #include "picture/bitmap/bmp_reader.h"
@@ -49,17 +50,33 @@ std::string PictureExtension(std::string_view path) {
 }
 
 std::string FullPicturePath(const std::string& path) {
-    std::filesystem::path full(path);
-    std::error_code unknown;
-    if (full.is_relative()) {
-        const std::filesystem::path current = std::filesystem::current_path(unknown);
+    std::string full = path;
+    if (path.empty() || path.front() != '/') {
+        std::error_code unknown;
+        const std::string current = std::filesystem::current_path(unknown).string();
         if (!unknown)
-            full = current / full;
+            full = current + "/" + path;
     }
-    std::string text = full.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
+    // Steps of "." and empty steps go; ".." takes the step before it away, and stays where there
+    // is none, even at the root, as the window's own names keep it.
+    std::vector<std::string_view> steps;
+    const std::string_view text(full);
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('/', at), text.size());
+        const std::string_view step = text.substr(at, end - at);
+        at = end + 1;
+        if (step.empty() || step == ".")
+            continue;
+        if (step == ".." && !steps.empty() && steps.back() != "..")
+            steps.pop_back();
+        else
+            steps.push_back(step);
+    }
+    const bool absolute = !full.empty() && full.front() == '/';
+    std::string clean = absolute ? "/" : "";
+    for (const std::string_view step : steps)
+        clean.append(clean.empty() || clean.back() == '/' ? "" : "/").append(step);
+    return clean.empty() ? "." : clean;
 }
 
 std::string SystemText(int error_number) {

@@ -22,8 +22,8 @@ std::optional<PictureFormat> PictureFormatForExtension(std::string_view extensio
 // What follows the last dot of the path's file name; "" when there is none.
 std::string PictureExtension(std::string_view path);
 
-// The path made absolute against the current folder, without "." and ".." steps, repeated
-// slashes or a slash at the end: how a picture's failures name it.
+// The path made absolute against the current folder, without "." steps, ".." steps that follow
+// a name, repeated slashes or a slash at the end: how a picture's failures name it.
 std::string FullPicturePath(const std::string& path);
 
 // The system's words for an error number, without a full stop, as a picture reports it.
