@@ -57,6 +57,8 @@ bool ByteSource::Refill() {
 void ByteSource::Read(std::uint8_t* out, std::int64_t count) {
     if (count < 0 || count > size_ - Position())
         throw ReadPastEnd{};
+    if (count == 0)
+        return;  // `out` may be null then, which memcpy may not be given
     const std::int64_t held = std::min(count, windowSize_ - next_);
     std::memcpy(out, window_ + next_, static_cast<std::size_t>(held));
     next_ += held;
