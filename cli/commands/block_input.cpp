@@ -1,6 +1,5 @@
 #include "cli/commands/block_input.h"
 
-#include <QFile>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -13,8 +12,9 @@
 #include "maps/picture_map_reader.h"
 #include "maps/png_file.h"
 #include "maps/scaled_map_reader.h"
-#include "picture/picture.h"
-#include "picture/picture_loading.h"
+#include "picture/bitmap/picture_file.h"
+#include "picture/bitmap/pixel_buffer.h"
+#include "picture/bitmap/pixel_levels.h"
 
 namespace heightconv::cli {
 namespace {
@@ -103,9 +103,8 @@ BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder ord
     if (kind == FileKind::Raw)
         return ReadRawBlock(input, order, choices.scale, store, notes);
     if (kind == FileKind::Bitmap) {
-        const Picture picture =
-            LoadPicture(QFile::decodeName(input.Path().c_str()), PictureFormat::Bitmap);
-        SampleHeightmap(picture, store.Heightmap);
+        const PixelBuffer picture = LoadBitmapFile(input.Path());
+        SampleLevels(picture.View(), 0, 0, store.Heightmap);
         NoteLargerPicture(input, picture.Width(), picture.Height(), notes);
         return BlockContent::Levels;
     }
@@ -122,7 +121,7 @@ BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder ord
         store.RawSamples = *png.samples;
         return BlockContent::Samples;
     }
-    SampleHeightmap(png.picture, store.Heightmap);
+    SampleLevels(png.picture.View(), 0, 0, store.Heightmap);
     return BlockContent::Levels;
 }
 

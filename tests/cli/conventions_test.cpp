@@ -22,9 +22,9 @@ std::string RawColumnsBytes() {
     return RawFileBytes([](int k) { return MixedSample(k / 256, k % 256); });
 }
 
-QRgb Grey(int x, int y) {
+Colour Grey(int x, int y) {
     const int level = MixedLevel(x, y);
-    return qRgb(level, level, level);
+    return ColourOf(level, level, level);
 }
 
 CliRun Succeeded(const std::vector<std::string>& arguments, const Scratch& scratch,

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <string>
 #include <vector>
 
@@ -52,7 +51,7 @@ TEST(InspectTest, NamesThePictureRuleWithItsModifierAndLevels) {
     Scratch scratch;
     const auto grey = [](int x, int y) {
         const int level = 63 + (x + 2 * y) % 41;
-        return qRgb(level, level, level);
+        return ColourOf(level, level, level);
     };
     scratch.Write("in.bmp", PictureBytes(RgbPicture(256, 256, grey), "BMP"));
     ASSERT_EQ(RunCli({"convert", "in.bmp", "picture.conv"}, scratch.Folder()).exitCode, 0);
@@ -129,9 +128,10 @@ TEST(ExportTest, ThePngHoldsTheSampleOfEachCellAtItsPixel) {
     Scratch scratch;
     Convert(scratch, EdgySample, {}, "a.conv");
     ASSERT_EQ(RunCli({"export", "a.conv", "out.png"}, scratch.Folder()).exitCode, 0);
-    const QImage image(QString::fromStdString(scratch.Path("out.png")));
-    ASSERT_EQ(image.format(), QImage::Format_Grayscale16);
-    ASSERT_EQ(image.size(), QSize(256, 256));
+    const testing::ReadPicture image = testing::ReadBackPng(scratch.Path("out.png"));
+    ASSERT_EQ(image.format, "grey 16") << image.failure;
+    ASSERT_EQ(image.width, 256);
+    ASSERT_EQ(image.height, 256);
     // Raw sample k belongs to cell (k / 256, k % 256); its quotient, rounded half to even, comes
     // back as q * 64, or 65,504 for 1024.
     for (int k = 0; k < kCellCount; ++k) {
@@ -142,7 +142,7 @@ TEST(ExportTest, ThePngHoldsTheSampleOfEachCellAtItsPixel) {
         if (remainder > 32 || (remainder == 32 && q % 2 == 1))
             ++q;
         const int expected = q == 1024 ? 65504 : q * 64;
-        const auto exported = reinterpret_cast<const std::uint16_t*>(image.constScanLine(y))[x];
+        const auto exported = static_cast<int>(image.At(x, y));
         ASSERT_EQ(exported, expected) << "cell " << x << ", " << y;
     }
 }
@@ -171,7 +171,7 @@ TEST(ExportTest, RefusesHeightsTheBaseCannotGiveAndWritesNothing) {
     Scratch scratch;
     const auto grey = [](int x, int y) {
         const int level = (x + y) % 256;
-        return qRgb(level, level, level);
+        return ColourOf(level, level, level);
     };
     scratch.Write("in.bmp", PictureBytes(RgbPicture(256, 256, grey), "BMP"));
     ASSERT_EQ(RunCli({"convert", "in.bmp", "picture.conv"}, scratch.Folder()).exitCode, 0);

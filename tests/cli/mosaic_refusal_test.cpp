@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -165,14 +164,11 @@ const EveryBlockCase kEveryBlock[] = {
     // Levels 128..255 in block (0, 0), which modifier 10 would give alone; 0..255 elsewhere.
     {"a height modifier",
      [](const Scratch& s) {
-         QImage map(kEveryBlockSide, kEveryBlockSide, QImage::Format_Grayscale8);
-         for (int y = 0; y < kEveryBlockSide; ++y) {
-             for (int x = 0; x < kEveryBlockSide; ++x) {
-                 map.scanLine(y)[x] = x < 256 && y < 256
-                                          ? static_cast<uchar>(128 + (x * 7 + y * 13) % 128)
-                                          : MixedLevel(x, y);
-             }
-         }
+         const testing::TestPicture map =
+             testing::GreyPicture(kEveryBlockSide, kEveryBlockSide, [](int x, int y) {
+                 return x < 256 && y < 256 ? static_cast<std::uint8_t>(128 + (x * 7 + y * 13) % 128)
+                                           : MixedLevel(x, y);
+             });
          s.Write("levels.png", PictureBytes(map, "PNG"));
          const CliRun run =
              RunIn(s, "tiles", {"levels.png", "blocks", "--modifier", "20", "--quiet"});

@@ -2,7 +2,6 @@
 // cut to a size, missing blocks filled, names in folders and the notes it gives.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,12 +105,8 @@ class PictureRuleTest : public ::testing::TestWithParam<OutputCase> {};
 TEST_P(PictureRuleTest, GivesBackTheLevelsAndTheBlocks) {
     const OutputCase& c = GetParam();
     Scratch scratch;
-    QImage map(kMapWidth, kMapHeight, QImage::Format_Grayscale8);
-    for (int y = 0; y < kMapHeight; ++y) {
-        for (int x = 0; x < kMapWidth; ++x)
-            map.scanLine(y)[x] = MixedLevel(x, y);
-    }
-    scratch.Write("levels.png", PictureBytes(map, "PNG"));
+    scratch.Write("levels.png",
+                  PictureBytes(GreyPicture(kMapWidth, kMapHeight, MixedLevel), "PNG"));
     const std::vector<std::string> modifier{"--modifier", "20", "--quiet"};
     ASSERT_EQ(RunIn(scratch, "tiles", With({"levels.png", "blocks"}, modifier)).exitCode, 0);
     const CliRun run =

@@ -90,7 +90,7 @@ TEST(PngFileTest, ReadsTheTopLeftOfAnInterlacedPicture) {
     }
 }
 
-QImage Grey16(int width, int height) {
+cli_testing::TestPicture Grey16(int width, int height) {
     return cli_testing::Grey16Picture(width, height, MixedSample);
 }
 

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "tests/support/scratch.h"
 #include "tests/support/test_pictures.h"
 #include "window/integer_spin_box.h"
 #include "window/main_window.h"
@@ -47,9 +48,8 @@ class CliMatchesWindowTest : public FormTest {
   private slots:
     void PictureConversionAndListingMatch() {
         const QString picture = dir_->filePath("relief.bmp");
-        QVERIFY(testing::RgbPicture(300, 200, testing::MixedColour)
-                    .convertToFormat(QImage::Format_RGB888)
-                    .save(picture));
+        WriteWholeFile(picture.toStdString(),
+                       PictureBytes(RgbPicture(300, 200, MixedColour), "BMP"));
         Click(controls_->openPictureButton, picture);
         Click(controls_->parseImageButton, {});
         Type(controls_->firstByteEdit, "$10");

@@ -237,7 +237,7 @@ TEST_F(HostileRasterTest, TrustGivenReadsARawBandAsTheUserAskedAndNoSideFileIsWr
     const std::string secret = kSecret;
     const auto levels = LevelsOf(16, 2, [&](int x, int y) {
         const auto level = static_cast<unsigned char>(secret[static_cast<std::size_t>(y * 16 + x)]);
-        return qRgb(level, level, level);
+        return testing::ColourOf(level, level, level);
     });
     EXPECT_TRUE(scratch_.Read("raw.conv") == ExpectedFromLevels(*levels, 18));
     EXPECT_EQ(scratch_.Names(),

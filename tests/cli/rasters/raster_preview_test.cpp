@@ -1,13 +1,14 @@
 // preview of a raster, directly: the picture that preview draws of the blocks tiles makes of it.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_runner.h"
 #include "dem_fixtures.h"
 #include "mosaic_support.h"
+#include "tests/support/test_pictures.h"
 #include "tiles_support.h"
 
 namespace heightconv::cli_testing {
@@ -37,9 +38,10 @@ TEST(RasterPreviewTest, IsThePreviewOfItsBlocks) {
         EXPECT_TRUE(scratch.Read(of_raster) == scratch.Read(of_blocks));
     }
     // The raster's own size: the padding of its blocks is no part of the picture.
-    EXPECT_EQ(QImage(QString::fromStdString(scratch.Path("raster0.png"))).size(),
-              QSize(kModelWidth, kModelHeight));
-    EXPECT_EQ(QImage(QString::fromStdString(scratch.Path("raster1.png"))).size(), QSize(111, 96));
+    const testing::ReadPicture raster0 = testing::ReadBackPng(scratch.Path("raster0.png"));
+    const testing::ReadPicture raster1 = testing::ReadBackPng(scratch.Path("raster1.png"));
+    EXPECT_EQ(std::pair(raster0.width, raster0.height), std::pair(kModelWidth, kModelHeight));
+    EXPECT_EQ(std::pair(raster1.width, raster1.height), std::pair(111, 96));
     EXPECT_TRUE(scratch.Read("tiles.png") == scratch.Read("blocks0.png"));
 }
 

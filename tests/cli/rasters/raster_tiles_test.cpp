@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -227,12 +226,7 @@ TEST(RasterTilesTest, AnAsciiGridIsPaddedToWholeBlocks) {
 
 TEST(RasterTilesTest, AByteGeoTiffHoldsLevelsAsAnEightBitPng) {
     Scratch scratch;
-    QImage picture(600, 300, QImage::Format_Grayscale8);
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 600; ++x)
-            picture.scanLine(y)[x] = MixedLevel(x, y);
-    }
-    scratch.Write("map.png", PictureBytes(picture, "PNG"));
+    scratch.Write("map.png", PictureBytes(GreyPicture(600, 300, MixedLevel), "PNG"));
     ASSERT_TRUE(WriteRaster(
         scratch.Path("map.tif"),
         {"GTiff", "Byte", 600, 300, {[](int x, int y) { return MixedLevel(x, y); }}, {}, {}}));
