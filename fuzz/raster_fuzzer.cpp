@@ -70,7 +70,7 @@ RasterChoices ChoicesOf(std::uint8_t selector) {
 bool SmallEnough(const char* path, const RasterChoices& choices) {
     if (choices.firstBlockOnly && choices.scale.mode != ScaleMode::Auto)
         return true;
-    const OpenedRaster opened = OpenRaster(path, choices.trust);
+    const OpenedRaster opened = OpenRaster(path, choices);
     return std::int64_t{opened.dataset->GetRasterXSize()} * opened.dataset->GetRasterYSize() <=
            kMostCells;
 }
