@@ -242,9 +242,9 @@ class MosaicRun {
         for (int y = 0; y < kBlockSize; ++y) {
             const std::byte* records = RecordOf(bytes, y * kBlockSize);
             if constexpr (sizeof(Cell) == sizeof(std::uint16_t))
-                given_back = settings_.back->SamplesBack(records, line.data()) && given_back;
+                given_back = settings_.back->SamplesOf(records, line.data()) && given_back;
             else
-                given_back = settings_.back->LevelsBack(records, line.data()) && given_back;
+                given_back = settings_.back->LevelsOf(records, line.data()) && given_back;
             if (y >= place.lines)
                 continue;
             Cell* out = strip + place.first + y * place.alongY;

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "cli/command_table.h"
-#include "cli/commands/rules_back.h"
+#include "cli/commands/values_for_heights.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
@@ -81,7 +81,7 @@ void RunExport(const CommandLine& line, const CommandStreams& streams) {
     auto store = std::make_unique<HeightStore>();
     ForFile(input.Name(), [&] {
         ReadConversionFile(input.Path(), *store);
-        CheckRawRuleBack(*store, base);
+        CheckSamplesForHeights(*store, base);
     });
     const auto samples = SamplesFor(store->UpperHeights, base);
     if (output_kind == FileKind::Png) {

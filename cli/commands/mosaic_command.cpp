@@ -14,7 +14,7 @@
 #include "cli/commands/folder_manifest.h"
 #include "cli/commands/mosaic_manifest.h"
 #include "cli/commands/mosaic_output.h"
-#include "cli/commands/rules_back.h"
+#include "cli/commands/values_for_heights.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
@@ -291,9 +291,9 @@ std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
     }
     try {
         if (options.raw)
-            CheckRawRuleBack(*store, options.rawBase, all);
+            CheckSamplesForHeights(*store, options.rawBase, all);
         else
-            CheckPictureRuleBack(*store, options.modifier, all);
+            CheckLevelsForHeights(*store, options.modifier, all);
     } catch (const Error& error) {
         return rule_from.empty() ? error.what()
                                  : messages::RuleFromManifest(error.what(), rule_from);
@@ -353,9 +353,9 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
         throw FileFailure(folder,
                           messages::MissingBlocks(missing, grid.BlockCount(), first_missing));
 
-    const blocks::HeightsBack back = options.raw
-                                         ? blocks::HeightsBack::RawRule(options.rawBase)
-                                         : blocks::HeightsBack::PictureRule(options.modifier);
+    const blocks::HeightsToValues back =
+        options.raw ? blocks::HeightsToValues::RawRule(options.rawBase)
+                    : blocks::HeightsToValues::PictureRule(options.modifier);
     blocks::MosaicSettings settings;
     settings.grid = grid;
     settings.blocks = &blocks;

@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "blocks/heights_back.h"
+#include "blocks/heights_to_values.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "maps/gdal_loader.h"

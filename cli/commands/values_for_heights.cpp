@@ -1,4 +1,4 @@
-#include "cli/commands/rules_back.h"
+#include "cli/commands/values_for_heights.h"
 
 #include <bitset>
 #include <memory>
@@ -26,7 +26,7 @@ void CheckHeaderAndLowerHeights(const HeightStore& store) {
 
 }  // namespace
 
-void CheckRawRuleBack(const HeightStore& store, std::int32_t base, const HeightsOfAll& all) {
+void CheckSamplesForHeights(const HeightStore& store, std::int32_t base, const HeightsOfAll& all) {
     CheckHeaderAndLowerHeights(store);
     const auto cell = FirstCellNotFromBase(store.UpperHeights, base);
     if (!cell)
@@ -39,8 +39,8 @@ void CheckRawRuleBack(const HeightStore& store, std::int32_t base, const Heights
         all ? messages::kTheseBlocks : messages::kThisFile));
 }
 
-void CheckPictureRuleBack(const HeightStore& store, std::int32_t modifier,
-                          const HeightsOfAll& all) {
+void CheckLevelsForHeights(const HeightStore& store, std::int32_t modifier,
+                           const HeightsOfAll& all) {
     CheckHeaderAndLowerHeights(store);
     auto given = std::make_unique<std::bitset<1 << 16>>();
     for (int level = kLeastLevel; level <= kGreatestLevel; ++level) {
