@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/map_cells.h"
+
 namespace heightconv::blocks {
 
 // A sample that the raw rule's way back never gives (it gives multiples of 64, and 65,504), so
@@ -20,7 +22,10 @@ class HeightsToValues {
     static HeightsToValues RawRule(std::int32_t raw_base);
     static HeightsToValues PictureRule(std::int32_t height_modifier);
 
-    bool GivesSamples() const { return levelOfHeight_ == nullptr; }
+    // Samples (the raw rule) or levels (the picture rule).
+    CellValues Values() const {
+        return levelOfHeight_ == nullptr ? CellValues::Samples : CellValues::Levels;
+    }
 
     // The 256 records of one line of a block, from `records`: the sample or level of each cell
     // into `out`. False when a record does not start with 0, a lower height is not its upper

@@ -17,6 +17,7 @@
 #include "blocks/manifest_fields.h"
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/height_store.h"
 #include "core/messages.h"
 
 namespace heightconv::blocks {
@@ -200,7 +201,9 @@ BlockManifest ManifestOf(const Json& json) {
     manifest.columns = static_cast<int>(map.Whole(kColumnsField, 1, kLargestBlockCount));
     manifest.rows = static_cast<int>(map.Whole(kRowsField, 1, kLargestBlockCount));
     manifest.names = fields.Text(kNamesField, kLongestManifestText);
-    manifest.rawRule = fields.Choice(kRuleField, {kRawRule, kPictureRule}) == kRawRule;
+    manifest.values = fields.Choice(kRuleField, {kRawRule, kPictureRule}) == kRawRule
+                          ? CellValues::Samples
+                          : CellValues::Levels;
     manifest.modifier =
         static_cast<std::int32_t>(fields.Whole(kModifierField, kLeastInt32, kLargestInt32));
     manifest.rawBase =
@@ -209,8 +212,8 @@ BlockManifest ManifestOf(const Json& json) {
     manifest.secondByte = static_cast<int>(fields.Whole(kSecondByteField, 0, kLargestByte));
     if (fields.Holds(kLayoutField)) {
         manifest.layout = fields.Choice(kLayoutField, {kRowsLayout, kColumnsLayout}) == kRowsLayout
-                              ? maps::BandDirection::Rows
-                              : maps::BandDirection::Columns;
+                              ? CellOrder::Rows
+                              : CellOrder::Columns;
     }
     manifest.edge = *EdgeNamed(fields.Choice(kEdgeField, {kEdgeError, kEdgeCrop, kEdgePad}));
     CheckBlocksOfMap(manifest);

@@ -73,10 +73,10 @@ std::string ReadChoiceOption(const CommandLine& line, std::string_view name,
     RefuseOptionValue(line, name, "takes " + listed + ", not '" + text + "'");
 }
 
-SampleOrder ReadLayoutOption(const CommandLine& line) {
+CellOrder ReadLayoutOption(const CommandLine& line) {
     const std::string layout =
         ReadChoiceOption(line, kLayoutOption, {kColumnsLayout, kRowsLayout}, kColumnsLayout);
-    return layout == kRowsLayout ? SampleOrder::Rows : SampleOrder::Columns;
+    return layout == kRowsLayout ? CellOrder::Rows : CellOrder::Columns;
 }
 
 blocks::NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback) {

@@ -9,6 +9,7 @@
 #include "blocks/name_pattern.h"
 #include "cli/command_line.h"
 #include "core/height_store.h"
+#include "core/map_cells.h"
 
 namespace heightconv::cli {
 
@@ -43,12 +44,11 @@ std::string ReadChoiceOption(const CommandLine& line, std::string_view name,
                              std::initializer_list<std::string_view> choices,
                              std::string_view fallback);
 
-// How a raw file lists its samples: column by column (x outer, as the window reads a block) or
-// row by row (y outer, as most terrain tools write).
-enum class SampleOrder { Columns, Rows };
+// How a raw file lists its samples: column by column (as the window reads a block) or row by
+// row (as most terrain tools write).
 inline constexpr char kColumnsLayout[] = "columns";
 inline constexpr char kRowsLayout[] = "rows";
-SampleOrder ReadLayoutOption(const CommandLine& line);  // columns when not given
+CellOrder ReadLayoutOption(const CommandLine& line);  // columns when not given
 
 // The block file names of --name, or `fallback`.
 blocks::NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback);

@@ -91,7 +91,7 @@ void ReadWhole(RasterMapReader& map) {
             const int first = piece * blocks_per_piece;
             const int end = piece + 1 == PieceCount(map) ? columns : first + blocks_per_piece;
             for (int bx = first; bx < end; ++bx) {
-                if (map.HoldsSamples())
+                if (map.Values() == CellValues::Samples)
                     file.ConvertSamples(reading.SampleBlock(bx, by), kRawBase);
                 else
                     file.ConvertLevels(reading.LevelBlock(bx, by), kModifier);

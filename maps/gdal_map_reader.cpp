@@ -124,9 +124,9 @@ struct BandShape {
 // room for values on their way to samples.
 class GdalBand : public MapBand {
   public:
-    GdalBand(bool holds_samples, int width, int height, std::size_t value_cells,
+    GdalBand(CellValues values, int width, int height, std::size_t value_cells,
              GDALDatasetUniquePtr dataset)
-        : MapBand(holds_samples, BandDirection::Rows, width, height),
+        : MapBand(values, CellOrder::Rows, width, height),
           dataset_(std::move(dataset)),
           values_(value_cells) {}
 
@@ -204,7 +204,9 @@ class GdalMapReader : public RasterMapReader {
     Georeference Georeferencing() const override { return georeference_; }
     std::optional<double> DeclaredNodata() const override { return declaredNodata_; }
     std::optional<SampleScale> Scale() const override { return rule_.scale; }
-    bool HoldsSamples() const override { return kind_ != ValueKind::Levels; }
+    CellValues Values() const override {
+        return kind_ == ValueKind::Levels ? CellValues::Levels : CellValues::Samples;
+    }
     bool ReadsInOrder() const override { return false; }
 
     int PieceLength() const override { return std::min(width_, kMostPieceCells); }
@@ -221,7 +223,7 @@ class GdalMapReader : public RasterMapReader {
             kind_ == ValueKind::Values && !fillVoids_
                 ? static_cast<std::size_t>(ChunkRows(piece)) * static_cast<std::size_t>(piece)
                 : 0;
-        return std::make_unique<GdalBand>(HoldsSamples(), piece, height_, value_cells,
+        return std::make_unique<GdalBand>(Values(), piece, height_, value_cells,
                                           std::move(dataset));
     }
 

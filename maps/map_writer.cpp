@@ -34,14 +34,14 @@ std::span<const std::byte> LittleEndianBytes(const std::uint16_t* samples, std::
 
 class RawMapWriter : public MapWriter {
   public:
-    RawMapWriter(std::unique_ptr<OutputFile> file, int width, int height, bool columns)
-        : file_(std::move(file)), width_(width), height_(height), columns_(columns) {}
+    RawMapWriter(std::unique_ptr<OutputFile> file, int width, int height, CellOrder order)
+        : file_(std::move(file)), width_(width), height_(height), order_(order) {}
 
-    bool WantsColumns() const override { return columns_; }
+    CellOrder Order() const override { return order_; }
 
     void WriteStrip(const MapStrip& strip) override {
         const auto rows = static_cast<std::size_t>(strip.rows);
-        if (!columns_) {
+        if (order_ == CellOrder::Rows) {
             file_->Write(LittleEndianBytes(strip.samples, rows * width_, scratch_), kWordBytes);
             return;
         }
@@ -59,7 +59,7 @@ class RawMapWriter : public MapWriter {
     std::unique_ptr<OutputFile> file_;
     std::size_t width_;
     int height_;
-    bool columns_;
+    CellOrder order_;
     std::vector<std::byte> scratch_;
 };
 
@@ -69,11 +69,12 @@ constexpr int kPngSampleBytes = 2;
 
 class PngMapWriter : public MapWriter {
   public:
-    PngMapWriter(std::unique_ptr<OutputFile> file, int width, int height, bool samples)
+    PngMapWriter(std::unique_ptr<OutputFile> file, int width, int height, CellValues values)
         : file_(std::move(file)),
-          png_(*file_, width, height, samples ? kSampleBits : kGreyBits, PNG_COLOR_TYPE_GRAY),
+          png_(*file_, width, height, values == CellValues::Samples ? kSampleBits : kGreyBits,
+               PNG_COLOR_TYPE_GRAY),
           width_(static_cast<std::size_t>(width)),
-          row_(samples ? width_ * kPngSampleBytes : 0) {}
+          row_(values == CellValues::Samples ? width_ * kPngSampleBytes : 0) {}
 
     void WriteStrip(const MapStrip& strip) override {
         for (int y = 0; y < strip.rows; ++y) {
@@ -183,26 +184,26 @@ class BitmapMapWriter : public MapWriter {
 }  // namespace
 
 std::unique_ptr<MapWriter> OpenRawMapWriter(const std::string& path, int width, int height,
-                                            bool columns) {
+                                            CellOrder order) {
     return std::make_unique<RawMapWriter>(
-        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, columns);
+        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, order);
 }
 
 std::unique_ptr<MapWriter> OpenPngMapWriter(const std::string& path, int width, int height,
-                                            bool samples) {
+                                            CellValues values) {
     return std::make_unique<PngMapWriter>(
-        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, samples);
+        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, values);
 }
 
 std::unique_ptr<MapWriter> OpenRawMapWriterOn(int descriptor, const std::string& name, int width) {
     return std::make_unique<RawMapWriter>(std::make_unique<OutputFile>(descriptor, name), width, 0,
-                                          false);
+                                          CellOrder::Rows);
 }
 
 std::unique_ptr<MapWriter> OpenPngMapWriterOn(int descriptor, const std::string& name, int width,
-                                              int height, bool samples) {
+                                              int height, CellValues values) {
     return std::make_unique<PngMapWriter>(std::make_unique<OutputFile>(descriptor, name), width,
-                                          height, samples);
+                                          height, values);
 }
 
 std::unique_ptr<MapWriter> OpenBitmapMapWriter(const std::string& path, int width, int height) {

@@ -87,8 +87,8 @@ PngContent ReadPngFile(const std::string& path) {
     PngContent content;
     content.width = static_cast<int>(reader.Width());
     content.height = static_cast<int>(reader.Height());
-    content.holdsSamples = reader.HoldsSamples();
-    if (content.holdsSamples) {
+    content.values = reader.Values();
+    if (content.values == CellValues::Samples) {
         content.samples = std::make_unique<SampleGrid>();
         PlacePngSamples(kept.data(), row_bytes, 0, kept_columns, static_cast<int>(kept_rows),
                         *content.samples);

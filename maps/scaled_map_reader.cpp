@@ -27,8 +27,8 @@ class ScaledMapReader : public MapReader {
 
     int Width() const override { return map_->Width(); }
     int Height() const override { return map_->Height(); }
-    bool HoldsSamples() const override { return true; }
-    BandDirection Direction() const override { return map_->Direction(); }
+    CellValues Values() const override { return CellValues::Samples; }
+    CellOrder Order() const override { return map_->Order(); }
     bool ReadsInOrder() const override { return map_->ReadsInOrder(); }
     std::optional<SampleScale> Scale() const override { return rule_.scale; }
     int PieceLength() const override { return map_->PieceLength(); }
@@ -90,12 +90,12 @@ std::unique_ptr<MapReader> OpenScaledMap(const MapOpener& open, const ScaleChoic
     SampleScale chosen = scale.given;
     if (scale.mode == ScaleMode::Auto) {
         const auto first = open();
-        if (!first->HoldsSamples())
+        if (first->Values() == CellValues::Levels)
             throw Error(messages::kLevelsNotScaled);
         chosen = AutoScale(SampleRangeOf(*first));
     }
     auto map = open();
-    if (!map->HoldsSamples())
+    if (map->Values() == CellValues::Levels)
         throw Error(messages::kLevelsNotScaled);
     return std::make_unique<ScaledMapReader>(std::move(map), chosen);
 }

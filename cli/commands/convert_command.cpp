@@ -91,7 +91,7 @@ void RunConvert(const CommandLine& line, const CommandStreams& streams) {
         RefuseOptionValue(
             line, kLayoutOption,
             "is for raw files only: " + std::string(OwnerOfOrder(kind)) + " has its own order");
-    const SampleOrder order = ReadLayoutOption(line);
+    const CellOrder order = ReadLayoutOption(line);
     const maps::RasterChoices choices = ReadSampleOptions(line, kind);
     const std::int32_t modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
     const std::int32_t raw_base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
@@ -101,11 +101,11 @@ void RunConvert(const CommandLine& line, const CommandStreams& streams) {
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();
-    const BlockContent content = ForFile(input.Name(), [&] {
+    const CellValues content = ForFile(input.Name(), [&] {
         return ReadBlock(input, kind, order, choices, *store, streams.messages);
     });
     store->HeaderWords = header;
-    if (content == BlockContent::Samples)
+    if (content == CellValues::Samples)
         ConvertRawSamples(*store, raw_base);
     else
         ConvertHeightmap(*store, modifier);

@@ -53,12 +53,12 @@ std::unique_ptr<SampleGrid> SamplesFor(const HeightPlane& upper_heights, std::in
 
 // The raw file's bytes: columns lists samples[0][0..255] first, as the window reads a block;
 // rows lists samples[0..255][0] first.
-std::vector<std::byte> RawSampleBytes(const SampleGrid& samples, SampleOrder order) {
+std::vector<std::byte> RawSampleBytes(const SampleGrid& samples, CellOrder order) {
     std::vector<std::byte> bytes(kWordBytes * kCellCount);
     std::byte* out = bytes.data();
     for (int a = 0; a < kBlockSize; ++a) {
         for (int b = 0; b < kBlockSize; ++b)
-            out = PutWord(out, order == SampleOrder::Columns ? samples[a][b] : samples[b][a]);
+            out = PutWord(out, order == CellOrder::Columns ? samples[a][b] : samples[b][a]);
     }
     return bytes;
 }
@@ -73,7 +73,7 @@ void RunExport(const CommandLine& line, const CommandStreams& streams) {
         RefuseOptionValue(line, kLayoutOption,
                           "is for raw files only: " + std::string(OwnerOfOrder(output_kind)) +
                               " has its own order");
-    const SampleOrder order = ReadLayoutOption(line);
+    const CellOrder order = ReadLayoutOption(line);
 
     RefuseOutputWithoutFolder(output);
     const InputOperand input(line.operands[0]);

@@ -36,10 +36,10 @@ void RunListing(const CommandLine& line, const CommandStreams& streams) {
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();
-    const BlockContent content = ForFile(input.Name(), [&] {
-        return ReadBlock(input, kind, SampleOrder::Columns, {}, *store, streams.messages);
+    const CellValues content = ForFile(input.Name(), [&] {
+        return ReadBlock(input, kind, CellOrder::Columns, {}, *store, streams.messages);
     });
-    if (content == BlockContent::Samples)
+    if (content == CellValues::Samples)
         throw FileFailure(input.Name(), messages::kSamplesNotLevels);
     const std::string text = HeightListingText(store->Heightmap);
     WriteOutput(output, std::as_bytes(std::span(text)), 1);

@@ -111,7 +111,7 @@ class OutputWriter : public maps::MapWriter {
   public:
     OutputWriter(std::string output, std::unique_ptr<maps::MapWriter> writer)
         : output_(std::move(output)), writer_(std::move(writer)) {}
-    bool WantsColumns() const override { return writer_->WantsColumns(); }
+    CellOrder Order() const override { return writer_->Order(); }
     void WriteStrip(const maps::MapStrip& strip) override {
         ForFile(output_, [&] { writer_->WriteStrip(strip); });
     }
@@ -125,12 +125,12 @@ class OutputWriter : public maps::MapWriter {
 };
 
 struct MosaicOptions {
-    std::string names;  // the name pattern's text
-    bool raw = true;
+    std::string names;                        // the name pattern's text
+    CellValues values = CellValues::Samples;  // --rule raw, or levels of --rule picture
     MapKind kind = MapKind::Other;
     std::int32_t rawBase = 0;
     std::int32_t modifier = 0;
-    SampleOrder order = SampleOrder::Rows;
+    CellOrder order = CellOrder::Rows;
     std::optional<std::pair<int, int>> size;
     std::optional<std::uint16_t> fill;
     int jobs = 1;
@@ -139,7 +139,8 @@ struct MosaicOptions {
 };
 
 // OUTPUT's kind by --format, which a rule may not take.
-MapKind FormatKind(const CommandLine& line, bool raw) {
+MapKind FormatKind(const CommandLine& line, CellValues values) {
+    const bool raw = values == CellValues::Samples;
     const std::string format = ReadChoiceOption(
         line, kFormatOption, {kPngFormat, kGeoTiffFormat, kRawFormat, kBitmapFormat}, "");
     if (raw && format == kBitmapFormat)
@@ -156,7 +157,7 @@ MapKind FormatKind(const CommandLine& line, bool raw) {
 
 // Standard output is written front to back: a PNG, or raw samples in rows.
 void RefuseUnstreamableOutput(const CommandLine& line, const MosaicOptions& options) {
-    const bool columns = options.kind == MapKind::Raw && options.order == SampleOrder::Columns;
+    const bool columns = options.kind == MapKind::Raw && options.order == CellOrder::Columns;
     if (options.kind == MapKind::Png || (options.kind == MapKind::Raw && !columns))
         return;
     const std::string what = columns ? "raw with --layout columns" : line.Option(kFormatOption, "");
@@ -173,26 +174,28 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
     const MosaicDefaults defaults = MosaicDefaultsOf(found ? &found->manifest : nullptr);
     MosaicOptions options;
     options.names = line.Option(kNameOption, defaults.names);
-    options.raw =
-        ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, defaults.rule) == kRawRule;
+    options.values =
+        ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, defaults.rule) == kRawRule
+            ? CellValues::Samples
+            : CellValues::Levels;
+    const bool raw = options.values == CellValues::Samples;
     if (output == kStandardStream && !line.Has(kFormatOption)) {
         throw UsageError(
             "Standard output has no name that tells its kind: give --format "
             "png|tif|raw|bmp",
             line.command);
     }
-    options.kind = line.Has(kFormatOption) ? FormatKind(line, options.raw) : MapKindOf(output);
-    const bool accepted =
-        options.raw ? options.kind != MapKind::Bitmap : options.kind != MapKind::Raw;
+    options.kind = line.Has(kFormatOption) ? FormatKind(line, options.values) : MapKindOf(output);
+    const bool accepted = raw ? options.kind != MapKind::Bitmap : options.kind != MapKind::Raw;
     if (options.kind == MapKind::Other || !accepted) {
         throw FileFailure(
-            output, messages::UnusableOutputExtension(
-                        ExtensionOf(output), options.raw ? kRawRuleOutputs : kPictureRuleOutputs));
+            output, messages::UnusableOutputExtension(ExtensionOf(output),
+                                                      raw ? kRawRuleOutputs : kPictureRuleOutputs));
     }
-    if (options.raw && line.Has(kModifierOption))
+    if (raw && line.Has(kModifierOption))
         RefuseOptionValue(line, kModifierOption,
                           "is for --rule picture; the raw rule takes --raw-base");
-    if (!options.raw && line.Has(kRawBaseOption))
+    if (!raw && line.Has(kRawBaseOption))
         RefuseOptionValue(line, kRawBaseOption,
                           "is for the raw rule; --rule picture takes --modifier");
     options.rawBase = ReadIntegerOption(line, kRawBaseOption, defaults.rawBase);
@@ -221,12 +224,12 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
         options.size = ReadSizeOption(line, kSizeOption, blocks::kLargestMapSide);
     if (line.Has(kFillOption)) {
         options.fill = static_cast<std::uint16_t>(
-            ReadCountOption(line, kFillOption, 0, options.raw ? kLargestSample : kLargestLevel));
+            ReadCountOption(line, kFillOption, 0, raw ? kLargestSample : kLargestLevel));
     }
     options.jobs = ReadJobsOption(line);
     options.quiet = line.Has(kQuietFlag);
     RefuseOutputWithoutFolder(output);
-    if (ReadUnscale(line, found, options.raw, options.kind))
+    if (ReadUnscale(line, found, options.values, options.kind))
         options.heights = HeightsOf(found->manifest, options.fill.has_value());
     return options;
 }
@@ -236,8 +239,8 @@ MosaicOutput OutputOf(const std::string& output, const MosaicOptions& options,
     MosaicOutput out;
     out.path = output;
     out.kind = options.kind;
-    out.samples = options.raw;
-    out.columns = options.order == SampleOrder::Columns;
+    out.values = options.values;
+    out.order = options.order;
     out.threads = options.jobs;
     if (found != nullptr)
         out.georeference = found->manifest.georeference;
@@ -290,7 +293,7 @@ std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
         return error.what();
     }
     try {
-        if (options.raw)
+        if (options.values == CellValues::Samples)
             CheckSamplesForHeights(*store, options.rawBase, all);
         else
             CheckLevelsForHeights(*store, options.modifier, all);
@@ -334,6 +337,7 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     const std::optional<FolderManifest> found = FindFolderManifest(line, folder);
     const FolderManifest* manifest = found ? &*found : nullptr;
     const MosaicOptions options = ReadMosaicOptions(line, output, manifest);
+    const bool raw = options.values == CellValues::Samples;
     const blocks::NamePattern pattern = ReadNamePatternOption(line, options.names);
 
     const blocks::BlockFolder blocks =
@@ -354,8 +358,8 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
                           messages::MissingBlocks(missing, grid.BlockCount(), first_missing));
 
     const blocks::HeightsToValues back =
-        options.raw ? blocks::HeightsToValues::RawRule(options.rawBase)
-                    : blocks::HeightsToValues::PictureRule(options.modifier);
+        raw ? blocks::HeightsToValues::RawRule(options.rawBase)
+            : blocks::HeightsToValues::PictureRule(options.modifier);
     blocks::MosaicSettings settings;
     settings.grid = grid;
     settings.blocks = &blocks;
@@ -364,13 +368,13 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     settings.fill = options.fill && options.heights ? blocks::kSampleNeverGivenBack : options.fill;
     settings.jobs = options.jobs;
     // A base or modifier that only the manifest gave is named with it.
-    const std::string own_setting = options.raw ? kDefaultRawBase : kDefaultModifier;
-    const std::int32_t setting = options.raw ? options.rawBase : options.modifier;
-    const std::string rule_from =
-        manifest != nullptr && !line.Has(options.raw ? kRawBaseOption : kModifierOption) &&
-                std::to_string(setting) != own_setting
-            ? manifest->path
-            : "";
+    const std::string own_setting = raw ? kDefaultRawBase : kDefaultModifier;
+    const std::int32_t setting = raw ? options.rawBase : options.modifier;
+    const std::string rule_from = manifest != nullptr &&
+                                          !line.Has(raw ? kRawBaseOption : kModifierOption) &&
+                                          std::to_string(setting) != own_setting
+                                      ? manifest->path
+                                      : "";
     HeightsOfBlocks every_block(blocks, grid);
     settings.refusal = [&](blocks::BlockBytes bytes) {
         return RefusalOf(bytes, options, every_block, rule_from);
@@ -412,7 +416,7 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
         const bool georeferenced =
             manifest->manifest.georeference.transform.has_value() && out.kind != MapKind::Raw;
         const std::string taken =
-            ManifestSettingsText(line, manifest->manifest, own_grid, options.raw,
+            ManifestSettingsText(line, manifest->manifest, own_grid, options.values,
                                  options.kind == MapKind::Raw, options.heights, georeferenced);
         if (!taken.empty())
             WriteNote(streams.messages, manifest->path, messages::ManifestUsed(taken));

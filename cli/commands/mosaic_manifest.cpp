@@ -29,18 +29,17 @@ MosaicDefaults MosaicDefaultsOf(const blocks::BlockManifest* manifest_or_none) {
         return defaults;
     const blocks::BlockManifest& manifest = *manifest_or_none;
     defaults.names = manifest.names;
-    defaults.rule = manifest.rawRule ? kRawRule : kPictureRule;
+    defaults.rule = manifest.values == CellValues::Samples ? kRawRule : kPictureRule;
     defaults.rawBase = std::to_string(manifest.rawBase);
     defaults.modifier = std::to_string(manifest.modifier);
-    if (manifest.layout) {
-        defaults.layout = *manifest.layout == maps::BandDirection::Rows ? SampleOrder::Rows
-                                                                        : SampleOrder::Columns;
-    }
+    defaults.layout = manifest.layout;
     defaults.size = manifest.HeldSize();
     return defaults;
 }
 
-bool ReadUnscale(const CommandLine& line, const FolderManifest* found, bool raw, MapKind kind) {
+bool ReadUnscale(const CommandLine& line, const FolderManifest* found, CellValues values,
+                 MapKind kind) {
+    const bool raw = values == CellValues::Samples;
     const bool asked = line.Has(kUnscaleFlag);
     if (asked && line.Has(kNoUnscaleFlag))
         throw UsageError("Options --unscale and --no-unscale go apart", line.command);
@@ -76,8 +75,9 @@ MosaicHeights HeightsOf(const blocks::BlockManifest& manifest, bool fills) {
 }
 
 std::string ManifestSettingsText(const CommandLine& line, const blocks::BlockManifest& manifest,
-                                 const blocks::TileGrid& blocks, bool raw, bool raw_output,
+                                 const blocks::TileGrid& blocks, CellValues values, bool raw_output,
                                  const std::optional<MosaicHeights>& heights, bool georeferenced) {
+    const bool raw = values == CellValues::Samples;
     const MosaicDefaults own = MosaicDefaultsOf(nullptr);
     const MosaicDefaults from = MosaicDefaultsOf(&manifest);
     std::string text;
@@ -94,7 +94,7 @@ std::string ManifestSettingsText(const CommandLine& line, const blocks::BlockMan
         add("--modifier " + from.modifier);
     if (raw_output && from.layout && !line.Has(kLayoutOption))
         add(std::string("--layout ") +
-            (*from.layout == SampleOrder::Rows ? kRowsLayout : kColumnsLayout));
+            (*from.layout == CellOrder::Rows ? kRowsLayout : kColumnsLayout));
     const auto [width, height] = manifest.HeldSize();
     if (!line.Has(kSizeOption) && (width != blocks.mapWidth || height != blocks.mapHeight))
         add("--size " + std::to_string(width) + "x" + std::to_string(height));

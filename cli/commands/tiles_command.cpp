@@ -185,14 +185,10 @@ std::unique_ptr<maps::MapReader> OpenMap(const CommandLine& line, FileKind kind,
             line.command);
     }
     const std::pair<int, int> size = ReadSizeOption(line, kSizeOption, kMaxRawSide);
-    const SampleOrder order = ReadLayoutOption(line);
+    const CellOrder order = ReadLayoutOption(line);
     return ForFile(input.Name(), [&] {
         return maps::OpenScaledMap(
-            [&] {
-                return maps::OpenRawMap(input.Path(), size.first, size.second,
-                                        order == SampleOrder::Rows ? maps::BandDirection::Rows
-                                                                   : maps::BandDirection::Columns);
-            },
+            [&] { return maps::OpenRawMap(input.Path(), size.first, size.second, order); },
             choices.scale);
     });
 }
