@@ -4,23 +4,18 @@
 #include <unistd.h>
 
 #include <QtGlobal>
-#include <cstdlib>
-#include <cstring>
+
+#include "core/console_text.h"
 
 namespace heightconv {
 namespace {
-
-bool DiagnosticsAsked() {
-    const char* value = std::getenv(kDiagnosticsVariable);
-    return value != nullptr && std::strcmp(value, "") != 0 && std::strcmp(value, "0") != 0;
-}
 
 void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 }  // namespace
 
 void QuietConsoleUnlessDiagnostics() {
-    if (DiagnosticsAsked())
+    if (DiagnosticsWanted())
         return;
     qInstallMessageHandler(DropMessage);
     const int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -6,12 +6,11 @@
 #include "core/conversion_rules.h"
 #include "core/height_store.h"
 #include "core/little_endian.h"
+#include "core/map_cells.h"
 
 namespace heightconv::blocks {
 namespace {
 
-constexpr int kWordValues = 1 << 16;
-constexpr int kLevelCount = 256;
 constexpr unsigned kStepMask = kRawHeightStep - 1;
 constexpr unsigned kStepShift = 3;  // dividing by kRawHeightStep
 static_assert(1 << kStepShift == kRawHeightStep);
@@ -47,7 +46,7 @@ HeightsToValues HeightsToValues::PictureRule(std::int32_t height_modifier) {
     HeightsToValues back;
     auto levels = std::make_shared<std::vector<std::int16_t>>(kWordValues, -1);
     // From the greatest level down, so that the least level giving a height stays.
-    for (int level = kLevelCount - 1; level >= 0; --level) {
+    for (int level = kLargestLevel; level >= 0; --level) {
         const auto height = static_cast<std::uint16_t>(
             PictureRuleHeight(static_cast<std::uint8_t>(level), height_modifier));
         (*levels)[height] = static_cast<std::int16_t>(level);

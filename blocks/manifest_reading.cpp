@@ -18,7 +18,9 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/height_store.h"
+#include "core/map_cells.h"
 #include "core/messages.h"
+#include "maps/gdal_map_reader.h"
 
 namespace heightconv::blocks {
 namespace {
@@ -28,8 +30,6 @@ using Json = nlohmann::json;
 constexpr std::int64_t kLargestInt32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kLeastInt32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kLargestByte = 255;
-constexpr std::int64_t kLargestSample = 65535;
-constexpr std::int64_t kMostBands = 65535;
 constexpr std::int64_t kLargestFileBytes = std::numeric_limits<std::int64_t>::max();
 constexpr int kLargestBlockCount = kLargestMapSide / kBlockSize;
 constexpr std::size_t kGeoTransformTerms = 6;
@@ -219,7 +219,7 @@ BlockManifest ManifestOf(const Json& json) {
     CheckBlocksOfMap(manifest);
     manifest.scale = ScaleOf(fields);
     if (fields.Holds(kBandField))
-        manifest.band = static_cast<int>(fields.Whole(kBandField, 1, kMostBands));
+        manifest.band = static_cast<int>(fields.Whole(kBandField, 1, maps::kMostBands));
     manifest.nodata = NodataOf(fields);
     if (fields.Holds(kNodataSampleField)) {
         manifest.nodataSample =

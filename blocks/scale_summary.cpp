@@ -4,10 +4,11 @@
 #include <charconv>
 #include <cstdio>
 
+#include "core/map_cells.h"
+
 namespace heightconv::blocks {
 namespace {
 
-constexpr double kLargestSample = 65535;
 constexpr int kSamplesPerHeightStep = 64;  // the raw rule keeps one sample in 64
 
 std::string Number(double value) {

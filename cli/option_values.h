@@ -46,8 +46,6 @@ std::string ReadChoiceOption(const CommandLine& line, std::string_view name,
 
 // How a raw file lists its samples: column by column (as the window reads a block) or row by
 // row (as most terrain tools write).
-inline constexpr char kColumnsLayout[] = "columns";
-inline constexpr char kRowsLayout[] = "rows";
 CellOrder ReadLayoutOption(const CommandLine& line);  // columns when not given
 
 // The block file names of --name, or `fallback`.

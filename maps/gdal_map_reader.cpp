@@ -167,9 +167,9 @@ class GdalMapReader : public RasterMapReader {
         GDALRasterBand& band = *spare_->GetRasterBand(choices.band);
         shape_ = {opened.driver, choices.band, band.GetXSize(), band.GetYSize(),
                   band.GetRasterDataType()};
-        if (shape_.width < 1 || shape_.height < 1 || shape_.width > kMaxRasterSide ||
-            shape_.height > kMaxRasterSide) {
-            throw Error(messages::RasterSizeRefused(shape_.width, shape_.height, kMaxRasterSide));
+        if (shape_.width < 1 || shape_.height < 1 || shape_.width > kLargestMapSide ||
+            shape_.height > kLargestMapSide) {
+            throw Error(messages::RasterSizeRefused(shape_.width, shape_.height, kLargestMapSide));
         }
         const char* type_name = GDALGetDataTypeName(shape_.type);
         if (shape_.type == GDT_Unknown || GDALDataTypeIsComplex(shape_.type))

@@ -23,7 +23,7 @@ struct RasterTrust {
 
 // How a raster read through GDAL becomes a map.
 struct RasterChoices {
-    int band = 1;  // counted from 1, as GDAL counts
+    int band = 1;  // counted from 1, as GDAL counts, to kMostBands
     ScaleChoice scale;
     std::optional<std::uint16_t> nodataSample;  // for nodata cells and NaN (default 0)
     bool firstBlockOnly = false;                // the map is the top-left 256 x 256 cells (convert)
@@ -56,7 +56,7 @@ class RasterMapReader : public MapReader {
 // distance, the default of gdal_fillnodata. Voids farther from every valid cell stay voids.
 inline constexpr int kVoidFillDistance = 100;
 
-// The largest side of a raster, as of a raw map: no offset into a band can overflow.
-inline constexpr int kMaxRasterSide = 1 << 20;
+// The most bands a raster may be read from.
+inline constexpr int kMostBands = 65535;
 
 }  // namespace heightconv::maps

@@ -25,10 +25,6 @@
 namespace heightconv::maps {
 namespace {
 
-constexpr char kVrtDriver[] = "VRT";
-constexpr char kUrlMark[] = "://";
-constexpr char kVirtualFilePrefix[] = "/vsi";
-constexpr char kMemoryFiles[] = "/vsimem/";
 // Archives of local files, which a name may reach into: the archive is what the disk holds.
 constexpr std::array<std::string_view, 3> kArchivePrefixes = {"/vsizip/", "/vsigzip/", "/vsitar/"};
 constexpr std::array<std::string_view, 3> kSystemFolders = {"/proc", "/sys", "/dev"};

@@ -25,8 +25,6 @@
 namespace heightconv::maps {
 namespace {
 
-constexpr char kVrtDriver[] = "VRT";
-constexpr char kMemoryFiles[] = "/vsimem/";
 // The elements and attributes of GDAL's VRT format that name files or read them raw.
 constexpr char kRootElement[] = "=VRTDataset";
 constexpr char kBandElement[] = "VRTRasterBand";

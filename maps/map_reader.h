@@ -8,6 +8,11 @@
 
 namespace heightconv::maps {
 
+// The largest side of a map in cells, read (a raw map, a raster) or put back together from
+// blocks: 4,096 blocks, large enough for any terrain, small enough that no offset into a band,
+// a file or a grid of blocks can overflow.
+inline constexpr int kLargestMapSide = 1 << 20;
+
 // A whole map, read a band at a time.
 class MapReader {
   public:

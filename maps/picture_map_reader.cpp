@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/messages.h"
+#include "maps/png_pixels.h"
 #include "maps/png_row_reader.h"
 #include "picture/bitmap/picture_file.h"
 #include "picture/bitmap/picture_limits.h"
@@ -19,8 +20,6 @@ namespace {
 
 // Up to 16,384 x 16,384 pixels: the largest map a PNG may hold.
 constexpr std::uint64_t kMaxMapPixels = std::uint64_t{1} << 28;
-constexpr int kGreyBytes = 2;
-constexpr int kRgbBytes = 3;
 
 // A picture file chosen by its extension, as the window's "Open Picture" chooses: a bitmap's
 // pixels. An icon or a metafile holds none to sample, which the window says once it has opened
@@ -78,7 +77,7 @@ class BitmapMapReader : public MapReader {
 // host's own samples (in place, when the row was decoded into the line), RGB into grey levels.
 void PngSamplesToLine(const png_byte* row, int width, std::uint16_t* line) {
     for (int x = 0; x < width; ++x)
-        line[x] = static_cast<std::uint16_t>(row[kGreyBytes * x] << 8 | row[kGreyBytes * x + 1]);
+        line[x] = SampleAt(row, static_cast<std::size_t>(x));
 }
 
 void PngRgbToLevels(const png_byte* row, int width, std::uint8_t* line) {

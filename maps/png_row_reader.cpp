@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/messages.h"
+#include "maps/png_pixels.h"
 
 namespace heightconv::maps {
 
@@ -27,9 +28,6 @@ using State = PngRowReader::State;
 constexpr png_uint_32 kMaxSide = 16384;
 constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
 constexpr png_uint_32 kMaxAncillaryChunks = 128;
-constexpr int kSampleBits = 16;
-constexpr std::size_t kRgbBytes = 3;
-constexpr std::size_t kGreyBytes = 2;
 // The signature (8 bytes) and the IHDR chunk's length and type (8) come before the width and
 // height, each a big-endian 32-bit word.
 constexpr std::size_t kWidthOffset = 16;
@@ -136,7 +134,7 @@ bool ReadLayout(png_structp png, png_infop info, std::uint64_t max_pixels, Layou
     layout.passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     layout.rowBytes = png_get_rowbytes(png, info);
-    const std::size_t pixel_bytes = layout.values == CellValues::Samples ? kGreyBytes : kRgbBytes;
+    const std::size_t pixel_bytes = layout.values == CellValues::Samples ? kSampleBytes : kRgbBytes;
     if (layout.rowBytes != pixel_bytes * layout.width)
         Fail(png, messages::kPngNotValid);
     return true;

@@ -2,12 +2,11 @@
 
 #include "core/error.h"
 #include "core/height_store.h"
+#include "core/map_cells.h"
 #include "core/messages.h"
 
 namespace heightconv::maps {
 namespace {
-
-constexpr double kLargestSample = 65535;
 
 void Count(const SampleRule& rule, double value, CellCounts& counts) {
     if (!rule.Holds(value))

@@ -21,6 +21,7 @@
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
+#include "core/map_cells.h"
 #include "core/messages.h"
 
 namespace heightconv::cli {
@@ -97,8 +98,6 @@ Examples: heightconv-cli mosaic blocks dem-back.tif
 )";
 
 constexpr char kGeoTiffFormat[] = "tif";
-constexpr std::int64_t kLargestSample = 65535;
-constexpr std::int64_t kLargestLevel = 255;
 // The first missing blocks a failure names.
 constexpr int kMissingBlocksNamed = 3;
 

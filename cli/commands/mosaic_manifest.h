@@ -11,10 +11,6 @@
 
 namespace heightconv::cli {
 
-// The words of mosaic's --rule.
-inline constexpr char kRawRule[] = "raw";
-inline constexpr char kPictureRule[] = "picture";
-
 // The options of mosaic that a manifest gives when the command line does not, as the command
 // line would give them; without a manifest, mosaic's own defaults.
 struct MosaicDefaults {

@@ -129,8 +129,6 @@ Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
           heightconv-cli tiles dem.tif blocks --scale auto --fill-voids --edge pad
 )";
 
-// A raw map's side: large enough for any terrain, small enough that no offset can overflow.
-constexpr int kMaxRawSide = 1 << 20;
 constexpr std::int64_t kMaxShards = 1'000'000'000;
 // What the progress line says while --scale auto reads the whole map before any block.
 constexpr char kFirstPassLine[] = "finding the least and greatest heights (--scale auto)";
@@ -184,7 +182,7 @@ std::unique_ptr<maps::MapReader> OpenMap(const CommandLine& line, FileKind kind,
             "A raw map needs --size WIDTHxHEIGHT and --layout rows|columns: the file says neither",
             line.command);
     }
-    const std::pair<int, int> size = ReadSizeOption(line, kSizeOption, kMaxRawSide);
+    const std::pair<int, int> size = ReadSizeOption(line, kSizeOption, maps::kLargestMapSide);
     const CellOrder order = ReadLayoutOption(line);
     return ForFile(input.Name(), [&] {
         return maps::OpenScaledMap(

@@ -7,13 +7,13 @@
 #include "cli/commands/plane_analysis.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
+#include "core/map_cells.h"
 #include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
 
 constexpr int kLeastLevel = 0;
-constexpr int kGreatestLevel = 255;
 
 void CheckHeaderAndLowerHeights(const HeightStore& store) {
     if (!HasUsualHeaderTail(store.HeaderWords))
@@ -43,7 +43,7 @@ void CheckLevelsForHeights(const HeightStore& store, std::int32_t modifier,
                            const HeightsOfAll& all) {
     CheckHeaderAndLowerHeights(store);
     auto given = std::make_unique<std::bitset<1 << 16>>();
-    for (int level = kLeastLevel; level <= kGreatestLevel; ++level) {
+    for (int level = kLeastLevel; level <= kLargestLevel; ++level) {
         given->set(static_cast<std::uint16_t>(
             PictureRuleHeight(static_cast<std::uint8_t>(level), modifier)));
     }
@@ -55,7 +55,7 @@ void CheckLevelsForHeights(const HeightStore& store, std::int32_t modifier,
         if (const auto fit = all ? FitPictureRule(all()) : AnalysePlanes(store).pictureRule)
             working_modifier = fit->modifier;
         throw Error(messages::UpperHeightNotFromModifier(
-            i % kBlockSize, i / kBlockSize, height, modifier, kLeastLevel, kGreatestLevel,
+            i % kBlockSize, i / kBlockSize, height, modifier, kLeastLevel, kLargestLevel,
             working_modifier, all ? messages::kTheseBlocks : messages::kThisFile));
     }
 }
