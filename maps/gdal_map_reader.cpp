@@ -189,7 +189,7 @@ class GdalMapReader : public RasterMapReader {
         if (has_nodata)
             declaredNodata_ = declared;
         rule_.nodata = NodataOf(band);
-        rule_.nodataSample = choices.nodataSample.value_or(0);
+        rule_.nodataSample = choices.nodataSample.value_or(kDefaultNodataSample);
         SetScale(band, choices.scale.mode, choices.scale.given, type_name);
         if (kind_ == ValueKind::Samples && (rule_.scale || rule_.nodata))
             table_ = MakeSampleTable(rule_);

@@ -7,13 +7,14 @@
 #include "core/console_text.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
+#include "core/start_settings.h"
 
 namespace heightconv::cli {
 namespace {
 
 // The header of any conversion; only word 0 depends on the byte fields.
 HeaderBlock UsualHeader() {
-    return BuildHeader(kDefaultFirstByte, kDefaultSecondByte);
+    return BuildHeader(kStartFirstByte, kStartSecondByte);
 }
 
 std::string Words(const HeaderBlock& header, int first) {

@@ -18,11 +18,15 @@ writes one line "x=X y=Y height=LEVEL" per cell, x outer and y inner, as the win
 "Save heightmap to..." does. PICTURE "-" reads standard input (give --format), OUTPUT "-"
 writes standard output.
 
-Options:
-  --format bmp|png   PICTURE's kind, whatever its name says
+)";
 
+constexpr char kNotes[] = R"(
 Example: heightconv-cli listing terrain.bmp terrain.txt
 )";
+
+constexpr Option kPictureFormat{.name = kFormatOption,
+                                .valueName = "bmp|png",
+                                .help = "PICTURE's kind, whatever its name says"};
 
 void RunListing(const CommandLine& line, const CommandStreams& streams) {
     const std::string& output = line.operands[1];
@@ -51,10 +55,10 @@ const Command& ListingCommand() {
     static const Command kCommand{
         "listing",
         {"PICTURE", "OUTPUT"},
-        {kFormatOption},
-        {},
+        {{kPictureFormat}},
         "write the picture's sampled levels as text lines",
         kHelp,
+        kNotes,
         RunListing,
     };
     return kCommand;

@@ -18,11 +18,13 @@
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
+#include "cli/shared_options.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/map_cells.h"
 #include "core/messages.h"
+#include "core/start_settings.h"
 
 namespace heightconv::cli {
 namespace {
@@ -66,30 +68,9 @@ is written in place, a piece of each column at a time). OUTPUT is written beside
 renamed when whole; it may not be one of its own blocks (also through a link). On a terminal,
 stderr shows the blocks written, MB/s and the time left; a summary line ends the run.
 
-Options:
-  --name PATTERN     the block files' names within INDIR, as tiles makes them (default
-                     "{x}_{y}.conv"; "{y}/{x}.conv" looks in folders)
-  --rule raw|picture the rule that gives the blocks' heights back (default raw)
-  --raw-base N       the raw rule's base (default -8192)
-  --modifier N       the picture rule's height modifier (default 18)
-  --layout rows|columns
-                     a raw OUTPUT's order: rows - sample y × WIDTH + x (row y = 0 first);
-                     columns - sample x × HEIGHT + y (column x = 0 first); refused for pictures
-  --format png|tif|raw|bmp
-                     OUTPUT's kind, whatever its name says; OUTPUT "-" writes standard output,
-                     front to back: --format png, or raw with --layout rows
-  --size WxH         the map's width and height: a smaller size cuts the right and bottom
-                     blocks (the way back of tiles --edge crop or pad), a larger one leaves
-                     room for --fill
-  --fill N           the sample (raw rule, 0..65535) or level (picture rule, 0..255) of every
-                     cell of a block without a file (nodata in heights)
-  --manifest PATH    the blocks' manifest, when it is not in INDIR
-  --unscale          a Float32 GeoTIFF of heights, through the manifest's scale (the default
-                     for a GeoTIFF when the manifest holds one)
-  --no-unscale       the samples, as a UInt16 GeoTIFF, though the manifest holds a scale
-  --jobs N           blocks read at once (default: the number of cores, at most 256)
-  --quiet            nothing on stderr but errors
+)";
 
+constexpr char kNotes[] = R"(
 Examples: heightconv-cli mosaic blocks dem-back.tif
           heightconv-cli mosaic blocks world.r16 --layout rows
           heightconv-cli mosaic blocks - --format raw --layout rows | xz > world.r16.xz
@@ -98,6 +79,18 @@ Examples: heightconv-cli mosaic blocks dem-back.tif
 )";
 
 constexpr char kGeoTiffFormat[] = "tif";
+
+// The options mosaic alone takes.
+constexpr Option kRule{.name = kRuleOption, .valueName = "raw|picture", .defaultValue = kRawRule};
+constexpr Option kOutputFormat{
+    .name = kFormatOption,
+    .valueName = "png|tif|raw|bmp",
+    .help =
+        "OUTPUT's kind, whatever its name says; OUTPUT \"-\" writes standard output,\n"
+        "front to back: --format png, or raw with --layout rows"};
+constexpr Option kFill{.name = kFillOption, .valueName = "N"};
+constexpr Option kUnscale{.name = kUnscaleFlag, .words = 0};
+constexpr Option kNoUnscale{.name = kNoUnscaleFlag, .words = 0};
 // The first missing blocks a failure names.
 constexpr int kMissingBlocksNamed = 3;
 
@@ -304,7 +297,7 @@ std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
 }
 
 void NoteHeaders(const blocks::MosaicCounts& counts, const CommandStreams& streams) {
-    const std::uint16_t usual_first_word = BuildHeader(kDefaultFirstByte, kDefaultSecondByte)[0];
+    const std::uint16_t usual_first_word = BuildHeader(kStartFirstByte, kStartSecondByte)[0];
     if (counts.firstHeaderWord && *counts.firstHeaderWord != usual_first_word) {
         const HeaderBytes bytes = SplitHeaderWord(*counts.firstHeaderWord);
         WriteNote(streams.messages, "",
@@ -367,7 +360,7 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     settings.fill = options.fill && options.heights ? blocks::kSampleNeverGivenBack : options.fill;
     settings.jobs = options.jobs;
     // A base or modifier that only the manifest gave is named with it.
-    const std::string own_setting = raw ? kDefaultRawBase : kDefaultModifier;
+    const std::string_view own_setting = raw ? kRawBase.defaultValue : kModifier.defaultValue;
     const std::int32_t setting = raw ? options.rawBase : options.modifier;
     const std::string rule_from = manifest != nullptr &&
                                           !line.Has(raw ? kRawBaseOption : kModifierOption) &&
@@ -428,11 +421,35 @@ const Command& MosaicCommand() {
     static const Command kCommand{
         "mosaic",
         {"INDIR", "OUTPUT"},
-        {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kFormatOption,
-         kSizeOption, kFillOption, kJobsOption, kManifestOption},
-        {kQuietFlag, kUnscaleFlag, kNoUnscaleFlag},
+        {
+            {kName,
+             "the block files' names within INDIR, as tiles makes them (default\n"
+             "\"{default}\"; \"{y}/{x}.conv\" looks in folders)"},
+            {kRule, "the rule that gives the blocks' heights back (default {default})"},
+            {kRawBase, "the raw rule's base (default {default})"},
+            {kModifier, "the picture rule's height modifier (default {default})"},
+            {kMapLayout,
+             "a raw OUTPUT's order: rows - sample y × WIDTH + x (row y = 0 first);\n"
+             "columns - sample x × HEIGHT + y (column x = 0 first); refused for pictures"},
+            {kOutputFormat},
+            {kMapSize,
+             "the map's width and height: a smaller size cuts the right and bottom\n"
+             "blocks (the way back of tiles --edge crop or pad), a larger one leaves\n"
+             "room for --fill"},
+            {kFill,
+             "the sample (raw rule, 0..65535) or level (picture rule, 0..255) of every\n"
+             "cell of a block without a file (nodata in heights)"},
+            {kManifest, "the blocks' manifest, when it is not in INDIR"},
+            {kUnscale,
+             "a Float32 GeoTIFF of heights, through the manifest's scale (the default\n"
+             "for a GeoTIFF when the manifest holds one)"},
+            {kNoUnscale, "the samples, as a UInt16 GeoTIFF, though the manifest holds a scale"},
+            {kJobs, "blocks read at once (default: the number of cores, at most 256)"},
+            {kQuiet},
+        },
         "put a map back together from its blocks",
         kHelp,
+        kNotes,
         RunMosaic,
     };
     return kCommand;

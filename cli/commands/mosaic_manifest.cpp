@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "blocks/name_pattern.h"
+#include "cli/shared_options.h"
 #include "core/conversion_rules.h"
 
 namespace heightconv::cli {
@@ -19,12 +20,9 @@ std::string NumberText(double value) {
 }  // namespace
 
 MosaicDefaults MosaicDefaultsOf(const blocks::BlockManifest* manifest_or_none) {
-    MosaicDefaults defaults{blocks::kDefaultNamePattern,
-                            kRawRule,
-                            kDefaultRawBase,
-                            kDefaultModifier,
-                            std::nullopt,
-                            std::nullopt};
+    MosaicDefaults defaults{
+        blocks::kDefaultNamePattern,         kRawRule,     std::string(kRawBase.defaultValue),
+        std::string(kModifier.defaultValue), std::nullopt, std::nullopt};
     if (manifest_or_none == nullptr)
         return defaults;
     const blocks::BlockManifest& manifest = *manifest_or_none;
