@@ -14,12 +14,12 @@
 
 #include "blocks/block_folder.h"
 #include "blocks/block_manifest.h"
+#include "blocks/block_messages.h"
 #include "blocks/manifest_fields.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/height_store.h"
 #include "core/map_cells.h"
-#include "core/messages.h"
 #include "maps/gdal_map_reader.h"
 
 namespace heightconv::blocks {

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/block_messages.h"
 #include "blocks/job_failure.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
-#include "core/messages.h"
 
 namespace heightconv::blocks {
 namespace {

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/block_messages.h"
 #include "blocks/existing_block.h"
 #include "blocks/job_failure.h"
 #include "core/block_records.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "core/output_folder.h"
 
 namespace heightconv::blocks {

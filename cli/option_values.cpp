@@ -4,11 +4,11 @@
 #include <charconv>
 #include <thread>
 
+#include "cli/cli_messages.h"
 #include "cli/shared_options.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/integer_text.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 

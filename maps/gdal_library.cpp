@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "core/console_text.h"
-#include "core/messages.h"
 #include "maps/gdal_no_network.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {

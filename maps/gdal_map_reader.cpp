@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/messages.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
 #include "maps/gdal_open_policy.h"
 #include "maps/gdal_standard_input.h"
 #include "maps/gdal_void_fill.h"
+#include "maps/map_failures.h"
 
 namespace heightconv::maps {
 namespace {
@@ -160,10 +160,16 @@ class GdalMapReader : public RasterMapReader {
         const int band_count = spare_->GetRasterCount();
         if (band_count < 1) {
             const char* part = spare_->GetMetadataItem(kFirstSubdataset, kSubdatasets);
-            throw Error(part ? messages::RasterInSubdatasets(part) : messages::kRasterWithoutBand);
+            if (part != nullptr)
+                throw RasterInSubdatasets(messages::RasterInSubdatasets(part));
+            throw Error(messages::kRasterWithoutBand);
         }
-        if (choices.band < 1 || choices.band > band_count)
-            throw Error(messages::RasterBandMissing(choices.band, band_count));
+        if (choices.band < 1 || choices.band > band_count) {
+            const std::string missing = messages::RasterBandMissing(choices.band, band_count);
+            if (band_count == 1)
+                throw OnlyOneBand(missing);
+            throw Error(missing);
+        }
         GDALRasterBand& band = *spare_->GetRasterBand(choices.band);
         shape_ = {opened.driver, choices.band, band.GetXSize(), band.GetYSize(),
                   band.GetRasterDataType()};
@@ -179,9 +185,9 @@ class GdalMapReader : public RasterMapReader {
                                             : ValueKind::Values;
         if (kind_ == ValueKind::Levels &&
             (choices.scale.mode != ScaleMode::None || choices.nodataSample))
-            throw Error(messages::kLevelsNotScaled);
+            throw LevelsNotScaled();
         if (kind_ == ValueKind::Levels && choices.fillVoids)
-            throw Error(messages::kLevelsNotFilled);
+            throw LevelsNotFilled();
         fillVoids_ = choices.fillVoids;
         georeference_ = GeoreferenceOf(*spare_);
         int has_nodata = 0;
@@ -286,16 +292,16 @@ class GdalMapReader : public RasterMapReader {
             // Never the whole raster for a message: a small file may hold a huge sparse one.
             const bool single_precision = band.GetRasterDataType() == GDT_Float32;
             if (const auto stored = StoredStatistics(band)) {
-                throw Error(messages::RasterNeedsScale(
-                    type_name, stored, messages::RangeSource::StoredStatistics, single_precision));
+                throw ScaleNeeded(type_name, stored, messages::RangeSource::StoredStatistics,
+                                  single_precision);
             }
             const ValueRange range = ScanValues(band, rule_, std::min(band.GetXSize(), kBlockSize),
                                                 std::min(band.GetYSize(), kBlockSize));
             std::optional<std::pair<double, double>> found;
             if (!range.Empty())
                 found = std::pair{range.least, range.greatest};
-            throw Error(messages::RasterNeedsScale(
-                type_name, found, messages::RangeSource::FirstBlock, range.singlePrecision));
+            throw ScaleNeeded(type_name, found, messages::RangeSource::FirstBlock,
+                              range.singlePrecision);
         }
     }
 

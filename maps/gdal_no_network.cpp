@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/messages.h"
 #include "maps/gdal_library.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "core/temporary_file.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/little_endian.h"
-#include "core/messages.h"
+#include "maps/map_messages.h"
 #include "maps/png_pixels.h"
 #include "maps/png_writer.h"
 #include "picture/bitmap/bmp_layout.h"

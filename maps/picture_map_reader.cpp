@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/messages.h"
+#include "maps/map_messages.h"
 #include "maps/png_pixels.h"
 #include "maps/png_row_reader.h"
 #include "picture/bitmap/picture_file.h"

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/error.h"
-#include "core/messages.h"
+#include "maps/map_messages.h"
 #include "maps/png_pixels.h"
 
 namespace heightconv::maps {

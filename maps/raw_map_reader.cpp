@@ -10,7 +10,8 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/little_endian.h"
-#include "core/messages.h"
+#include "maps/map_failures.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {
@@ -31,7 +32,7 @@ class RawMapReader : public MapReader {
         : file_(path), width_(width), height_(height), order_(order) {
         const std::int64_t expected = std::int64_t{width} * height * kSampleBytes;
         if (file_.Size() != expected)
-            throw Error(messages::RawMapSize(file_.Size(), width, height, expected));
+            throw RawMapSizeWrong(file_.Size(), width, height, expected);
         file_.ExpectSequentialReads();
     }
 

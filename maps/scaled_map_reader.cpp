@@ -8,7 +8,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/little_endian.h"
-#include "core/messages.h"
+#include "maps/map_failures.h"
 
 namespace heightconv::maps {
 namespace {
@@ -91,12 +91,12 @@ std::unique_ptr<MapReader> OpenScaledMap(const MapOpener& open, const ScaleChoic
     if (scale.mode == ScaleMode::Auto) {
         const auto first = open();
         if (first->Values() == CellValues::Levels)
-            throw Error(messages::kLevelsNotScaled);
+            throw LevelsNotScaled();
         chosen = AutoScale(SampleRangeOf(*first));
     }
     auto map = open();
     if (map->Values() == CellValues::Levels)
-        throw Error(messages::kLevelsNotScaled);
+        throw LevelsNotScaled();
     return std::make_unique<ScaledMapReader>(std::move(map), chosen);
 }
 

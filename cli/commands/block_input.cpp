@@ -5,10 +5,11 @@
 #include <functional>
 #include <utility>
 
+#include "cli/cli_messages.h"
 #include "core/error.h"
-#include "core/messages.h"
 #include "core/raw_height_file.h"
 #include "maps/gdal_loader.h"
+#include "maps/map_failures.h"
 #include "maps/picture_map_reader.h"
 #include "maps/png_file.h"
 #include "maps/scaled_map_reader.h"
@@ -109,7 +110,7 @@ CellValues ReadBlock(const InputOperand& input, FileKind kind, CellOrder order,
     }
     maps::PngContent png = maps::ReadPngFile(input.Path());
     if (choices.scale.mode != maps::ScaleMode::None && png.values == CellValues::Levels)
-        throw Error(messages::kLevelsNotScaled);
+        throw maps::LevelsNotScaled();
     if (png.values == CellValues::Samples && choices.scale.mode != maps::ScaleMode::None) {
         ScaleSamples(*png.samples, png.width, png.height, ChosenScale(choices.scale, [&] {
             return maps::SampleRangeOf(*maps::OpenPngMap(input.Path()));

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/block_input.h"
 #include "cli/file_kind.h"
@@ -10,7 +11,6 @@
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {

@@ -1,6 +1,7 @@
 #include <memory>
 #include <vector>
 
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/values_for_heights.h"
 #include "cli/file_kind.h"
@@ -11,7 +12,6 @@
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/little_endian.h"
-#include "core/messages.h"
 #include "maps/png_file.h"
 
 namespace heightconv::cli {

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "cli/cli_messages.h"
 #include "cli/file_operand.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 

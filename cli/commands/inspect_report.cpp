@@ -7,6 +7,7 @@
 #include "core/console_text.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
+#include "core/messages.h"
 #include "core/start_settings.h"
 
 namespace heightconv::cli {
@@ -25,7 +26,7 @@ std::string Words(const HeaderBlock& header, int first) {
 }
 
 std::string Place(const CellHeight& cell) {
-    return "(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")";
+    return messages::Place(cell.x, cell.y);
 }
 
 void ReportRawRule(std::ostream& out, const RawRuleFit& fit) {

@@ -1,12 +1,12 @@
 #include <memory>
 #include <span>
 
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/block_input.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "core/height_listing.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {

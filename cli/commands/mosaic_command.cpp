@@ -10,6 +10,7 @@
 #include "blocks/block_folder.h"
 #include "blocks/mosaic_jobs.h"
 #include "blocks/tile_progress.h"
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/folder_manifest.h"
 #include "cli/commands/mosaic_manifest.h"
@@ -23,7 +24,6 @@
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/map_cells.h"
-#include "core/messages.h"
 #include "core/start_settings.h"
 
 namespace heightconv::cli {

@@ -1,28 +1,20 @@
 #include "cli/commands/mosaic_manifest.h"
 
-#include <array>
-#include <charconv>
 #include <limits>
 
 #include "blocks/name_pattern.h"
 #include "cli/shared_options.h"
 #include "core/conversion_rules.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
-namespace {
-
-std::string NumberText(double value) {
-    std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-    return {text.data(), end};
-}
-
-}  // namespace
 
 MosaicDefaults MosaicDefaultsOf(const blocks::BlockManifest* manifest_or_none) {
-    MosaicDefaults defaults{
-        blocks::kDefaultNamePattern,         kRawRule,     std::string(kRawBase.defaultValue),
-        std::string(kModifier.defaultValue), std::nullopt, std::nullopt};
+    MosaicDefaults defaults;
+    defaults.names = kName.defaultValue;
+    defaults.rule = kRawRule;
+    defaults.rawBase = kRawBase.defaultValue;
+    defaults.modifier = kModifier.defaultValue;
     if (manifest_or_none == nullptr)
         return defaults;
     const blocks::BlockManifest& manifest = *manifest_or_none;
@@ -97,9 +89,11 @@ std::string ManifestSettingsText(const CommandLine& line, const blocks::BlockMan
     if (!line.Has(kSizeOption) && (width != blocks.mapWidth || height != blocks.mapHeight))
         add("--size " + std::to_string(width) + "x" + std::to_string(height));
     if (heights) {
-        add("--unscale (heights " + NumberText(heights->scale.least) + " to " +
-            NumberText(heights->scale.greatest) +
-            (heights->nodata ? ", nodata " + NumberText(*heights->nodata) : std::string()) + ")");
+        add("--unscale (heights " + messages::NumberText(heights->scale.least) + " to " +
+            messages::NumberText(heights->scale.greatest) +
+            (heights->nodata ? ", nodata " + messages::NumberText(*heights->nodata)
+                             : std::string()) +
+            ")");
     }
     if (georeferenced)
         add(text.empty() ? "the source's georeferencing" : "and the source's georeferencing");

@@ -6,6 +6,7 @@
 #include "blocks/preview_canvas.h"
 #include "blocks/preview_reading.h"
 #include "blocks/tile_jobs.h"
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/folder_manifest.h"
 #include "cli/commands/preview_output.h"
@@ -15,7 +16,6 @@
 #include "cli/sample_options.h"
 #include "cli/shared_options.h"
 #include "core/error.h"
-#include "core/messages.h"
 #include "maps/gdal_loader.h"
 
 namespace heightconv::cli {

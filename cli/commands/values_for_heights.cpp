@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
+#include "cli/cli_messages.h"
 #include "cli/commands/plane_analysis.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/map_cells.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
