@@ -1,4 +1,4 @@
-#include "blocks/scale_summary.h"
+#include "cli/commands/scale_summary.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 
 #include "core/map_cells.h"
 
-namespace heightconv::blocks {
+namespace heightconv::cli {
 namespace {
 
 constexpr int kSamplesPerHeightStep = 64;  // the raw rule keeps one sample in 64
@@ -54,4 +54,4 @@ std::string ScaleSummary(const std::optional<maps::SampleScale>& scale,
     return text;
 }
 
-}  // namespace heightconv::blocks
+}  // namespace heightconv::cli

@@ -6,12 +6,12 @@
 
 #include "blocks/block_manifest.h"
 #include "blocks/preview_canvas.h"
-#include "blocks/scale_summary.h"
 #include "blocks/tile_jobs.h"
 #include "blocks/tile_progress.h"
 #include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/preview_output.h"
+#include "cli/commands/scale_summary.h"
 #include "cli/commands/tiles_manifest.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
@@ -281,8 +281,7 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     if (!quiet) {
         streams.messages << blocks::SummaryLine(counts.blocksDone, counts.blocksSkipped,
                                                 counts.seconds, counts.blocksRemade)
-                         << blocks::ScaleSummary(map->Scale(), counts.cells,
-                                                 manifest.voidFillDistance)
+                         << ScaleSummary(map->Scale(), counts.cells, manifest.voidFillDistance)
                          << "\n"
                          << std::flush;
     }
