@@ -49,11 +49,11 @@ std::vector<std::string_view> OptionNames(std::span<const OptionEntry> entries);
 
 // The decimal text of a number, made when the program is compiled, for an option's default
 // that the core keeps as a number.
-template <std::int32_t kValue>
+template <std::int32_t Value>
 inline constexpr auto kDecimalText = [] {
     std::array<char, 12> text{};  // "-2147483648" and its terminator
     auto magnitude =
-        kValue < 0 ? 0u - static_cast<std::uint32_t>(kValue) : static_cast<std::uint32_t>(kValue);
+        Value < 0 ? 0u - static_cast<std::uint32_t>(Value) : static_cast<std::uint32_t>(Value);
     std::array<char, 10> digits{};
     std::size_t count = 0;
     do {
@@ -61,7 +61,7 @@ inline constexpr auto kDecimalText = [] {
         magnitude /= 10;
     } while (magnitude != 0);
     std::size_t at = 0;
-    if (kValue < 0)
+    if (Value < 0)
         text[at++] = '-';
     while (count > 0)
         text[at++] = digits[--count];
