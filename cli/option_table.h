@@ -34,7 +34,7 @@ struct OptionEntry {
         : options(named), help(text) {}
 
     std::vector<const Option*> options;
-    std::string_view help;
+    std::string help;
 };
 
 // The "Options:" part of a command's help: each entry's options, then its description from the

@@ -39,7 +39,12 @@ inline constexpr Option kInputFormat{
 // A map's width and height (tiles, mosaic).
 inline constexpr Option kMapSize{.name = kSizeOption, .valueName = "WxH"};
 
-// How a raster's values become samples.
+// How a raster's values become samples; what --scale auto takes the range of is each command's.
+inline constexpr char kScaleRuleHelp[] =
+    "values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),\n"
+    "worked out exactly, in double precision, rounded to the nearest (ties to\n"
+    "even), clamped to 0..65535 (gdal_translate -scale may round a value near\n"
+    "a half the other way); auto takes the least and greatest valid value\n";
 inline constexpr Option kScale{
     .name = kScaleOption, .valueName = "LEAST GREATEST", .words = 2, .oneWordValue = kAutoScale};
 inline constexpr Option kBand{.name = kBandOption,

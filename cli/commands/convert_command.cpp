@@ -40,13 +40,6 @@ OUTPUT may not be INPUT itself.
 
 )";
 
-constexpr char kScaleHelp[] =
-    "values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),\n"
-    "worked out exactly, in double precision, rounded to the nearest (ties to\n"
-    "even), clamped to 0..65535 (gdal_translate -scale may round a value near\n"
-    "a half the other way); auto takes the least and greatest valid value\n"
-    "of the whole input. For rasters, 16-bit grey PNGs and raw files";
-
 constexpr char kNotes[] =
     R"(Integers are read as the window reads its fields: decimal, or hex after "$", "x" or "0x",
 within 32 bits (hex: up to eight digits, "$FFFFFFFF" is -1). Of the modifier and the raw base
@@ -108,7 +101,9 @@ const Command& ConvertCommand() {
              "rows    - the first 256 samples fill row y = 0, as most terrain tools write\n"
              "(refused for pictures, which have their own)"},
             {kInputFormat},
-            {kScale, kScaleHelp},
+            {kScale,
+             kScaleRuleHelp + std::string("of the whole input. For rasters, 16-bit grey PNGs and "
+                                          "raw files")},
             {kBand},
             {kNodataSample},
             {kFillVoids,

@@ -77,13 +77,6 @@ Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
           heightconv-cli tiles dem.tif blocks --scale auto --fill-voids --edge pad
 )";
 
-constexpr char kScaleHelp[] =
-    "values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),\n"
-    "worked out exactly, in double precision, rounded to the nearest (ties to\n"
-    "even), clamped to 0..65535 (gdal_translate -scale may round a value near\n"
-    "a half the other way); auto takes the least and greatest valid value\n"
-    "of the whole map, in a first pass. For rasters, 16-bit grey PNGs and raw\n"
-    "files";
 constexpr char kFillVoidsHelp[] =
     "fills a raster's nodata cells and NaN first, from the valid cells around\n"
     "them, with GDAL's inverse-distance interpolation (GDALFillNodata, as\n"
@@ -300,7 +293,9 @@ const Command& TilesCommand() {
              "columns - sample x × HEIGHT + y (column x = 0 first, as the window reads\n"
              "a block). Both are refused for pictures, which have their own."},
             {kInputFormat},
-            {kScale, kScaleHelp},
+            {kScale,
+             kScaleRuleHelp + std::string("of the whole map, in a first pass. For rasters, 16-bit "
+                                          "grey PNGs and raw\nfiles")},
             {kBand},
             {kNodataSample},
             {kFillVoids, kFillVoidsHelp},
