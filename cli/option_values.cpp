@@ -1,6 +1,7 @@
 #include "cli/option_values.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <thread>
 
@@ -86,6 +87,27 @@ blocks::NamePattern ReadNamePatternOption(const CommandLine& line, std::string_v
     } catch (const Error& error) {
         RefuseOptionValue(line, kNameOption, std::string(error.what()) + ", not '" + text + "'");
     }
+}
+
+std::vector<std::pair<std::string, std::string>> ReadCreationOptions(const CommandLine& line) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const std::string& text : line.Values(kCreationOption)) {
+        const std::size_t equals = text.find('=');
+        std::string name = text.substr(0, equals);
+        const bool named =
+            !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+                return std::isalnum(c) || c == '_';
+            });
+        if (equals == std::string::npos || !named)
+            RefuseOptionValue(line, kCreationOption,
+                              "takes NAME=VALUE, a creation option of GDAL's GTiff driver such as "
+                              "COMPRESS=ZSTD, not '" +
+                                  text + "'");
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        settings.emplace_back(std::move(name), text.substr(equals + 1));
+    }
+    return settings;
 }
 
 void RefuseNamesNotApart(const CommandLine& line, const blocks::NamePattern& pattern, int columns,

@@ -48,7 +48,7 @@ value (NaN when it had none), which the GeoTIFF declares.
   --rule raw (the default): every upper height becomes the sample export writes, height
   B + 8q becoming q × 64 (65,504 for q = 1,024), B being --raw-base. OUTPUT by its extension:
     .png            a 16-bit grey picture
-    .tif .tiff      a UInt16 GeoTIFF (256 × 256 tiles, DEFLATE), written through GDAL
+    .tif .tiff      a UInt16 GeoTIFF (256 × 256 tiles, DEFLATE, or --co), written through GDAL
     .raw .r16 .bin  WIDTH × HEIGHT little-endian samples in --layout's order (required)
   --rule picture: every upper height becomes the level 256 + height / modifier, which must be
   a whole level 0..255. OUTPUT: .png 8-bit grey; .bmp 8-bit with a grey palette; .tif .tiff a
@@ -86,7 +86,12 @@ Options:
   --unscale          a Float32 GeoTIFF of heights, through the manifest's scale (the default
                      for a GeoTIFF when the manifest holds one)
   --no-unscale       the samples, as a UInt16 GeoTIFF, though the manifest holds a scale
-  --jobs N           blocks read at once (default: the number of cores, at most 256)
+  --co NAME=VALUE    a creation option of GDAL's GTiff driver for a GeoTIFF OUTPUT, over
+                     mosaic's own (TILED=YES, 256 × 256 tiles, COMPRESS=DEFLATE, PREDICTOR=2,
+                     NUM_THREADS=--jobs), as often as needed: --co COMPRESS=ZSTD,
+                     --co COMPRESS=NONE; a name the driver does not know fails, naming it
+  --jobs N           blocks read at once, and the threads that compress a GeoTIFF (default:
+                     the number of cores, at most 256)
   --quiet            nothing on stderr but errors
 
 Examples: heightconv-cli mosaic blocks dem-back.tif
@@ -136,6 +141,7 @@ struct MosaicOptions {
     int jobs = 1;
     bool quiet = false;
     std::optional<MosaicHeights> heights;  // --unscale
+    std::vector<std::pair<std::string, std::string>> creationOptions;  // --co
 };
 
 // OUTPUT's kind by --format, which a rule may not take.
@@ -224,6 +230,9 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
             ReadCountOption(line, kFillOption, 0, options.raw ? kLargestSample : kLargestLevel));
     }
     options.jobs = ReadJobsOption(line);
+    if (line.Has(kCreationOption) && options.kind != MapKind::GeoTiff)
+        RefuseOptionValue(line, kCreationOption, "is for a GeoTIFF OUTPUT (.tif, --format tif)");
+    options.creationOptions = ReadCreationOptions(line);
     options.quiet = line.Has(kQuietFlag);
     RefuseOutputWithoutFolder(output);
     if (ReadUnscale(line, found, options.raw, options.kind))
@@ -239,6 +248,7 @@ MosaicOutput OutputOf(const std::string& output, const MosaicOptions& options,
     out.samples = options.raw;
     out.columns = options.order == SampleOrder::Columns;
     out.threads = options.jobs;
+    out.creationOptions = options.creationOptions;
     if (found != nullptr)
         out.georeference = found->manifest.georeference;
     out.heights = options.heights;
@@ -426,7 +436,7 @@ const Command& MosaicCommand() {
         "mosaic",
         {"INDIR", "OUTPUT"},
         {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kFormatOption,
-         kSizeOption, kFillOption, kJobsOption, kManifestOption},
+         kSizeOption, kFillOption, kJobsOption, kManifestOption, kCreationOption},
         {kQuietFlag, kUnscaleFlag, kNoUnscaleFlag},
         "put a map back together from its blocks",
         kHelp,

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "maps/georeference.h"
 #include "maps/map_writer.h"
@@ -32,6 +34,7 @@ struct MosaicOutput {
     bool samples = true;   // samples of the raw rule, else levels of the picture rule
     bool columns = false;  // a raw file in columns
     int threads = 1;
+    std::vector<std::pair<std::string, std::string>> creationOptions;  // of a GeoTIFF (--co)
     maps::Georeference georeference;       // in a GeoTIFF, beside a PNG or a bitmap
     std::optional<MosaicHeights> heights;  // a Float32 GeoTIFF of heights
 };
