@@ -94,10 +94,9 @@ std::vector<std::pair<std::string, std::string>> ReadCreationOptions(const Comma
     for (const std::string& text : line.Values(kCreationOption)) {
         const std::size_t equals = text.find('=');
         std::string name = text.substr(0, equals);
-        const bool named =
-            !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-                return std::isalnum(c) || c == '_';
-            });
+        const bool named = !name.empty() &&
+                           std::all_of(name.begin(), name.end(),
+                                       [](unsigned char c) { return std::isalnum(c) || c == '_'; });
         if (equals == std::string::npos || !named)
             RefuseOptionValue(line, kCreationOption,
                               "takes NAME=VALUE, a creation option of GDAL's GTiff driver such as "

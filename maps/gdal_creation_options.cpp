@@ -22,8 +22,7 @@ constexpr char kCompressName[] = "COMPRESS";
 constexpr char kPredictorName[] = "PREDICTOR";
 constexpr char kThreadsName[] = "NUM_THREADS";
 // Compressions that take GDAL's predictor.
-constexpr std::array<std::string_view, 4> kPredictedCompressions{"DEFLATE", "LZW", "ZSTD",
-                                                                 "LZMA"};
+constexpr std::array<std::string_view, 4> kPredictedCompressions{"DEFLATE", "LZW", "ZSTD", "LZMA"};
 // Options that write a file beside the GeoTIFF: the file would be named after the temporary
 // file that is renamed into place, and be left behind.
 constexpr std::array<std::string_view, 3> kSideFileOptions{"TFW", "RPB", "RPCTXT"};
