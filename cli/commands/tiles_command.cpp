@@ -65,7 +65,9 @@ Options:
                      worked out exactly, in double precision, rounded to the nearest (ties to
                      even), clamped to 0..65535 (gdal_translate -scale may round a value near
                      a half the other way); auto takes the least and greatest valid value
-                     of the whole map, in a first pass. For rasters, 16-bit grey PNGs and raw
+                     of the whole map: those of GDAL's exact statistics stored in a raster
+                     (STATISTICS_MINIMUM and _MAXIMUM, not approximate), else a first pass,
+                     a raster's on --jobs threads. For rasters, 16-bit grey PNGs and raw
                      files
   --band N           the raster's band, counted from 1 (default 1)
   --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
@@ -244,10 +246,11 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     if (kind != FileKind::Raw && kind != FileKind::Png && kind != FileKind::Bitmap &&
         kind != FileKind::Raster)
         RefuseExtension(line.operands[0], kConvertInputs);
-    const maps::RasterChoices choices = ReadSampleOptions(line, kind);
+    maps::RasterChoices choices = ReadSampleOptions(line, kind);
     const blocks::NamePattern pattern = ReadNamePatternOption(line, blocks::kDefaultNamePattern);
     const blocks::EdgePolicy edge = ReadEdge(line);
     settings.jobs = ReadJobsOption(line);
+    choices.jobs = settings.jobs;
     if (line.Has(kShardOption))
         settings.shard = ReadShard(line);
     settings.skipExisting = line.Has(kSkipExistingFlag);
