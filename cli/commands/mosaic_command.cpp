@@ -140,7 +140,7 @@ struct MosaicOptions {
     std::optional<std::uint16_t> fill;
     int jobs = 1;
     bool quiet = false;
-    std::optional<MosaicHeights> heights;  // --unscale
+    std::optional<MosaicHeights> heights;                              // --unscale
     std::vector<std::pair<std::string, std::string>> creationOptions;  // --co
 };
 
