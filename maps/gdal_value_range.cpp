@@ -25,21 +25,33 @@ constexpr char kStoredLeast[] = "STATISTICS_MINIMUM";
 constexpr char kStoredGreatest[] = "STATISTICS_MAXIMUM";
 constexpr char kStoredApproximate[] = "STATISTICS_APPROXIMATE";
 
-// The rows first_row .. first_row + rows - 1, all `width` cells of them, into `range`.
+// The rows first_row .. first_row + rows - 1, all `width` cells of them, into `range`. The
+// least and greatest stay in registers until the end: ranges of threads side by side in memory
+// would otherwise share a cache line that every value writes.
 void AddRows(GDALRasterBand& band, const SampleRule& rule, int width, int first_row, int rows,
              ValueRange& range) {
     const int chunk = ChunkRows(width);
     std::vector<double> values(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(width));
+    const bool has_nodata = rule.nodata.has_value();
+    const double nodata = rule.nodata.value_or(0);
+    double least = range.least;
+    double greatest = range.greatest;
     const int end = first_row + rows;
     for (int y = first_row; y < end; y += chunk) {
         const int count = std::min(chunk, end - y);
         ReadRows(band, 0, y, width, count, GDT_Float64, values.data());
         const auto cells = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
         for (std::size_t i = 0; i < cells; ++i) {
-            if (rule.Holds(values[i]))
-                range.Add(values[i]);
+            // What rule.Holds and ValueRange::Add keep: finite values other than nodata (NaN
+            // and the infinities give NaN less themselves), with no branch.
+            const double value = values[i];
+            const bool kept = value - value == 0 && !(has_nodata && value == nodata);
+            least = kept && value < least ? value : least;
+            greatest = kept && value > greatest ? value : greatest;
         }
     }
+    range.least = least;
+    range.greatest = greatest;
 }
 
 std::optional<double> NumberOf(const char* text) {
