@@ -1,11 +1,13 @@
 #include "core/output_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
@@ -98,6 +100,27 @@ bool ReserveSpace(int fd, std::size_t size) {
     return true;
 }
 
+// Whether the folder holds nothing but "." and "..": one read of its listing.
+bool HoldsNothing(int folder_fd) {
+    const int listing = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (folder == nullptr) {
+        if (listing >= 0)
+            ::close(listing);
+        return false;
+    }
+    bool empty = true;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return empty;
+}
+
 bool WriteAll(int fd, std::span<const std::byte> bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -120,6 +143,7 @@ OutputFolder::OutputFolder(const std::string& path) : path_(path) {
     if (fd_ < 0)
         Fail(errno, path);
     RemoveDeadTemporariesIn(fd_);
+    startedEmpty_ = HoldsNothing(fd_);
 }
 
 OutputFolder::~OutputFolder() {
@@ -144,7 +168,7 @@ void OutputFolder::WriteFile(const std::string& relative_path,
     // A regular file there keeps its mode; anything else is replaced as a new file would be.
     std::optional<mode_t> mode;
     struct stat info {};
-    if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (!startedEmpty_ && ::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(info.st_mode))
         mode = info.st_mode & 07777;
     std::string temporary_name;
