@@ -1,5 +1,9 @@
 #include "cli/option_values.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -52,10 +56,26 @@ std::int64_t ReadCountOption(const CommandLine& line, std::string_view name, std
     return ReadCountText(line, name, line.Option(name, ""), first, last);
 }
 
+namespace {
+
+// The cores this process may run on (fewer than the machine's under taskset or a container's
+// limit), so that the jobs do not outnumber them.
+unsigned UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
 int ReadJobsOption(const CommandLine& line) {
     if (line.Has(kJobsOption))
         return static_cast<int>(ReadCountOption(line, kJobsOption, 1, kMaxJobs));
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = UsableCores();
     return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxJobs));
 }
 
