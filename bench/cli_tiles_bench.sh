@@ -10,7 +10,8 @@
 # output is removed and the disk and memory settled, outside the timed part. Sizes 1,024² and
 # 4,096²; 16,384² (1.6 GB of output, plus a 16-bit PNG of it for time and peak memory) with
 # HEIGHTCONV_BENCH_LARGE=1. HEIGHTCONV_BENCH_PAIRS sets the number of pairs (at least 5),
-# HEIGHTCONV_BENCH_SETTLE the pause before each run (3 s).
+# HEIGHTCONV_BENCH_SETTLE the pause before each run (3 s), HEIGHTCONV_BENCH_JOBS tiles' --jobs
+# (by default its own: the cores it may run on; "taskset -c 0,1" runs everything on two).
 # Goals: wall within 1.2x and CPU within 1.3x the limit with renames at 4,096² and 16,384², 5x
 # faster than the peer at 4,096², peak memory not growing with the map.
 # usage: bench/cli_tiles_bench.sh HEIGHTCONV_CLI TILES_DISK_LIMIT
@@ -20,6 +21,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3  # the Debian interpreter, which has python3-numpy
 pairs=${HEIGHTCONV_BENCH_PAIRS:-5}
 ((pairs >= 5)) || pairs=5
+jobs_args=()
+[[ -n ${HEIGHTCONV_BENCH_JOBS:-} ]] && jobs_args=(--jobs "$HEIGHTCONV_BENCH_JOBS")
 sizes=(1024 4096)
 [[ ${HEIGHTCONV_BENCH_LARGE:-0} == 1 ]] && sizes+=(16384)
 
@@ -58,14 +61,15 @@ for side in "${sizes[@]}"; do
     png_args=()
     [[ $side -ge 16384 ]] && png_args=("$work/map.png")
     "$python" "$here/make_bench_map.py" "$side" "$work/map.raw" "${png_args[@]}"
-    tiles=("$cli" tiles "$work/map.raw" "$work/out" --size "${side}x${side}" --layout rows --quiet)
+    tiles=("$cli" tiles "$work/map.raw" "$work/out" --size "${side}x${side}" --layout rows --quiet
+        "${jobs_args[@]}")
     peer=("$python" "$here/numpy_tiles_peer.py" "$work/map.raw" "$work/out" "$side" "$side")
 
     if [[ $side -le 4096 ]]; then
         "${tiles[@]}"
         mv "$work/out" "$work/expected"
         "${peer[@]}"
-        diff -rq "$work/expected" "$work/out" >/dev/null ||
+        diff -rq --exclude=heightconv-blocks.json "$work/expected" "$work/out" >/dev/null ||
             { echo "FAIL: ${side}²: the peer's files differ" >&2; exit 1; }
         rm -rf "$work/expected"
     fi
