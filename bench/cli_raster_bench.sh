@@ -10,7 +10,8 @@
 #   on --jobs threads); the blocks of all three must be the same.
 # Size 8,192²; 16,384² too with HEIGHTCONV_BENCH_LARGE=1. HEIGHTCONV_BENCH_PAIRS sets the rounds
 # (at least 5), HEIGHTCONV_BENCH_SETTLE the pause before each run (3 s), HEIGHTCONV_BENCH_JOBS
-# tiles' --jobs (2).
+# tiles' --jobs (2), HEIGHTCONV_BENCH_EARLIER an earlier build of heightconv-cli, whose runs of
+# the raw map, the striped GeoTIFF and --scale auto's first pass join the rounds ("-earlier").
 # Goals: the striped GeoTIFF within 1.5x the raw map's wall time, peak RSS <= 128 MiB; --scale
 # auto with stored statistics at the given range's time.
 # usage: bench/cli_raster_bench.sh HEIGHTCONV_CLI GDAL_BENCH_MAP
@@ -40,8 +41,25 @@ median() {
     sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# The program of each input: heightconv-cli unless `program` names another.
+declare -A program=()
+cli_of() { echo "${program[$1]:-$cli}"; }
+
 # tiles of the input named $1 in the array `run` into $work/out.
-tiles() { "$cli" tiles ${run[$1]} "$work/out" --jobs "$jobs" --quiet; }
+tiles() { "$(cli_of "$1")" tiles ${run[$1]} "$work/out" --jobs "$jobs" --quiet; }
+
+# Adds an earlier build's run of each input named, as NAME-earlier, when there is one.
+earlier=()
+with_earlier() {
+    local input
+    earlier=()
+    [[ -n ${HEIGHTCONV_BENCH_EARLIER:-} ]] || return 0
+    for input in "$@"; do
+        run[$input-earlier]=${run[$input]}
+        program[$input-earlier]=$HEIGHTCONV_BENCH_EARLIER
+        earlier+=("$input-earlier")
+    done
+}
 
 # The inputs named after the map's side, the first the baseline of the others: each gives the
 # same block files, then all run in turn, and a line per input gives its medians.
@@ -61,7 +79,8 @@ compare() {
     for ((r = 0; r < rounds; r++)); do
         line=()
         for input in "$@"; do
-            read -r w c k < <(timed "$cli" tiles ${run[$input]} "$work/out" --jobs "$jobs" --quiet)
+            read -r w c k < <(timed "$(cli_of "$input")" tiles ${run[$input]} "$work/out" \
+                --jobs "$jobs" --quiet)
             line+=("$w" "$c" "$k")
         done
         echo "${line[*]}" >>"$work/rounds"
@@ -92,7 +111,8 @@ for side in "${sizes[@]}"; do
         [striped]="$work/striped.tif"
         [deflate]="$work/deflate.tif"
     )
-    compare "$side" raw striped deflate
+    with_earlier raw striped
+    compare "$side" raw striped deflate "${earlier[@]}"
     rm -f "$work/striped.tif" "$work/deflate.tif"
 
     # Heights sample / 4 - 100 (gdal_bench_map --float32): the range of the map's samples.
@@ -107,7 +127,8 @@ print(samples.min() / 4 - 100, samples.max() / 4 - 100)' "$work/map.raw")
         [auto-stored]="$work/statistics.tif --scale auto"
         [auto-pass]="$work/heights.tif --scale auto"
     )
-    compare "$side" given auto-stored auto-pass
+    with_earlier auto-pass
+    compare "$side" given auto-stored auto-pass "${earlier[@]}"
     unset run
     rm -rf "$work/out" "$work/map.raw" "$work/heights.tif" "$work/statistics.tif"
 done
