@@ -3,9 +3,11 @@
 #include <cpl_string.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -25,33 +27,85 @@ constexpr char kStoredLeast[] = "STATISTICS_MINIMUM";
 constexpr char kStoredGreatest[] = "STATISTICS_MAXIMUM";
 constexpr char kStoredApproximate[] = "STATISTICS_APPROXIMATE";
 
-// The rows first_row .. first_row + rows - 1, all `width` cells of them, into `range`. The
-// least and greatest stay in registers until the end: ranges of threads side by side in memory
-// would otherwise share a cache line that every value writes.
-void AddRows(GDALRasterBand& band, const SampleRule& rule, int width, int first_row, int rows,
-             ValueRange& range) {
+// Keeps the least and greatest of the values `kept`, in kLanes lanes that do not wait on one
+// another.
+class LaneRange {
+  public:
+    static constexpr std::size_t kLanes = 4;
+
+    explicit LaneRange(const ValueRange& range) {
+        least_.fill(range.least);
+        greatest_.fill(range.greatest);
+    }
+    void Add(std::size_t lane, double value, bool kept) {
+        least_[lane] = kept && value < least_[lane] ? value : least_[lane];
+        greatest_[lane] = kept && value > greatest_[lane] ? value : greatest_[lane];
+    }
+    void Into(ValueRange& range) const {
+        range.least = *std::min_element(least_.begin(), least_.end());
+        range.greatest = *std::max_element(greatest_.begin(), greatest_.end());
+    }
+
+  private:
+    std::array<double, kLanes> least_{};
+    std::array<double, kLanes> greatest_{};
+};
+
+// The rows first_row .. first_row + rows - 1, all `width` cells of them, into `range`, read as
+// `type` (the band's own, so that GDAL reads an uncompressed file straight into the buffer, not
+// through its block cache, whose lock the threads would share). The least and greatest stay in
+// registers until the end: ranges of threads side by side in memory would otherwise share a
+// cache line that every value writes.
+template <class Cell>
+void AddRowsAs(GDALRasterBand& band, GDALDataType type, const SampleRule& rule, int width,
+               int first_row, int rows, ValueRange& range) {
     const int chunk = ChunkRows(width);
-    std::vector<double> values(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(width));
+    std::vector<Cell> cells(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(width));
     const bool has_nodata = rule.nodata.has_value();
     const double nodata = rule.nodata.value_or(0);
-    double least = range.least;
-    double greatest = range.greatest;
+    // What rule.Holds and ValueRange::Add keep: finite values other than nodata (NaN and the
+    // infinities give NaN less themselves), with no branch.
+    const auto kept = [&](double value) {
+        return value - value == 0 && !(has_nodata && value == nodata);
+    };
+    LaneRange lanes(range);
     const int end = first_row + rows;
     for (int y = first_row; y < end; y += chunk) {
         const int count = std::min(chunk, end - y);
-        ReadRows(band, 0, y, width, count, GDT_Float64, values.data());
-        const auto cells = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
-        for (std::size_t i = 0; i < cells; ++i) {
-            // What rule.Holds and ValueRange::Add keep: finite values other than nodata (NaN
-            // and the infinities give NaN less themselves), with no branch.
-            const double value = values[i];
-            const bool kept = value - value == 0 && !(has_nodata && value == nodata);
-            least = kept && value < least ? value : least;
-            greatest = kept && value > greatest ? value : greatest;
+        ReadRows(band, 0, y, width, count, type, cells.data());
+        const auto read = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
+        std::size_t i = 0;
+        for (; i + LaneRange::kLanes <= read; i += LaneRange::kLanes) {
+            for (std::size_t lane = 0; lane < LaneRange::kLanes; ++lane) {
+                const auto value = static_cast<double>(cells[i + lane]);
+                lanes.Add(lane, value, kept(value));
+            }
+        }
+        for (; i < read; ++i) {
+            const auto value = static_cast<double>(cells[i]);
+            lanes.Add(0, value, kept(value));
         }
     }
-    range.least = least;
-    range.greatest = greatest;
+    lanes.Into(range);
+}
+
+void AddRows(GDALRasterBand& band, const SampleRule& rule, int width, int first_row, int rows,
+             ValueRange& range) {
+    switch (const GDALDataType type = band.GetRasterDataType()) {
+        case GDT_UInt16:
+            return AddRowsAs<std::uint16_t>(band, type, rule, width, first_row, rows, range);
+        case GDT_Int16:
+            return AddRowsAs<std::int16_t>(band, type, rule, width, first_row, rows, range);
+        case GDT_UInt32:
+            return AddRowsAs<std::uint32_t>(band, type, rule, width, first_row, rows, range);
+        case GDT_Int32:
+            return AddRowsAs<std::int32_t>(band, type, rule, width, first_row, rows, range);
+        case GDT_Float32:
+            return AddRowsAs<float>(band, type, rule, width, first_row, rows, range);
+        default:
+            // Every other real type as doubles, which hold any of their values.
+            return AddRowsAs<double>(band, GDT_Float64, rule, width, first_row, rows, range);
+    }
 }
 
 std::optional<double> NumberOf(const char* text) {
