@@ -9,8 +9,12 @@
 # ratios of wall times and of CPU times (user + system); the medians are reported. Sizes 8,192²
 # (1,024 blocks) and 16,384² (4,096 blocks, 1.6 GB of blocks); HEIGHTCONV_BENCH_SIDES="8192"
 # picks fewer.
+# Then, for maps up to HEIGHTCONV_BENCH_TIFF_SIDE (8,192), mosaic to a GeoTIFF: DEFLATE (its
+# default) with --jobs 1 and with --jobs HEIGHTCONV_BENCH_JOBS (2), and ZSTD (--co COMPRESS=ZSTD)
+# and no compression (--co COMPRESS=NONE) with the latter, in turn, 5 rounds, beside the
+# raw file; the GeoTIFFs must give the blocks back.
 # Goals: mosaic within 1.5x tiles' wall time, peak RSS at most 128 MiB; preview about the time
-# of reading the blocks.
+# of reading the blocks; a GeoTIFF compressed on every job.
 # usage: bench/cli_mosaic_bench.sh HEIGHTCONV_CLI BLOCKS_READ_LIMIT
 set -euo pipefail
 cli=$1 limit=$2
@@ -20,6 +24,8 @@ pairs=${HEIGHTCONV_BENCH_PAIRS:-5}
 ((pairs >= 5)) || pairs=5
 read -r -a sides <<<"${HEIGHTCONV_BENCH_SIDES:-8192 16384}"
 settle=${HEIGHTCONV_BENCH_SETTLE:-3}
+jobs=${HEIGHTCONV_BENCH_JOBS:-2}
+tiff_side=${HEIGHTCONV_BENCH_TIFF_SIDE:-8192}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,7 +53,7 @@ for side in "${sides[@]}"; do
     # The map comes back whole: its blocks are the blocks again.
     "${mosaic[@]}"
     "$cli" tiles "$work/out.raw" "$work/again" --size "${side}x${side}" --layout rows --quiet
-    diff -rq "$work/blocks" "$work/again" >/dev/null ||
+    diff -rq --exclude=heightconv-blocks.json "$work/blocks" "$work/again" >/dev/null ||
         { echo "FAIL: ${side}²: the mosaic's blocks differ" >&2; exit 1; }
     rm -rf "$work/again"
 
@@ -81,5 +87,57 @@ for side in "${sides[@]}"; do
         "$side" "$blocks" "$pw" "$pc" "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')" \
         "$rw" "$rc" "$pr" "$cr"
     sed 's/^/    round: /' "$work/previews"
-    rm -rf "$work/blocks" "$work/out" "$work/out.raw" "$work/map.raw" "$work/preview.png"
+
+    if ((side <= tiff_side)); then
+        # mosaic to GeoTIFFs beside the raw file, each checked by tiles of it.
+        outputs=("raw" "deflate-1" "deflate-$jobs" "zstd-$jobs" "none-$jobs")
+        arguments=("$work/out.raw --layout rows --jobs $jobs"
+            "$work/out.tif --jobs 1"
+            "$work/out.tif --jobs $jobs"
+            "$work/out.tif --jobs $jobs --co COMPRESS=ZSTD"
+            "$work/out.tif --jobs $jobs --co COMPRESS=NONE")
+        paths=("$work/out.raw" "$work/out.tif" "$work/out.tif" "$work/out.tif" "$work/out.tif")
+        sizes=("$bytes")
+        for ((o = 1; o < ${#outputs[@]}; o++)); do
+            rm -f "$work/out.tif"
+            "$cli" mosaic "$work/blocks" ${arguments[$o]} --quiet
+            sizes+=("$(stat -c %s "$work/out.tif")")
+            "$cli" tiles "$work/out.tif" "$work/again" --quiet
+            diff -rq --exclude=heightconv-blocks.json "$work/blocks" "$work/again" >/dev/null ||
+                { echo "FAIL: ${side}²: the blocks of ${outputs[$o]} differ" >&2; exit 1; }
+            rm -rf "$work/again"
+        done
+        : >"$work/tiffs"
+        for ((p = 0; p < pairs; p++)); do
+            line=()
+            for ((o = 0; o < ${#outputs[@]}; o++)); do
+                read -r w c k < <(timed "${paths[$o]}" "$cli" mosaic "$work/blocks" \
+                    ${arguments[$o]} --quiet)
+                line+=("$w" "$c" "$k")
+            done
+            echo "${line[*]}" >>"$work/tiffs"
+        done
+        for ((o = 0; o < ${#outputs[@]}; o++)); do
+            column=$((o * 3))
+            read -r w c < <(awk -v c=$((column + 1)) '{ print $c, $(c + 1) }' "$work/tiffs" |
+                "$python" -c '
+import sys, statistics
+rows = [line.split() for line in sys.stdin]
+print(statistics.median(float(r[0]) for r in rows), statistics.median(float(r[1]) for r in rows))')
+            # Against the DEFLATE GeoTIFF on one job, round by round.
+            read -r wr cr < <(awk -v c=$((column + 1)) '{ print $c / $4, $(c + 1) / $5 }' \
+                "$work/tiffs" | "$python" -c '
+import sys, statistics
+rows = [line.split() for line in sys.stdin]
+print(statistics.median(float(r[0]) for r in rows), statistics.median(float(r[1]) for r in rows))')
+            peak_kb=$(awk -v c=$((column + 3)) '$c > m { m = $c } END { print m }' "$work/tiffs")
+            printf "mosaic %s² to %-10s %.3f s (CPU %.3f s): ÷ DEFLATE on 1 job wall %.2fx, CPU %.2fx, peak RSS %.0f MiB, %.1f MB\n" \
+                "$side" "${outputs[$o]}" "$w" "$c" "$wr" "$cr" \
+                "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')" \
+                "$(awk -v b="${sizes[$o]}" 'BEGIN { print b / 1e6 }')"
+        done
+        sed 's/^/    round: /' "$work/tiffs"
+    fi
+    rm -rf "$work/blocks" "$work/out" "$work/out.raw" "$work/out.tif" "$work/map.raw" \
+        "$work/preview.png"
 done

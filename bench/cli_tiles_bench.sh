@@ -10,7 +10,10 @@
 # output is removed and the disk and memory settled, outside the timed part. Sizes 1,024² and
 # 4,096²; 16,384² (1.6 GB of output, plus a 16-bit PNG of it for time and peak memory) with
 # HEIGHTCONV_BENCH_LARGE=1. HEIGHTCONV_BENCH_PAIRS sets the number of pairs (at least 5),
-# HEIGHTCONV_BENCH_SETTLE the pause before each run (3 s).
+# HEIGHTCONV_BENCH_SETTLE the pause before each run (3 s), HEIGHTCONV_BENCH_JOBS tiles' --jobs
+# (by default its own: the cores it may run on; "taskset -c 0,1" runs everything on two), and
+# HEIGHTCONV_BENCH_EARLIER an earlier build of heightconv-cli, which then runs in every round
+# too (after the limits) and gets a line of its own, "earlier".
 # Goals: wall within 1.2x and CPU within 1.3x the limit with renames at 4,096² and 16,384², 5x
 # faster than the peer at 4,096², peak memory not growing with the map.
 # usage: bench/cli_tiles_bench.sh HEIGHTCONV_CLI TILES_DISK_LIMIT
@@ -20,6 +23,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3  # the Debian interpreter, which has python3-numpy
 pairs=${HEIGHTCONV_BENCH_PAIRS:-5}
 ((pairs >= 5)) || pairs=5
+jobs_args=()
+[[ -n ${HEIGHTCONV_BENCH_JOBS:-} ]] && jobs_args=(--jobs "$HEIGHTCONV_BENCH_JOBS")
 sizes=(1024 4096)
 [[ ${HEIGHTCONV_BENCH_LARGE:-0} == 1 ]] && sizes+=(16384)
 
@@ -50,25 +55,39 @@ for side in "${sizes[@]}"; do
     png_args=()
     [[ $side -ge 16384 ]] && png_args=("$work/map.png")
     "$python" "$here/make_bench_map.py" "$side" "$work/map.raw" "${png_args[@]}"
-    tiles=("$cli" tiles "$work/map.raw" "$work/out" --size "${side}x${side}" --layout rows --quiet)
+    tiles=("$cli" tiles "$work/map.raw" "$work/out" --size "${side}x${side}" --layout rows --quiet
+        "${jobs_args[@]}")
     peer=("$python" "$here/numpy_tiles_peer.py" "$work/map.raw" "$work/out" "$side" "$side")
 
     if [[ $side -le 4096 ]]; then
         "${tiles[@]}"
         mv "$work/out" "$work/expected"
         "${peer[@]}"
-        diff -rq "$work/expected" "$work/out" >/dev/null ||
+        diff -rq --exclude=heightconv-blocks.json "$work/expected" "$work/out" >/dev/null ||
             { echo "FAIL: ${side}²: the peer's files differ" >&2; exit 1; }
         rm -rf "$work/expected"
     fi
     # Per round: tiles wall, tiles CPU, limit wall, limit CPU, wall ratio, CPU ratio, peak KB,
-    # then the limit with renames: wall, CPU, wall ratio, CPU ratio.
+    # then the limit with renames: wall, CPU, wall ratio, CPU ratio; then the earlier build's
+    # wall, CPU, peak KB and its four ratios, when there is one.
     for ((p = 0; p < pairs; p++)); do
         read -r tw tc tk < <(timed "${tiles[@]}")
         read -r lw lc _ < <(timed "$limit" "$work/map.raw" "$work/out" "$blocks")
         read -r rw rc _ < <(timed "$limit" --rename "$work/map.raw" "$work/out" "$blocks")
+        earlier_run=""
+        if [[ -n ${HEIGHTCONV_BENCH_EARLIER:-} ]]; then
+            read -r ew ec ek < <(timed "$HEIGHTCONV_BENCH_EARLIER" "${tiles[@]:1}")
+            earlier_run="$ew $ec $ek"
+        fi
         awk -v tw="$tw" -v tc="$tc" -v lw="$lw" -v lc="$lc" -v tk="$tk" -v rw="$rw" -v rc="$rc" \
-            'BEGIN { print tw, tc, lw, lc, tw / lw, tc / lc, tk, rw, rc, tw / rw, tc / rc }'
+            -v e="$earlier_run" 'BEGIN {
+            printf "%s %s %s %s %s %s %s %s %s %s %s", tw, tc, lw, lc, tw / lw, tc / lc, tk, rw, rc,
+                   tw / rw, tc / rc
+            if (split(e, v) == 3)
+                printf " %s %s %s %s %s %s %s", v[1], v[2], v[3], v[1] / lw, v[2] / lc, v[1] / rw,
+                       v[2] / rc
+            print ""
+        }'
     done >"$work/pairs"
     read -r tw tc lw lc wall_ratio cpu_ratio _ rw rc rename_wall_ratio rename_cpu_ratio \
         < <(medians "$work/pairs")
@@ -83,9 +102,20 @@ for side in "${sizes[@]}"; do
         printf "%-9s %6d  %6.3f s (%6.3f)  %6.3f s (%6.3f)  %5.2fx  %5.2fx  %6.3f s (%6.3f)   %5.2fx  %5.2fx  %4.0f MiB %6.2f s %5.1fx\n",
                map, n, tw, tc, lw, lc, wr, cr, rw, rc, rwr, rcr, k / 1024, p, p / tw
     }'
+    if [[ -n ${HEIGHTCONV_BENCH_EARLIER:-} ]]; then
+        read -r _ _ _ _ _ _ _ _ _ _ _ ew ec _ ewl ecl ewr ecr < <(medians "$work/pairs")
+        peak_kb=$(awk '$14 > m { m = $14 } END { print m }' "$work/pairs")
+        awk -v map="${side}²" -v n="$blocks" -v tw="$ew" -v tc="$ec" -v lw="$lw" -v lc="$lc" \
+            -v wr="$ewl" -v cr="$ecl" -v rw="$rw" -v rc="$rc" -v rwr="$ewr" -v rcr="$ecr" \
+            -v k="$peak_kb" 'BEGIN {
+            printf "%-9s %6d  %6.3f s (%6.3f)  %6.3f s (%6.3f)  %5.2fx  %5.2fx  %6.3f s (%6.3f)   %5.2fx  %5.2fx  %4.0f MiB (earlier)\n",
+                   map, n, tw, tc, lw, lc, wr, cr, rw, rc, rwr, rcr, k / 1024
+        }'
+    fi
     sed 's/^/    round: /' "$work/pairs"
     if [[ ${#png_args[@]} -gt 0 ]]; then
-        read -r png_s png_cpu png_kb < <(timed "$cli" tiles "$work/map.png" "$work/out" --quiet)
+        read -r png_s png_cpu png_kb < <(timed "$cli" tiles "$work/map.png" "$work/out" --quiet \
+            "${jobs_args[@]}")
         awk -v map="${side}²" -v t="$png_s" -v c="$png_cpu" -v k="$png_kb" 'BEGIN {
             printf "%-9s 16-bit PNG: %.2f s (CPU %.2f s), peak RSS %.0f MiB\n", map, t, c, k / 1024 }'
     fi

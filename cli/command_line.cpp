@@ -109,6 +109,7 @@ void ParseCommandWords(const Command& form, const std::vector<std::string>& word
                 value += " " + words[++i];
         }
         line.options[name] = value;
+        line.values[name].push_back(value);
     }
     if (line.help)
         return;
@@ -127,6 +128,11 @@ void ParseCommandWords(const Command& form, const std::vector<std::string>& word
 std::string CommandLine::Option(std::string_view name, std::string_view fallback) const {
     const auto found = options.find(name);
     return found == options.end() ? std::string(fallback) : found->second;
+}
+
+std::vector<std::string> CommandLine::Values(std::string_view name) const {
+    const auto found = values.find(name);
+    return found == values.end() ? std::vector<std::string>{} : found->second;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

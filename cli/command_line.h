@@ -36,6 +36,7 @@ inline constexpr char kFillVoidsFlag[] = "fill-voids";
 inline constexpr char kUnscaleFlag[] = "unscale";
 inline constexpr char kNoUnscaleFlag[] = "no-unscale";
 inline constexpr char kTrustRasterFlag[] = "trust-raster";
+inline constexpr char kCreationOption[] = "co";
 
 // --scale takes two words, LEAST GREATEST (the range gdal_translate's -scale takes), or this one.
 inline constexpr char kAutoScale[] = "auto";
@@ -61,12 +62,17 @@ struct CommandLine {
     bool version = false;
     std::vector<std::string> operands;
     std::map<std::string, std::string, std::less<>> options;  // by name without "--"
+    // Every value of each option in the order given: an option given twice keeps both here,
+    // while `options` holds the last.
+    std::map<std::string, std::vector<std::string>, std::less<>> values;
 
     // Whether the option or flag was given.
     bool Has(std::string_view name) const { return options.find(name) != options.end(); }
 
     // The option's text as given, or `fallback` when it was not.
     std::string Option(std::string_view name, std::string_view fallback) const;
+    // Every value the option was given, in order; none when it was not given.
+    std::vector<std::string> Values(std::string_view name) const;
 };
 
 // Commands take their operands in a fixed order and options anywhere after the command, as

@@ -1,6 +1,11 @@
 #include "cli/option_values.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <thread>
 
@@ -56,10 +61,26 @@ std::int64_t ReadCountOption(const CommandLine& line, std::string_view name, std
     return ReadCountText(line, name, line.Option(name, ""), first, last);
 }
 
+namespace {
+
+// The cores this process may run on (fewer than the machine's under taskset or a container's
+// limit), so that the jobs do not outnumber them.
+unsigned UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
 int ReadJobsOption(const CommandLine& line) {
     if (line.Has(kJobsOption))
         return static_cast<int>(ReadCountOption(line, kJobsOption, 1, kMaxJobs));
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = UsableCores();
     return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxJobs));
 }
 
@@ -91,6 +112,26 @@ blocks::NamePattern ReadNamePatternOption(const CommandLine& line, std::string_v
     } catch (const Error& error) {
         RefuseOptionValue(line, kNameOption, std::string(error.what()) + ", not '" + text + "'");
     }
+}
+
+std::vector<std::pair<std::string, std::string>> ReadCreationOptions(const CommandLine& line) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const std::string& text : line.Values(kCreationOption)) {
+        const std::size_t equals = text.find('=');
+        std::string name = text.substr(0, equals);
+        const bool named = !name.empty() &&
+                           std::all_of(name.begin(), name.end(),
+                                       [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+        if (equals == std::string::npos || !named)
+            RefuseOptionValue(line, kCreationOption,
+                              "takes NAME=VALUE, a creation option of GDAL's GTiff driver such as "
+                              "COMPRESS=ZSTD, not '" +
+                                  text + "'");
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        settings.emplace_back(std::move(name), text.substr(equals + 1));
+    }
+    return settings;
 }
 
 void RefuseNamesNotApart(const CommandLine& line, const blocks::NamePattern& pattern, int columns,

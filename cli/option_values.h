@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "blocks/name_pattern.h"
 #include "cli/command_line.h"
@@ -56,6 +57,11 @@ blocks::NamePattern ReadNamePatternOption(const CommandLine& line, std::string_v
 // Refuses --name when the pattern would give two blocks of a columns x rows grid one name.
 void RefuseNamesNotApart(const CommandLine& line, const blocks::NamePattern& pattern, int columns,
                          int rows);
+
+// --co NAME=VALUE, as often as given: GDAL creation options of a GeoTIFF, NAME in capitals
+// (GDAL's names are of letters, digits and '_', in any case), in the order given. Whether GDAL's
+// driver knows NAME is for the driver to say, once it is loaded.
+std::vector<std::pair<std::string, std::string>> ReadCreationOptions(const CommandLine& line);
 
 // "WxH" with each side in 1..largest_side.
 std::pair<int, int> ReadSizeOption(const CommandLine& line, std::string_view name,

@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/conversion_rules.h"
 #include "core/file_io.h"
 #include "core/little_endian.h"
@@ -16,6 +20,9 @@ namespace {
 // cache while they are laid out row by row.
 constexpr int kColumnTile = 16;
 constexpr int kWordBits = 16;
+constexpr std::size_t kCacheLineBytes = 64;
+// How many lines ahead of the one being converted a row band is asked for.
+constexpr int kPrefetchLines = 2;
 
 using Upper = std::uint16_t;
 using UpperRow = std::array<Upper, kBlockSize>;
@@ -52,10 +59,97 @@ Upper RawUpper(std::uint16_t sample, Upper base) {
     return static_cast<Upper>(base + kRawHeightStep * RawQuotientOfSample(sample));
 }
 
+#if defined(__SSE2__)
+// Eight 16-bit words at a time in the host's vector unit, to the same rules as the lanes
+// below (x86's words are little-endian, as the file's).
+using Words8 = __m128i;
+constexpr int kWords8 = 8;
+
+Words8 LoadWords8(const void* from) {
+    return _mm_loadu_si128(static_cast<const Words8*>(from));
+}
+
+void StoreWords8(void* to, Words8 words) {
+    _mm_storeu_si128(static_cast<Words8*>(to), words);
+}
+
+Words8 EachWord(unsigned value) {
+    return _mm_set1_epi16(static_cast<short>(value));
+}
+
+Words8 EachQuad(std::uint64_t value) {
+    return _mm_set1_epi64x(static_cast<long long>(value));
+}
+
+// RawUpper of eight samples.
+Words8 RawUppers8(Words8 samples, Words8 bases) {
+    const Words8 quotient = _mm_srli_epi16(samples, kRawSampleShift);
+    const Words8 round_up = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_and_si128(samples, EachWord(kRawRemainderMask)),
+                                    EachWord(kRawHalfDivisorLess1)),
+                      _mm_and_si128(quotient, EachWord(1))),
+        kRawSampleShift);
+    return _mm_add_epi16(bases, _mm_slli_epi16(_mm_add_epi16(quotient, round_up), 3));
+}
+
+// The eight records of eight upper heights: the three 64-bit words of PutRecords' lanes for
+// each four, then in file order.
+void PutEightRecords(Words8 u, std::byte* out) {
+    const Words8 l = _mm_sub_epi16(u, EachWord(kLowerHeightOffset));
+    const Words8 lane0 = EachQuad(Lane(0));
+    const Words8 lane1 = EachQuad(Lane(1));
+    const Words8 lane2 = EachQuad(Lane(2));
+    const Words8 lane3 = EachQuad(Lane(3));
+    const Words8 u_up = _mm_slli_epi64(u, kWordBits);
+    const Words8 u_down = _mm_srli_epi64(u, kWordBits);
+    // 0, u0, l0, 0
+    const Words8 first = _mm_or_si128(_mm_and_si128(u_up, lane1),
+                                      _mm_and_si128(_mm_slli_epi64(l, 2 * kWordBits), lane2));
+    // u1, l1, 0, u2
+    const Words8 second =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(u_down, lane0), _mm_and_si128(l, lane1)),
+                     _mm_and_si128(u_up, lane3));
+    // l2, 0, u3, l3
+    const Words8 third =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi64(l, 2 * kWordBits), lane0),
+                                  _mm_and_si128(u_down, lane2)),
+                     _mm_and_si128(l, lane3));
+    constexpr int kLowFromFirstHighFromSecond = 2;
+    StoreWords8(out, _mm_unpacklo_epi64(first, second));
+    StoreWords8(out + sizeof(Words8),
+                _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(third), _mm_castsi128_pd(first),
+                                                kLowFromFirstHighFromSecond)));
+    StoreWords8(out + 2 * sizeof(Words8), _mm_unpackhi_epi64(second, third));
+}
+
+// A whole block of whole rows, sample to record with nothing in between.
+void PutSampleRows(const BandBlock<std::uint16_t>& block, Upper base, std::byte* records) {
+    const Words8 bases = EachWord(base);
+    const auto ask_for_row = [&block](int y) {
+        const auto* start = reinterpret_cast<const char*>(block.first + y * block.lineStride);
+        for (std::size_t at = 0; at < kBlockSize * sizeof(std::uint16_t); at += kCacheLineBytes)
+            __builtin_prefetch(start + at);
+    };
+    for (int y = 0; y < kPrefetchLines; ++y)
+        ask_for_row(y);
+    for (int y = 0; y < kBlockSize; ++y) {
+        if (y + kPrefetchLines < kBlockSize)
+            ask_for_row(y + kPrefetchLines);
+        const std::uint16_t* row = block.first + y * block.lineStride;
+        for (int x = 0; x < kBlockSize; x += kWords8, records += kWords8 * kRecordBytes)
+            PutEightRecords(RawUppers8(LoadWords8(row + x), bases), records);
+    }
+}
+#endif
+
 // RawQuotientOfSample four lanes at a time. No table, no branch.
 void RawUppers(const std::uint16_t* samples, int count, Upper base, Upper* out) {
     const Lanes bases = Each(base);
     int i = 0;
+#if defined(__SSE2__)
+    for (const Words8 base8 = EachWord(base); i + kWords8 <= count; i += kWords8)
+        StoreWords8(out + i, RawUppers8(LoadWords8(samples + i), base8));
+#endif
     for (; i + static_cast<int>(kLaneCount) <= count; i += kLaneCount) {
         Lanes s;
         std::memcpy(&s, samples + i, sizeof s);
@@ -74,9 +168,14 @@ void RawUppers(const std::uint16_t* samples, int count, Upper base, Upper* out) 
 
 // Lays out `count` records (a multiple of 4) of 0, upper, upper - 32 from `uppers`.
 void PutRecords(const Upper* uppers, int count, std::byte* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + kWords8 <= count; i += kWords8, out += kWords8 * kRecordBytes)
+        PutEightRecords(LoadWords8(uppers + i), out);
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Four records are twelve words: three 64-bit stores from the lanes of four uppers.
-        for (int i = 0; i < count; i += kLaneCount, out += kLaneCount * kRecordBytes) {
+        for (; i < count; i += kLaneCount, out += kLaneCount * kRecordBytes) {
             Lanes u;
             std::memcpy(&u, uppers + i, sizeof u);
             const Lanes l = LaneDifference(u, Each(kLowerHeightOffset));
@@ -94,7 +193,7 @@ void PutRecords(const Upper* uppers, int count, std::byte* out) {
             std::memcpy(out + 2 * sizeof first, &third, sizeof third);
         }
     } else {
-        for (int i = 0; i < count; ++i) {
+        for (; i < count; ++i) {
             out = PutWord(out, 0);
             out = PutWord(out, uppers[i]);
             out = PutWord(out, static_cast<Upper>(uppers[i] - kLowerHeightOffset));
@@ -156,6 +255,12 @@ ConversionFileBuffer::ConversionFileBuffer(const HeaderBlock& header)
 void ConversionFileBuffer::ConvertSamples(const BandBlock<std::uint16_t>& block,
                                           std::int32_t raw_base) {
     const auto base = static_cast<Upper>(raw_base);
+#if defined(__SSE2__)
+    if (block.order == CellOrder::Rows && block.lines >= kBlockSize && block.cellsPerLine >= kBlockSize) {
+        PutSampleRows(block, base, bytes_.get() + kHeaderBytes);
+        return;
+    }
+#endif
     FillRecords(
         block, base,
         [base](const std::uint16_t* line, int count, Upper* out) {

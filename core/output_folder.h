@@ -12,7 +12,8 @@ namespace heightconv {
 // Inside it nothing is reached through a link, which someone sharing the folder could have
 // planted: a file's folders are opened (or made) one by one without following links, and a link
 // among them is refused; the file is written under a temporary name in its own folder and
-// renamed over whatever entry has its name, a link itself and never its target. Opening the
+// renamed over whatever entry has its name, a link itself and never its target; a regular file
+// that was there when the folder was opened keeps its mode. Opening the
 // folder removes there what killed runs left (see temporary_file.h). Failures throw FileError
 // with the mapped message.
 class OutputFolder {
@@ -40,6 +41,9 @@ class OutputFolder {
   private:
     int fd_ = -1;
     std::string path_;
+    // Nothing was in the folder when it was opened: no file that this run replaces can have a
+    // mode of its own to keep, and the look at each destination is saved.
+    bool startedEmpty_ = false;
 };
 
 }  // namespace heightconv

@@ -17,14 +17,13 @@
 #include "maps/gdal_module.h"
 #include "maps/gdal_open_policy.h"
 #include "maps/gdal_standard_input.h"
+#include "maps/gdal_value_range.h"
 #include "maps/gdal_void_fill.h"
 #include "maps/map_failures.h"
 
 namespace heightconv::maps {
 namespace {
 
-// Values that need a scale are read this many bytes of doubles at a time (at least one row).
-constexpr std::size_t kValueChunkBytes = std::size_t{2} << 20;
 // GDAL's metadata of a container: where the name of its first raster is.
 constexpr char kSubdatasets[] = "SUBDATASETS";
 constexpr char kFirstSubdataset[] = "SUBDATASET_1_NAME";
@@ -35,22 +34,6 @@ enum class ValueKind {
     Samples,  // UInt16: samples as they are
     Values,   // any other real type: samples only through a scale
 };
-
-int ChunkRows(int width) {
-    const std::size_t rows = kValueChunkBytes / (static_cast<std::size_t>(width) * sizeof(double));
-    return static_cast<int>(std::clamp<std::size_t>(rows, 1, kBlockSize));
-}
-
-// Reads `rows` rows of `width` cells from (`first_cell`, `first_row`) on into `buffer`, as
-// `type`.
-void ReadRows(GDALRasterBand& band, int first_cell, int first_row, int width, int rows,
-              GDALDataType type, void* buffer) {
-    CPLErrorReset();
-    if (band.RasterIO(GF_Read, first_cell, first_row, width, rows, buffer, width, rows, type, 0, 0,
-                      nullptr) != CE_None) {
-        throw Error(messages::RasterNotRead(LastGdalError()));
-    }
-}
 
 // The band's nodata value as its cells hold it, or none (a NaN nodata value adds nothing: NaN
 // is nodata anyway).
@@ -81,25 +64,6 @@ Georeference GeoreferenceOf(GDALDataset& dataset) {
     return georeference;
 }
 
-// The least and greatest valid value of the band's top-left `width` x `height` cells: the
-// whole band for --scale auto's first pass, its first block for a refusal's range.
-ValueRange ScanValues(GDALRasterBand& band, const SampleRule& rule, int width, int height) {
-    const int chunk = ChunkRows(width);
-    std::vector<double> values(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(width));
-    ValueRange range;
-    range.singlePrecision = band.GetRasterDataType() == GDT_Float32;
-    for (int y = 0; y < height; y += chunk) {
-        const int rows = std::min(chunk, height - y);
-        ReadRows(band, 0, y, width, rows, GDT_Float64, values.data());
-        const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(width);
-        for (std::size_t i = 0; i < cells; ++i) {
-            if (rule.Holds(values[i]))
-                range.Add(values[i]);
-        }
-    }
-    return range;
-}
-
 // The least and greatest value of GDAL's statistics stored with the band (never computed
 // here), when they are there and make sense.
 std::optional<std::pair<double, double>> StoredStatistics(GDALRasterBand& band) {
@@ -120,6 +84,17 @@ struct BandShape {
     GDALDataType type = GDT_Unknown;
 };
 
+// The raster opened again, for another thread: Error unless it has the same band as at first.
+GDALDatasetUniquePtr OpenAgainAsFirst(const std::string& path, const BandShape& shape) {
+    GDALDatasetUniquePtr dataset = OpenRasterAgain(path, shape.driver);
+    GDALRasterBand* band =
+        shape.number <= dataset->GetRasterCount() ? dataset->GetRasterBand(shape.number) : nullptr;
+    if (band == nullptr || band->GetXSize() != shape.width || band->GetYSize() != shape.height ||
+        band->GetRasterDataType() != shape.type)
+        throw Error(messages::kRasterChanged);
+    return dataset;
+}
+
 // One worker's band, with its own dataset (GDAL's datasets are for one thread at a time) and
 // room for values on their way to samples.
 class GdalBand : public MapBand {
@@ -132,17 +107,8 @@ class GdalBand : public MapBand {
 
     // The band of the worker's dataset, opened at its first read.
     GDALRasterBand& Raster(const std::string& path, const BandShape& shape) {
-        if (!dataset_) {
-            dataset_ = OpenRasterAgain(path, shape.driver);
-            GDALRasterBand* band = shape.number <= dataset_->GetRasterCount()
-                                       ? dataset_->GetRasterBand(shape.number)
-                                       : nullptr;
-            if (band == nullptr || band->GetXSize() != shape.width ||
-                band->GetYSize() != shape.height || band->GetRasterDataType() != shape.type) {
-                dataset_.reset();
-                throw Error(messages::kRasterChanged);
-            }
-        }
+        if (!dataset_)
+            dataset_ = OpenAgainAsFirst(path, shape);
         return *dataset_->GetRasterBand(shape.number);
     }
     double* Values() { return values_.data(); }
@@ -156,10 +122,11 @@ class GdalMapReader : public RasterMapReader {
   public:
     GdalMapReader(const std::string& path, const RasterChoices& choices) : named_(path, choices) {
         OpenedRaster opened = OpenRaster(named_.Path(), choices);
-        spare_ = std::move(opened.dataset);
-        const int band_count = spare_->GetRasterCount();
+        GDALDataset& first = *opened.dataset;
+        spares_.push_back(std::move(opened.dataset));
+        const int band_count = first.GetRasterCount();
         if (band_count < 1) {
-            const char* part = spare_->GetMetadataItem(kFirstSubdataset, kSubdatasets);
+            const char* part = first.GetMetadataItem(kFirstSubdataset, kSubdatasets);
             if (part != nullptr)
                 throw RasterInSubdatasets(messages::RasterInSubdatasets(part));
             throw Error(messages::kRasterWithoutBand);
@@ -170,7 +137,7 @@ class GdalMapReader : public RasterMapReader {
                 throw OnlyOneBand(missing);
             throw Error(missing);
         }
-        GDALRasterBand& band = *spare_->GetRasterBand(choices.band);
+        GDALRasterBand& band = *first.GetRasterBand(choices.band);
         shape_ = {opened.driver, choices.band, band.GetXSize(), band.GetYSize(),
                   band.GetRasterDataType()};
         if (shape_.width < 1 || shape_.height < 1 || shape_.width > kLargestMapSide ||
@@ -189,14 +156,14 @@ class GdalMapReader : public RasterMapReader {
         if (kind_ == ValueKind::Levels && choices.fillVoids)
             throw LevelsNotFilled();
         fillVoids_ = choices.fillVoids;
-        georeference_ = GeoreferenceOf(*spare_);
+        georeference_ = GeoreferenceOf(first);
         int has_nodata = 0;
         const double declared = band.GetNoDataValue(&has_nodata);
         if (has_nodata)
             declaredNodata_ = declared;
         rule_.nodata = NodataOf(band);
         rule_.nodataSample = choices.nodataSample.value_or(kDefaultNodataSample);
-        SetScale(band, choices.scale.mode, choices.scale.given, type_name);
+        SetScale(band, choices, type_name);
         if (kind_ == ValueKind::Samples && (rule_.scale || rule_.nodata))
             table_ = MakeSampleTable(rule_);
         width_ = choices.firstBlockOnly ? std::min(shape_.width, kBlockSize) : shape_.width;
@@ -220,9 +187,13 @@ class GdalMapReader : public RasterMapReader {
     std::unique_ptr<MapBand> NewBand() const override {
         GDALDatasetUniquePtr dataset;
         {
-            // The dataset opened first serves the first worker; the others open their own.
+            // The datasets opened already (the first, and those of a first pass) serve the first
+            // workers; the others open their own.
             std::lock_guard lock(spareMutex_);
-            dataset = std::move(spare_);
+            if (!spares_.empty()) {
+                dataset = std::move(spares_.back());
+                spares_.pop_back();
+            }
         }
         const int piece = PieceLength();
         const std::size_t value_cells =
@@ -282,12 +253,13 @@ class GdalMapReader : public RasterMapReader {
     }
 
   private:
-    void SetScale(GDALRasterBand& band, ScaleMode mode, const SampleScale& given,
-                  const char* type_name) {
+    void SetScale(GDALRasterBand& band, const RasterChoices& choices, const char* type_name) {
+        const ScaleMode mode = choices.scale.mode;
         if (mode == ScaleMode::Given) {
-            rule_.scale = given;
+            rule_.scale = choices.scale.given;
         } else if (mode == ScaleMode::Auto) {
-            rule_.scale = AutoScale(ScanValues(band, rule_, band.GetXSize(), band.GetYSize()));
+            const std::optional<ValueRange> stored = ExactStoredRange(band);
+            rule_.scale = AutoScale(stored ? *stored : FirstPass(band, choices.jobs));
         } else if (kind_ == ValueKind::Values) {
             // Never the whole raster for a message: a small file may hold a huge sparse one.
             const bool single_precision = band.GetRasterDataType() == GDT_Float32;
@@ -305,10 +277,22 @@ class GdalMapReader : public RasterMapReader {
         }
     }
 
+    // The whole band's range, read on `jobs` threads, each from a dataset of its own that a
+    // worker takes over afterwards.
+    ValueRange FirstPass(GDALRasterBand& band, int jobs) {
+        std::vector<GDALRasterBand*> bands{&band};
+        const int threads = std::clamp(jobs, 1, shape_.height);
+        for (int k = 1; k < threads; ++k) {
+            spares_.push_back(OpenAgainAsFirst(named_.Path(), shape_));
+            bands.push_back(spares_.back()->GetRasterBand(shape_.number));
+        }
+        return ScanWholeBand(bands, rule_);
+    }
+
     // Before the datasets, which read it, and gone after them.
     NamedStandardInput named_;
     mutable std::mutex spareMutex_;
-    mutable GDALDatasetUniquePtr spare_;
+    mutable std::vector<GDALDatasetUniquePtr> spares_;  // opened, no worker's yet
     BandShape shape_;
     ValueKind kind_ = ValueKind::Values;
     SampleRule rule_;

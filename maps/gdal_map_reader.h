@@ -37,6 +37,9 @@ struct RasterChoices {
     // it under a name that driver accepts (SRTMHGT knows its tiles by their names only).
     bool standardInput = false;
     bool fillVoids = false;  // nodata cells and NaN filled first, as gdal_fillnodata does
+    // Threads of --scale auto's first pass over the whole band, when the raster does not store
+    // its exact statistics.
+    int jobs = 1;
     RasterTrust trust;
 };
 

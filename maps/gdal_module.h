@@ -29,7 +29,7 @@ inline constexpr char kGdalIdentitySymbol[] = "HeightconvGdalModuleIdentity";
 inline constexpr char kGdalEntryPointsSymbol[] = "HeightconvGdalEntryPoints";
 // Counts the changes of the entry points and of what the module calls back in the program: a
 // module built with another count (or for another version of the program) is not used.
-inline constexpr int kGdalModuleInterface = 1;
+inline constexpr int kGdalModuleInterface = 2;
 
 // What the entry points call; the raster fuzz target, which links GDAL itself, calls them too.
 std::unique_ptr<RasterMapReader> OpenRasterMapWithGdal(const std::string& path,

@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/temporary_file.h"
+#include "maps/gdal_creation_options.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
 #include "maps/map_messages.h"
@@ -20,7 +21,6 @@ namespace heightconv::maps {
 namespace {
 
 constexpr char kDriverName[] = "GTiff";
-constexpr char kTileSide[] = "256";  // one tile row per strip of blocks
 
 // GDAL's failures, kept instead of printed: the last one is reported.
 struct GdalFailures {
@@ -46,7 +46,7 @@ class GeoTiffMapWriter : public MapWriter {
         : path_(path), type_(TypeOf(settings)), width_(width) {
         CPLPushErrorHandlerEx(KeepFailure, &failures_);
         try {
-            Open(width, height, settings.threads);
+            Open(width, height, settings);
             Describe(settings);
         } catch (...) {
             Drop();
@@ -82,7 +82,7 @@ class GeoTiffMapWriter : public MapWriter {
     }
 
   private:
-    void Open(int width, int height, int threads) {
+    void Open(int width, int height, const GeoTiffSettings& tiff) {
         // GDAL keeps written tiles in its cache until it is full: the cache is kept small (unless
         // the user set GDAL_CACHEMAX) and each strip is flushed.
         UseGdal();
@@ -91,6 +91,9 @@ class GeoTiffMapWriter : public MapWriter {
         GDALDriverH driver = GDALGetDriverByName(kDriverName);
         if (driver == nullptr)
             throw Error(messages::GdalCannotWrite("no GTiff driver"));
+        // Checked before the file is made.
+        const std::vector<std::string> settings =
+            CreationOptionTexts(GeoTiffCreationOptions(tiff.threads, tiff.creationOptions));
         // GDAL opens the file by its name: the temporary name, which a signal removes.
         destination_ = LookAtDestination(path_);
         const int fd = CreateTemporaryFileBeside(destination_, temporaryPath_);
@@ -99,15 +102,6 @@ class GeoTiffMapWriter : public MapWriter {
             throw Error(FileErrorMessage(error_number, false, path_));
         }
         ::close(fd);
-        const std::vector<std::string> settings{
-            "TILED=YES",
-            std::string("BLOCKXSIZE=") + kTileSide,
-            std::string("BLOCKYSIZE=") + kTileSide,
-            "COMPRESS=DEFLATE",
-            "PREDICTOR=2",  // neighbours' differences, which compress far better for terrain
-            "BIGTIFF=IF_SAFER",
-            "NUM_THREADS=" + std::to_string(threads),
-        };
         std::vector<char*> options;
         for (const std::string& setting : settings)
             options.push_back(const_cast<char*>(setting.c_str()));

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/map_cells.h"
 #include "maps/georeference.h"
@@ -16,6 +19,9 @@ struct GeoTiffSettings {
     int threads = 1;               // that compress its tiles
     Georeference georeference;     // written as far as it is known
     std::optional<double> nodata;  // the band's declared nodata value, if any
+    // The user's GDAL creation options (NAME in capitals, VALUE), over the writer's own; each
+    // NAME must be one of the GTiff driver's.
+    std::vector<std::pair<std::string, std::string>> creationOptions;
 };
 
 }  // namespace heightconv::maps

@@ -45,6 +45,22 @@ std::string GdalCannotWrite(std::string_view detail) {
     return "GDAL cannot write the file (" + std::string(detail) + ")";
 }
 
+std::string CreationOptionUnknown(std::string_view name) {
+    return "GDAL's GTiff driver has no creation option " + std::string(name) + " (--co " +
+           std::string(name) + "=...; 'gdalinfo --format GTiff' lists them)";
+}
+
+std::string CreationOptionMakesSideFile(std::string_view name) {
+    return "--co " + std::string(name) +
+           " would write a file beside the GeoTIFF, which mosaic does not make";
+}
+
+std::string CreationOptionRefused(std::string_view name, std::string_view value,
+                                  std::string_view detail) {
+    return "GDAL's GTiff driver refuses --co " + std::string(name) + "=" + std::string(value) +
+           " (" + std::string(detail) + ")";
+}
+
 std::string GdalModuleNotLoaded(std::string_view reason) {
     return "Rasters are read and written through GDAL, whose part of the program cannot be "
            "loaded: " +

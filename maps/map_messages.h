@@ -28,6 +28,12 @@ std::string UnusableExtension(std::string_view extension, std::string_view accep
 std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t expected);
 std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest);
 std::string GdalCannotWrite(std::string_view detail);
+// --co NAME=VALUE that GDAL's GTiff driver has no option for, or that would write a file beside
+// the GeoTIFF, or whose value it refuses (`detail`, its words).
+std::string CreationOptionUnknown(std::string_view name);
+std::string CreationOptionMakesSideFile(std::string_view name);
+std::string CreationOptionRefused(std::string_view name, std::string_view value,
+                                  std::string_view detail);
 std::string GdalModuleNotLoaded(std::string_view reason);  // the system's reason
 // The module at `path` was built for another program: `module_version` empty when it does not say.
 std::string GdalModuleOfAnotherBuild(std::string_view path, std::string_view module_version,

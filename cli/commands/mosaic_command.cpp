@@ -51,7 +51,7 @@ value (NaN when it had none), which the GeoTIFF declares.
   --rule raw (the default): every upper height becomes the sample export writes, height
   B + 8q becoming q × 64 (65,504 for q = 1,024), B being --raw-base. OUTPUT by its extension:
     .png            a 16-bit grey picture
-    .tif .tiff      a UInt16 GeoTIFF (256 × 256 tiles, DEFLATE), written through GDAL
+    .tif .tiff      a UInt16 GeoTIFF (256 × 256 tiles, DEFLATE, or --co), written through GDAL
     .raw .r16 .bin  WIDTH × HEIGHT little-endian samples in --layout's order (required)
   --rule picture: every upper height becomes the level 256 + height / modifier, which must be
   a whole level 0..255. OUTPUT: .png 8-bit grey; .bmp 8-bit with a grey palette; .tif .tiff a
@@ -91,6 +91,7 @@ constexpr Option kOutputFormat{
 constexpr Option kFill{.name = kFillOption, .valueName = "N"};
 constexpr Option kUnscale{.name = kUnscaleFlag, .words = 0};
 constexpr Option kNoUnscale{.name = kNoUnscaleFlag, .words = 0};
+constexpr Option kCreation{.name = kCreationOption, .valueName = "NAME=VALUE"};
 // The first missing blocks a failure names.
 constexpr int kMissingBlocksNamed = 3;
 
@@ -127,7 +128,8 @@ struct MosaicOptions {
     std::optional<std::uint16_t> fill;
     int jobs = 1;
     bool quiet = false;
-    std::optional<MosaicHeights> heights;  // --unscale
+    std::optional<MosaicHeights> heights;                              // --unscale
+    std::vector<std::pair<std::string, std::string>> creationOptions;  // --co
 };
 
 // OUTPUT's kind by --format, which a rule may not take.
@@ -219,6 +221,9 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
             ReadCountOption(line, kFillOption, 0, raw ? kLargestSample : kLargestLevel));
     }
     options.jobs = ReadJobsOption(line);
+    if (line.Has(kCreationOption) && options.kind != MapKind::GeoTiff)
+        RefuseOptionValue(line, kCreationOption, "is for a GeoTIFF OUTPUT (.tif, --format tif)");
+    options.creationOptions = ReadCreationOptions(line);
     options.quiet = line.Has(kQuietFlag);
     RefuseOutputWithoutFolder(output);
     if (ReadUnscale(line, found, options.values, options.kind))
@@ -234,6 +239,7 @@ MosaicOutput OutputOf(const std::string& output, const MosaicOptions& options,
     out.values = options.values;
     out.order = options.order;
     out.threads = options.jobs;
+    out.creationOptions = options.creationOptions;
     if (found != nullptr)
         out.georeference = found->manifest.georeference;
     out.heights = options.heights;
@@ -444,7 +450,14 @@ const Command& MosaicCommand() {
              "a Float32 GeoTIFF of heights, through the manifest's scale (the default\n"
              "for a GeoTIFF when the manifest holds one)"},
             {kNoUnscale, "the samples, as a UInt16 GeoTIFF, though the manifest holds a scale"},
-            {kJobs, "blocks read at once (default: the number of cores, at most 256)"},
+            {kCreation,
+             "a creation option of GDAL's GTiff driver for a GeoTIFF OUTPUT, over\n"
+             "mosaic's own (TILED=YES, 256 × 256 tiles, COMPRESS=DEFLATE, PREDICTOR=2,\n"
+             "NUM_THREADS=--jobs), as often as needed: --co COMPRESS=ZSTD,\n"
+             "--co COMPRESS=NONE; a name the driver does not know fails, naming it"},
+            {kJobs,
+             "blocks read at once, and the threads that compress a GeoTIFF (default:\n"
+             "the number of cores, at most 256)"},
             {kQuiet},
         },
         "put a map back together from its blocks",

@@ -50,6 +50,7 @@ std::unique_ptr<maps::MapWriter> OpenMosaicWriter(const MosaicOutput& output, in
     }
     maps::GeoTiffSettings tiff;
     tiff.threads = output.threads;
+    tiff.creationOptions = output.creationOptions;
     tiff.georeference = output.georeference;
     switch (output.kind) {
         case MapKind::Raw:

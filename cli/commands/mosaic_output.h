@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/map_cells.h"
 #include "maps/georeference.h"
@@ -33,6 +35,7 @@ struct MosaicOutput {
     CellValues values = CellValues::Samples;  // of the raw rule, or levels of the picture rule
     CellOrder order = CellOrder::Rows;        // of a raw file
     int threads = 1;
+    std::vector<std::pair<std::string, std::string>> creationOptions;  // of a GeoTIFF (--co)
     maps::Georeference georeference;       // in a GeoTIFF, beside a PNG or a bitmap
     std::optional<MosaicHeights> heights;  // a Float32 GeoTIFF of heights
 };

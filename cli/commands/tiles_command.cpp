@@ -200,10 +200,11 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     if (kind != FileKind::Raw && kind != FileKind::Png && kind != FileKind::Bitmap &&
         kind != FileKind::Raster)
         RefuseExtension(line.operands[0], kConvertInputs);
-    const maps::RasterChoices choices = ReadSampleOptions(line, kind);
+    maps::RasterChoices choices = ReadSampleOptions(line, kind);
     const blocks::NamePattern pattern = ReadNamePatternOption(line, blocks::kDefaultNamePattern);
     const blocks::EdgePolicy edge = ReadEdge(line);
     settings.jobs = ReadJobsOption(line);
+    choices.jobs = settings.jobs;
     if (line.Has(kShardOption))
         settings.shard = ReadShard(line);
     settings.skipExisting = line.Has(kSkipExistingFlag);
@@ -294,8 +295,11 @@ const Command& TilesCommand() {
              "a block). Both are refused for pictures, which have their own."},
             {kInputFormat},
             {kScale,
-             kScaleRuleHelp + std::string("of the whole map, in a first pass. For rasters, 16-bit "
-                                          "grey PNGs and raw\nfiles")},
+             kScaleRuleHelp +
+                 std::string("of the whole map: those of GDAL's exact statistics stored in a raster\n"
+                             "(STATISTICS_MINIMUM and _MAXIMUM, not approximate), else a first pass,\n"
+                             "a raster's on --jobs threads. For rasters, 16-bit grey PNGs and raw\n"
+                             "files")},
             {kBand},
             {kNodataSample},
             {kFillVoids, kFillVoidsHelp},

@@ -37,6 +37,19 @@ TEST(CommandLineTest, TakesOptionsAnywhereAfterTheCommandInEitherForm) {
     }
 }
 
+// An option given more than once keeps every value in order (--co), the last as its value.
+TEST(CommandLineTest, KeepsEveryValueOfAnOptionGivenMoreThanOnce) {
+    const CommandLine line = ParseCommandLine(
+        {"mosaic", "blocks", "--co", "COMPRESS=ZSTD", "out.tif", "--co=ZSTD_LEVEL=9", "--quiet"});
+    EXPECT_EQ(line.Values("co"), (std::vector<std::string>{"COMPRESS=ZSTD", "ZSTD_LEVEL=9"}));
+    EXPECT_EQ(line.Option("co", ""), "ZSTD_LEVEL=9");
+    EXPECT_EQ(line.Values("jobs"), std::vector<std::string>{});
+    EXPECT_EQ(line.operands, (std::vector<std::string>{"blocks", "out.tif"}));
+    const CommandLine scaled =
+        ParseCommandLine({"tiles", "a.tif", "b", "--scale", "0", "10", "--scale", "auto"});
+    EXPECT_EQ(scaled.Values("scale"), (std::vector<std::string>{"0 10", "auto"}));
+}
+
 TEST(CommandLineTest, EveryCommandsHelpDescribesEachOfItsOptions) {
     for (const Command* command : Commands()) {
         SCOPED_TRACE(std::string(command->name));

@@ -50,7 +50,7 @@ TEST(GdalModuleTest, AModuleOfAnotherBuildIsRefusedAndNamed) {
                   "part of the program cannot be loaded: " +
                       scratch.Path("heightconv_gdal.so") + " was built for " + module.builtFor +
                       ", not for this heightconv " HEIGHTCONV_VERSION
-                      " (interface 1); install heightconv again so that the two match\n");
+                      " (interface 2); install heightconv again so that the two match\n");
         EXPECT_FALSE(scratch.Exists("grid.conv"));
     }
 }

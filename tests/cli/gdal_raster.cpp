@@ -22,6 +22,8 @@ GdalRaster ReadGdalRaster(const std::string& path) {
     if (const char* compression = GDALGetMetadataItem(dataset, "COMPRESSION", "IMAGE_STRUCTURE")) {
         raster.compression = compression;
     }
+    if (const char* predictor = GDALGetMetadataItem(dataset, "PREDICTOR", "IMAGE_STRUCTURE"))
+        raster.predictor = predictor;
     raster.cells.resize(static_cast<std::size_t>(raster.width) * raster.height);
     if (GDALRasterIO(band, GF_Read, 0, 0, raster.width, raster.height, raster.cells.data(),
                      raster.width, raster.height, GDT_UInt16, 0, 0) != CE_None) {

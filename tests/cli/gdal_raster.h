@@ -16,6 +16,7 @@ struct GdalRaster {
     int blockWidth = 0;
     int blockHeight = 0;
     std::string compression;  // "DEFLATE", or "" for none
+    std::string predictor;    // "2", or "" for none
     std::vector<std::uint16_t> cells;
 };
 

@@ -56,6 +56,8 @@ bool WriteRaster(const std::string& path, const RasterContent& content) {
         GDALRasterBand* band = made->GetRasterBand(b + 1);
         if (content.nodata)
             band->SetNoDataValue(*content.nodata);
+        for (const auto& [name, value] : content.bandMetadata)
+            band->SetMetadataItem(name.c_str(), value.c_str());
         for (int y = 0; y < content.height; ++y) {
             for (int x = 0; x < content.width; ++x)
                 row[static_cast<std::size_t>(x)] = content.bands[static_cast<std::size_t>(b)](x, y);

@@ -28,6 +28,9 @@ struct RasterContent {
     // Where cell (0, 0) lies and how large a cell is, as GDAL's geotransform.
     std::array<double, 6> geoTransform{0, 1, 0, 0, 0, -1};
     std::string crs{};  // as GDAL takes a user's, such as "EPSG:4326"; none when empty
+    // Metadata items of every band, such as {"STATISTICS_MINIMUM", "-3"}, which the driver
+    // stores in the file (a GeoTIFF in its GDAL_METADATA tag).
+    std::vector<std::pair<std::string, std::string>> bandMetadata{};
 };
 
 // Writes the raster: made in memory, then copied by the driver. False, with GDAL's reason on
