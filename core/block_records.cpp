@@ -256,7 +256,8 @@ void ConversionFileBuffer::ConvertSamples(const BandBlock<std::uint16_t>& block,
                                           std::int32_t raw_base) {
     const auto base = static_cast<Upper>(raw_base);
 #if defined(__SSE2__)
-    if (block.order == CellOrder::Rows && block.lines >= kBlockSize && block.cellsPerLine >= kBlockSize) {
+    if (block.order == CellOrder::Rows && block.lines >= kBlockSize &&
+        block.cellsPerLine >= kBlockSize) {
         PutSampleRows(block, base, bytes_.get() + kHeaderBytes);
         return;
     }

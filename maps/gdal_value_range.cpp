@@ -16,8 +16,8 @@
 
 #include "core/error.h"
 #include "core/height_store.h"
-#include "maps/map_messages.h"
 #include "maps/gdal_library.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {

@@ -296,10 +296,11 @@ const Command& TilesCommand() {
             {kInputFormat},
             {kScale,
              kScaleRuleHelp +
-                 std::string("of the whole map: those of GDAL's exact statistics stored in a raster\n"
-                             "(STATISTICS_MINIMUM and _MAXIMUM, not approximate), else a first pass,\n"
-                             "a raster's on --jobs threads. For rasters, 16-bit grey PNGs and raw\n"
-                             "files")},
+                 std::string(
+                     "of the whole map: those of GDAL's exact statistics stored in a raster\n"
+                     "(STATISTICS_MINIMUM and _MAXIMUM, not approximate), else a first pass,\n"
+                     "a raster's on --jobs threads. For rasters, 16-bit grey PNGs and raw\n"
+                     "files")},
             {kBand},
             {kNodataSample},
             {kFillVoids, kFillVoidsHelp},
