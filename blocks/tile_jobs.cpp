@@ -1,7 +1,5 @@
 #include "blocks/tile_jobs.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -174,21 +172,18 @@ class TileRun {
     }
 
     // Any file at all counts: a run makes each file whole before it has its name.
-    static bool Exists(const std::string& path) {
-        struct stat info {};
-        return ::lstat(path.c_str(), &info) == 0;
-    }
+    static bool Exists(const std::string& path) { return PathExists(path); }
 
     // Folders of the name pattern, made as the first block of each needs them; `made_folder`
     // keeps the worker's last, which the next block often shares.
     static void MakeFolderOf(const std::string& path, std::string& made_folder) {
-        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const std::string folder = PathText(PathOf(path).parent_path());
         if (folder == made_folder)
             return;
         std::error_code error;
-        std::filesystem::create_directories(folder, error);
+        std::filesystem::create_directories(PathOf(folder), error);
         if (error)
-            throw Error(FileErrorMessage(error.value(), false, path));
+            throw Error(FileErrorMessage(error, false, path));
         made_folder = folder;
     }
 

@@ -1,11 +1,8 @@
 #include "cli/file_operand.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 
 #include "cli/command_line.h"
@@ -20,43 +17,21 @@ namespace {
 constexpr std::int64_t kMostStandardInputBytes = kMaxPictureFileBytes;
 constexpr std::size_t kCopyChunk = 1 << 16;
 
-bool WriteAll(int fd, const std::byte* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Copies standard input into `copy` up to the cap; throws FileFailure for "-".
-void CopyStandardInput(int copy) {
+void CopyStandardInput(ScratchFile& copy) {
     std::array<std::byte, kCopyChunk> chunk;
     std::int64_t total = 0;
+    InputFile input(STDIN_FILENO, "");
     for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error_number = errno;
-            throw FileFailure(kStandardStream, FileErrorMessage(error_number, true, ""));
-        }
+        const std::size_t n = ForFile(kStandardStream, [&] { return input.ReadUpTo(chunk); });
         if (n == 0)
             return;
-        total += n;
+        total += static_cast<std::int64_t>(n);
         if (total > kMostStandardInputBytes)
             throw FileFailure(kStandardStream, messages::kStandardInputTooLarge);
-        if (!WriteAll(copy, chunk.data(), static_cast<std::size_t>(n)))
+        if (!copy.Append(std::span(chunk).first(n)))
             throw FileFailure(kStandardStream, messages::kOutOfMemory);
     }
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -64,24 +39,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 InputOperand::InputOperand(std::string operand) : operand_(std::move(operand)), path_(operand_) {
     if (operand_ != kStandardStream)
         return;
-    copy_ = ::memfd_create("heightconv-standard-input", MFD_CLOEXEC);
-    if (copy_ < 0) {
-        const int error_number = errno;
-        throw FileFailure(operand_, FileErrorMessage(error_number, false, ""));
-    }
-    path_ = "/proc/self/fd/" + std::to_string(copy_);
-    try {
-        CopyStandardInput(copy_);
-    } catch (...) {
-        ::close(copy_);
-        throw;
-    }
+    copy_ = ForFile(operand_, [] { return std::make_unique<ScratchFile>(); });
+    path_ = copy_->Path();
+    CopyStandardInput(*copy_);
 }
 
-InputOperand::~InputOperand() {
-    if (copy_ >= 0)
-        ::close(copy_);
-}
+InputOperand::~InputOperand() = default;
 
 void WriteOutput(const std::string& operand, std::span<const std::byte> bytes,
                  std::size_t record_size) {
@@ -106,13 +69,12 @@ void WriteNote(std::ostream& messages, const std::string& file, const std::strin
 void RefuseOutputOverInput(const InputOperand& input, const std::string& output) {
     if (input.IsStandardInput())
         return;
-    struct stat input_info {};
-    struct stat output_info {};
-    if (::stat(input.Path().c_str(), &input_info) != 0 || !S_ISREG(input_info.st_mode))
+    const auto input_identity = IdentityOf(input.Path());
+    if (!input_identity || !input_identity->regular)
         return;
-    const bool exists = output == kStandardStream ? ::fstat(STDOUT_FILENO, &output_info) == 0
-                                                  : ::stat(output.c_str(), &output_info) == 0;
-    if (exists && SameFile(input_info, output_info))
+    const auto output_identity =
+        output == kStandardStream ? IdentityOfDescriptor(STDOUT_FILENO) : IdentityOf(output);
+    if (output_identity == input_identity)
         throw FileFailure(output, messages::OutputIsInput(input.Name()));
 }
 

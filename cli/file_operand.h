@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "core/error.h"
+#include "core/file_io.h"
 
 namespace heightconv::cli {
 
@@ -44,7 +46,7 @@ class InputOperand {
     InputOperand(const InputOperand&) = delete;
     InputOperand& operator=(const InputOperand&) = delete;
 
-    bool IsStandardInput() const { return copy_ >= 0; }
+    bool IsStandardInput() const { return copy_ != nullptr; }
     // The name failures are reported for: the operand as given.
     const std::string& Name() const { return operand_; }
     // Where the readers open it.
@@ -53,7 +55,7 @@ class InputOperand {
   private:
     std::string operand_;
     std::string path_;
-    int copy_ = -1;
+    std::unique_ptr<ScratchFile> copy_;
 };
 
 // Writes `bytes` to the output operand: to standard output for "-", or else beside the path

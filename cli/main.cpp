@@ -13,6 +13,7 @@
 #include "cli/file_operand.h"
 #include "cli/help_text.h"
 #include "core/error.h"
+#include "core/file_io.h"
 #include "core/messages.h"
 #include "core/temporary_file.h"
 
@@ -73,8 +74,9 @@ int Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     RemoveTemporaryFileOnSignals();
+    UseBinaryStandardStreams();
     try {
-        return Run({argv + 1, argv + argc});
+        return Run(ProgramArguments(argc, argv));
     } catch (const UsageError& error) {
         return ReportUsageError(error);
     } catch (const FileFailure& failure) {

@@ -1,7 +1,7 @@
 #include "maps/picture_map_reader.h"
 
-#include <QFile>
 #include <QRect>
+#include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -54,7 +54,7 @@ class BitmapBand : public MapBand {
 class BitmapMapReader : public MapReader {
   public:
     explicit BitmapMapReader(const std::string& path)
-        : picture_(LoadPicture(QFile::decodeName(path.c_str()))) {
+        : picture_(LoadPicture(QString::fromStdString(path))) {
         if (!picture_.IsBitmap()) {
             LevelGrid unused;
             SampleHeightmap(picture_, unused);  // fails with the window's message

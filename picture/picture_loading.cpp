@@ -21,11 +21,20 @@
 namespace heightconv {
 namespace {
 
-std::string SystemText(int error_number) {
-    std::string text = std::system_category().message(error_number);
+std::string WithoutFullStop(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return text;
+}
+
+// The system's own words for its error number (errno, or on Windows GetLastError's code).
+std::string SystemText(int error_number) {
+    return WithoutFullStop(std::system_category().message(error_number));
+}
+
+// The C library's words for an errno value, on every system.
+std::string ErrnoText(int error_number) {
+    return WithoutFullStop(std::generic_category().message(error_number));
 }
 
 // An open picture file, closed on every path out of LoadPicture. The core opens and reads it;
@@ -36,14 +45,14 @@ class PictureFile {
     PictureFile(const QString& path, qint64 cap)
         : fullPath_(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString()) {
         try {
-            file_.emplace(QFile::encodeName(path).toStdString());
+            file_.emplace(path.toStdString());
         } catch (const FileError& error) {
             throw CannotOpen(SystemText(error.ErrorNumber()));
         }
         if (!file_->IsRegular())
             throw CannotOpen(messages::kNotARegularFile);
         if (file_->Size() > cap)
-            throw CannotOpen(SystemText(EFBIG));
+            throw CannotOpen(ErrnoText(EFBIG));
     }
 
     InputFile& File() { return *file_; }
@@ -58,7 +67,7 @@ class PictureFile {
         std::array<std::byte, 65536> chunk;
         while (const std::size_t got = file_->ReadUpTo(chunk)) {
             if (bytes.size() + static_cast<qint64>(got) > cap)
-                throw CannotOpen(SystemText(EFBIG));
+                throw CannotOpen(ErrnoText(EFBIG));
             bytes.append(reinterpret_cast<const char*>(chunk.data()), static_cast<qsizetype>(got));
         }
         return bytes;

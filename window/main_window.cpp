@@ -1,6 +1,5 @@
 #include "window/main_window.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +35,7 @@ QFont WindowFont() {
 }
 
 std::string FilePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return path.toStdString();
 }
 
 QLineEdit* MakeLineEdit(QWidget* page, const char* name, const QRect& geometry,

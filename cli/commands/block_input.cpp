@@ -1,6 +1,6 @@
 #include "cli/commands/block_input.h"
 
-#include <QFile>
+#include <QString>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -81,7 +81,7 @@ BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order, const Sc
                      ChosenScale(scale, [&] { return SampleRangeOfRawFile(input.Path()); }));
     }
     std::error_code unknown;
-    const auto size = std::filesystem::file_size(input.Path(), unknown);
+    const auto size = std::filesystem::file_size(PathOf(input.Path()), unknown);
     if (!unknown && size > kRawHeightFileSize) {
         WriteNote(
             notes, input.Name(),
@@ -100,7 +100,7 @@ BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder ord
         return ReadRawBlock(input, order, choices.scale, store, notes);
     if (kind == FileKind::Bitmap) {
         const Picture picture =
-            LoadPicture(QFile::decodeName(input.Path().c_str()), PictureFormat::Bitmap);
+            LoadPicture(QString::fromStdString(input.Path()), PictureFormat::Bitmap);
         SampleHeightmap(picture, store.Heightmap);
         NoteLargerPicture(input, picture.Width(), picture.Height(), notes);
         return BlockContent::Levels;

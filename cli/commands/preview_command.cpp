@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "blocks/block_folder.h"
@@ -10,6 +8,7 @@
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
 #include "core/error.h"
+#include "core/file_io.h"
 #include "core/messages.h"
 
 namespace heightconv::cli {
@@ -40,11 +39,6 @@ Examples: heightconv-cli preview terrain.conv terrain-preview.png
 )";
 
 constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 void RunPreview(const CommandLine& line, const CommandStreams&) {
     const std::string& input = line.operands[0];
