@@ -88,6 +88,7 @@ std::string UpperHeightNotFromModifier(int x, int y, int upper_height, std::int3
 std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest);
 std::string GdalCannotWrite(std::string_view detail);
 std::string GdalModuleNotLoaded(std::string_view reason);  // the system's reason
+inline constexpr char kGdalNotBuiltIn[] = "this build of heightconv-cli has no GDAL";
 
 // --- rasters read through GDAL, and scaled samples (heightconv-cli) ----------------------------
 std::string RasterNotOpened(std::string_view reason);  // GDAL's own reason

@@ -1,5 +1,3 @@
-#include <limits.h>
-
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -12,10 +10,11 @@ namespace {
 // Temporary files in progress, for the signal handler, which may only read plain memory. Each
 // slot is claimed by one writer at a time, so several threads can write files at once.
 constexpr int kPendingSlots = 256;
+constexpr std::size_t kLongestPendingPath = 4096;  // bytes of UTF-8, with the final zero
 enum SlotState : int { Free = 0, Claimed = 1, Set = 2 };
 struct PendingSlot {
     std::atomic<int> state{Free};
-    char path[PATH_MAX];
+    char path[kLongestPendingPath];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 PendingSlot pending_slots[kPendingSlots];
@@ -33,7 +32,7 @@ constexpr long kLongestNamingWaitNanoseconds = 2'000'000'000;
 
 // A path that finds no free slot is simply not removed on a signal.
 void Remember(const std::string& path) {
-    if (path.size() >= PATH_MAX)
+    if (path.size() >= kLongestPendingPath)
         return;
     for (PendingSlot& slot : pending_slots) {
         int expected = Free;

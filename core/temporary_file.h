@@ -22,7 +22,8 @@ Destination LookAtDestination(const std::string& path);
 
 // Creates an empty file for writing in the destination's folder under a fresh name, with the
 // mode the destination has or a new file would get. Returns the descriptor and sets
-// `temporary_path`, or returns -1 with errno set.
+// `temporary_path`, or returns -1 with the system's error set (errno; on Windows
+// GetLastError's).
 int CreateTemporaryFileBeside(const Destination& destination, std::string& temporary_path);
 
 // Renames the complete temporary file over the destination. Returns 0, or the error number
@@ -31,8 +32,9 @@ int MoveTemporaryFileOver(const std::string& temporary_path, const Destination& 
 
 void RemoveTemporaryFile(const std::string& temporary_path);
 
-// Makes an interrupting signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) remove the temporary files in
-// progress, in any thread, before the process ends as the signal would end it. No moment of the
+// Makes an interrupting signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows the console's
+// Ctrl+C, Ctrl+Break and closing) remove the temporary files in progress, in any thread, before
+// the process ends as the signal would end it. No moment of the
 // signal leaves a temporary file behind: making or renaming one holds the signals off, and the
 // handler waits for those steps to finish before it removes what they registered.
 void RemoveTemporaryFileOnSignals();
