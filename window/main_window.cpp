@@ -31,6 +31,9 @@ QFont WindowFont() {
     QFont font(family);
     font.setPixelSize(11);
     font.setStyleHint(QFont::SansSerif);
+    // Hinted across as well, some rasterisers (Wine's) draw the one-pixel stem of an 11-pixel
+    // "I" as nothing; hinting up and down only keeps it, as most desktops hint anyway.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 
