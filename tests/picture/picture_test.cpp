@@ -23,7 +23,9 @@ namespace {
 
 using testing::BmpLayout;
 using testing::FaultCase;
+using testing::kNoFifoHere;
 using testing::MakeBmp;
+using testing::MakeFifo;
 using testing::MessageOf;
 using testing::WriteFile;
 
@@ -303,7 +305,8 @@ TEST_F(LoadPictureTest, RefusesWhatIsNotARegularFile) {
 
     // A FIFO without a writer would block a plain open for ever.
     const QString fifo = Path("pipe.bmp");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (!MakeFifo(fifo.toStdString()))
+        GTEST_SKIP() << kNoFifoHere;
     EXPECT_EQ(MessageOf([&] { LoadPicture(fifo); }),
               "Cannot open file \"" + fifo.toStdString() + "\". Not a regular file");
 

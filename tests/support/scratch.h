@@ -57,6 +57,11 @@ std::string MessageOf(const std::function<void()>& command);
 // Like MessageOf, and notes any file left open, whichever way the command ended.
 std::string LeakFreeMessageOf(const std::function<void()>& command);
 
+// Makes a FIFO at `path`; false where the system has none (Windows), which a test reports as
+// its reason to skip.
+bool MakeFifo(const std::string& path);
+inline constexpr char kNoFifoHere[] = "this system has no FIFO";
+
 // A child's report that starts with this means it could not run its test here.
 inline constexpr std::string_view kSkip = "skip: ";
 std::optional<std::string_view> SkipReason(std::string_view report);
