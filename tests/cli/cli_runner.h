@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -17,11 +18,16 @@ struct CliRun {
     std::string err;
 };
 
+// The three ways a user interrupts a run, to send as `signalNumber`: SIGTERM, SIGINT and SIGHUP;
+// on Windows the console's Ctrl+C, Ctrl+Break and closing, which end the program as a signal
+// does (reported in `endedBySignal` as the one sent).
+extern const std::array<int, 3> kInterruptions;
+
 // How a run is set up beyond its arguments.
 struct CliRunSetup {
     std::optional<std::string> standardInput;  // fed through a pipe; otherwise /dev/null
     std::string standardOutputPath;            // a file to write stdout into instead of a pipe
-    bool stderrOnTerminal = false;             // stderr on a pseudo-terminal (read into err)
+    bool stderrOnTerminal = false;  // stderr on a pseudo-terminal (read into err); not on Windows
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child; "" unsets
     // Sends `signalNumber` this long after the start.
     std::optional<std::chrono::microseconds> signalAfter;

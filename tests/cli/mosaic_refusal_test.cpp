@@ -1,6 +1,4 @@
 // What mosaic refuses, and what it leaves when it fails or is interrupted: nothing.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,7 +81,7 @@ const RefusedBlockCase kRefusedBlocks[] = {
     {"a FIFO in the place of a block",
      [](const Scratch& s) {
          fs::remove(s.Path("blocks/2_1.conv"));
-         ASSERT_EQ(::mkfifo(s.Path("blocks/2_1.conv").c_str(), 0600), 0);
+         ASSERT_TRUE(testing::MakeFifo(s.Path("blocks/2_1.conv"))) << testing::kNoFifoHere;
      },
      {},
      "block (2, 1): blocks/2_1.conv: Not a regular file"},
@@ -226,7 +224,7 @@ TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
               0);
     const std::vector<std::vector<std::string>> outputs{{"map.r16", "--layout", "columns"},
                                                         {"map.tif"}};
-    constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    const auto& kSignals = kInterruptions;
     std::mt19937 random(20261216);
     for (const auto& output : outputs) {
         SCOPED_TRACE(output[0]);

@@ -143,7 +143,7 @@ TEST(TilesSignalTest, AnInterruptedRunLeavesOnlyWholeBlocks) {
     ASSERT_EQ(full.size(), 64u);
 
     constexpr int kRuns = 64;
-    constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    const auto& kSignals = kInterruptions;
     std::mt19937 random(20261215);
     const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(run_time * 5 / 4);
     std::uniform_int_distribution<long> moment(0, longest.count());

@@ -62,6 +62,10 @@ std::string LeakFreeMessageOf(const std::function<void()>& command);
 bool MakeFifo(const std::string& path);
 inline constexpr char kNoFifoHere[] = "this system has no FIFO";
 
+// For a child only: the memory the process may still take is held to `headroom_bytes` beyond
+// what it has now (an address space limit; on Windows a job's memory limit).
+void LimitMemoryToHeadroom(std::size_t headroom_bytes);
+
 // A child's report that starts with this means it could not run its test here.
 inline constexpr std::string_view kSkip = "skip: ";
 std::optional<std::string_view> SkipReason(std::string_view report);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 
 #include "core/error.h"
@@ -22,6 +23,15 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 
 }  // namespace
+
+void LimitMemoryToHeadroom(std::size_t headroom_bytes) {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + headroom_bytes;
+    const rlimit address_space = {limit, limit};
+    ::setrlimit(RLIMIT_AS, &address_space);
+}
 
 bool MakeFifo(const std::string& path) {
     return ::mkfifo(path.c_str(), 0600) == 0;

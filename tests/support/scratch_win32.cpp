@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include "tests/support/scratch.h"
 
@@ -6,6 +8,18 @@
 // handles; a test cannot fork a child, drop root or lower a descriptor limit there, so those
 // report that they cannot.
 namespace heightconv::testing {
+
+void LimitMemoryToHeadroom(std::size_t headroom_bytes) {
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    ::K32GetProcessMemoryInfo(::GetCurrentProcess(),
+                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit{};
+    limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    limit.ProcessMemoryLimit = memory.PrivateUsage + headroom_bytes;
+    const HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+    ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit);
+    ::AssignProcessToJobObject(job, ::GetCurrentProcess());
+}
 
 bool MakeFifo(const std::string&) {
     return false;

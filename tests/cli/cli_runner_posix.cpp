@@ -101,6 +101,8 @@ bool Drain(int fd, std::string& text) {
 
 }  // namespace
 
+const std::array<int, 3> kInterruptions{SIGTERM, SIGINT, SIGHUP};
+
 CliRun RunCli(const std::vector<std::string>& arguments, const std::string& folder,
               const CliRunSetup& setup) {
     CliRun run;
