@@ -29,7 +29,8 @@ std::string FileErrorMessage(const std::error_code& error, bool opening_for_read
 // The program's arguments, after its name, as UTF-8 (on Windows read from the wide command
 // line, so that any file name arrives).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
-// Standard input and output carry bytes, unchanged (Windows would otherwise turn line ends).
+// Standard input, output and error carry bytes, unchanged (Windows would otherwise turn line
+// ends).
 void UseBinaryStandardStreams();
 // Points standard output and standard error at the null device; false when there is none.
 bool SilenceStandardStreams();
@@ -122,6 +123,7 @@ class InputFile {
     std::string path_;
     bool regular_ = false;
     std::int64_t size_ = 0;
+    std::int64_t position_ = 0;  // where the next read starts, where the system does not keep it
 };
 
 // A file that this process alone uses, gone with this object (in memory, or on Windows in the

@@ -152,6 +152,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 void UseBinaryStandardStreams() {
     ::_setmode(_fileno(stdin), _O_BINARY);
     ::_setmode(_fileno(stdout), _O_BINARY);
+    ::_setmode(_fileno(stderr), _O_BINARY);
 }
 
 bool SilenceStandardStreams() {
@@ -304,8 +305,14 @@ void InputFile::Fail(int error_number) {
     throw FileError(error_number, FileErrorMessage(error_number, true, path_));
 }
 
+// A positioned read moves the file's own position on Windows, so a file keeps its own: a read
+// at an offset then leaves the next plain read where it was, as on POSIX.
 std::size_t InputFile::ReadUpTo(std::span<std::byte> buffer) {
-    return ReadUntilFullOrEnd(ToHandle(fd_), buffer, -1, path_);
+    if (!regular_)
+        return ReadUntilFullOrEnd(ToHandle(fd_), buffer, -1, path_);
+    const std::size_t got = ReadUntilFullOrEnd(ToHandle(fd_), buffer, position_, path_);
+    position_ += static_cast<std::int64_t>(got);
+    return got;
 }
 
 std::size_t InputFile::ReadUpToAt(std::span<std::byte> buffer, std::int64_t offset) const {

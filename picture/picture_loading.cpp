@@ -22,7 +22,9 @@ namespace heightconv {
 namespace {
 
 std::string WithoutFullStop(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
+    // Windows ends its texts with a full stop and a line end.
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.' || text.back() == '\r' ||
+                             text.back() == '\n'))
         text.pop_back();
     return text;
 }

@@ -66,6 +66,11 @@ inline constexpr char kNoFifoHere[] = "this system has no FIFO";
 // what it has now (an address space limit; on Windows a job's memory limit).
 void LimitMemoryToHeadroom(std::size_t headroom_bytes);
 
+// The system's own words, as a picture's "Cannot open file" message gives them, for a file that
+// is missing and for a folder opened as a file.
+std::string SystemWordsForMissingFile();
+std::string SystemWordsForFolder();
+
 // A child's report that starts with this means it could not run its test here.
 inline constexpr std::string_view kSkip = "skip: ";
 std::optional<std::string_view> SkipReason(std::string_view report);

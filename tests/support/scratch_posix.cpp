@@ -33,6 +33,14 @@ void LimitMemoryToHeadroom(std::size_t headroom_bytes) {
     ::setrlimit(RLIMIT_AS, &address_space);
 }
 
+std::string SystemWordsForMissingFile() {
+    return "No such file or directory";
+}
+
+std::string SystemWordsForFolder() {
+    return "Is a directory";
+}
+
 bool MakeFifo(const std::string& path) {
     return ::mkfifo(path.c_str(), 0600) == 0;
 }

@@ -2,6 +2,9 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <string_view>
+#include <system_error>
+
 #include "tests/support/scratch.h"
 
 // The helpers that reach the system, on Windows: what the process holds open is counted in
@@ -19,6 +22,26 @@ void LimitMemoryToHeadroom(std::size_t headroom_bytes) {
     const HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
     ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit);
     ::AssignProcessToJobObject(job, ::GetCurrentProcess());
+}
+
+namespace {
+
+std::string SystemWords(DWORD code) {
+    std::string text = std::system_category().message(static_cast<int>(code));
+    while (!text.empty() && std::string_view(" .\r\n").find(text.back()) != std::string::npos)
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+// Windows opens a folder as a file for nobody: access denied.
+std::string SystemWordsForMissingFile() {
+    return SystemWords(ERROR_FILE_NOT_FOUND);
+}
+
+std::string SystemWordsForFolder() {
+    return SystemWords(ERROR_ACCESS_DENIED);
 }
 
 bool MakeFifo(const std::string&) {
