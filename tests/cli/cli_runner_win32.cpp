@@ -102,8 +102,11 @@ void Interrupt(DWORD process_id, int interruption) {
     // The test itself, now on the same console, stays.
     ::SetConsoleCtrlHandler(nullptr, TRUE);
     if (interruption == kConsoleClosing) {
-        if (const HWND window = ::GetConsoleWindow())
-            ::PostMessageW(window, WM_CLOSE, 0, 0);
+        // Closing the console's window; a console without one (Wine's, on no display) is told
+        // directly, as its window would tell it.
+        const HWND window = ::GetConsoleWindow();
+        if (window == nullptr || !::PostMessageW(window, WM_CLOSE, 0, 0))
+            ::GenerateConsoleCtrlEvent(CTRL_CLOSE_EVENT, 0);
     } else {
         ::GenerateConsoleCtrlEvent(interruption == kControlC ? CTRL_C_EVENT : CTRL_BREAK_EVENT, 0);
     }

@@ -81,7 +81,8 @@ const RefusedBlockCase kRefusedBlocks[] = {
     {"a FIFO in the place of a block",
      [](const Scratch& s) {
          fs::remove(s.Path("blocks/2_1.conv"));
-         ASSERT_TRUE(testing::MakeFifo(s.Path("blocks/2_1.conv"))) << testing::kNoFifoHere;
+         if (!testing::MakeFifo(s.Path("blocks/2_1.conv")))
+             GTEST_SKIP() << testing::kNoFifoHere;
      },
      {},
      "block (2, 1): blocks/2_1.conv: Not a regular file"},
@@ -94,6 +95,8 @@ TEST_P(RefusedBlockTest, FailsNamingTheBlockAndLeavesNothing) {
     Scratch scratch;
     ASSERT_NO_FATAL_FAILURE(MakeBlocks(scratch));
     ASSERT_NO_FATAL_FAILURE(c.spoil(scratch));
+    if (IsSkipped())
+        return;
     std::vector<std::string> arguments{"blocks", "map.png", "--jobs", "1"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const CliRun run = RunIn(scratch, "mosaic", arguments);

@@ -25,7 +25,7 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_directory()) {
-            files[fs::relative(entry.path(), folder).string()] =
+            files[fs::relative(entry.path(), folder).generic_string()] =
                 testing::ReadWholeFile(entry.path().string());
         }
     }

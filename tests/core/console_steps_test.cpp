@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <thread>
@@ -58,6 +59,9 @@ void OnTemporaryFileStep(TemporaryFileStep step) {
 namespace {
 
 using namespace heightconv::testing;
+namespace fs = std::filesystem;
+
+constexpr auto kConsoleReady = std::chrono::milliseconds(500);
 
 constexpr char kOldContent[] = "keep";
 constexpr char kNewContent[] = "new content";
@@ -93,20 +97,30 @@ TEST(ConsoleStepTest, AnInterruptionAtAnyStepLeavesOnlyWholeFiles) {
     for (const EventCase& e : kEvents) {
         for (const StepCase& c : kWriterSteps) {
             SCOPED_TRACE(std::string(e.name) + " at " + c.name);
-            TempDir dir;
-            WriteWholeFile(dir / "a.conv", kOldContent);
-            WriteWholeFile(dir / "b.conv", kOldContent);
+            // The child runs the test again up to here, so the folder is named by the case
+            // alone, and made afresh by the parent only.
+            const fs::path dir =
+                fs::temp_directory_path() / ("heightconv-console-step-" + std::to_string(e.event) +
+                                             "-" + std::to_string(static_cast<int>(c.step)));
+            if (!::testing::internal::InDeathTestChild()) {
+                fs::remove_all(dir);
+                fs::create_directory(dir);
+                WriteWholeFile((dir / "a.conv").string(), kOldContent);
+                WriteWholeFile((dir / "b.conv").string(), kOldContent);
+            }
             EXPECT_EXIT(
                 {
-                    // A console of its own, which the event reaches and nothing else.
+                    // A console of its own, which the event reaches and nothing else; Wine
+                    // readies it in the background.
                     ::FreeConsole();
                     ::AllocConsole();
+                    std::this_thread::sleep_for(kConsoleReady);
                     RemoveTemporaryFileOnSignals();
                     armed_event.store(e.event);
                     armed_step.store(static_cast<int>(c.step));
                     std::thread writer([&] {
-                        WriteReplacing(dir / "a.conv");
-                        WriteReplacing(dir / "b.conv");
+                        WriteReplacing((dir / "a.conv").string());
+                        WriteReplacing((dir / "b.conv").string());
                     });
                     writer.join();
                     // The handler may still be on its way.
@@ -114,9 +128,11 @@ TEST(ConsoleStepTest, AnInterruptionAtAnyStepLeavesOnlyWholeFiles) {
                     std::_Exit(0);
                 },
                 ::testing::ExitedWithCode(kInterruptedExitCode), "");
-            EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.conv", "b.conv"}));
-            EXPECT_EQ(ReadWholeFile(dir / "a.conv"), c.renamed ? kNewContent : kOldContent);
-            EXPECT_EQ(ReadWholeFile(dir / "b.conv"), kOldContent);
+            EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"a.conv", "b.conv"}));
+            EXPECT_EQ(ReadWholeFile((dir / "a.conv").string()),
+                      c.renamed ? kNewContent : kOldContent);
+            EXPECT_EQ(ReadWholeFile((dir / "b.conv").string()), kOldContent);
+            fs::remove_all(dir);
         }
     }
 }

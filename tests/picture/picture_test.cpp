@@ -302,9 +302,9 @@ TEST_F(LoadPictureTest, NamesAMissingFileByItsFullPath) {
 
 TEST_F(LoadPictureTest, RefusesWhatIsNotARegularFile) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.bmp"));
-    EXPECT_EQ(MessageOf([&] { LoadPicture(Path("folder.bmp")); }),
-              "Cannot open file \"" + Path("folder.bmp").toStdString() + "\". " +
-                  SystemWordsForFolder());
+    EXPECT_EQ(
+        MessageOf([&] { LoadPicture(Path("folder.bmp")); }),
+        "Cannot open file \"" + Path("folder.bmp").toStdString() + "\". " + SystemWordsForFolder());
 
     // A FIFO without a writer would block a plain open for ever.
     const QString fifo = Path("pipe.bmp");
