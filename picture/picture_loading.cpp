@@ -23,8 +23,8 @@ namespace {
 
 std::string WithoutFullStop(std::string text) {
     // Windows ends its texts with a full stop and a line end.
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.' || text.back() == '\r' ||
-                             text.back() == '\n'))
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '.' || text.back() == '\r' || text.back() == '\n'))
         text.pop_back();
     return text;
 }

@@ -215,7 +215,8 @@ TEST(MosaicFolderTest, AFolderWithoutBlocksOrNoFolderIsNamed) {
     EXPECT_FALSE(scratch.Exists("map.png"));
 }
 
-// SIGTERM, SIGINT and SIGHUP at moments spread over a run: the output is whole or absent, and
+// SIGTERM, SIGINT and SIGHUP (on Windows Ctrl+Break, Ctrl+C and the console closing) at moments
+// spread over a run: the output is whole or absent, and
 // no temporary file is left, for a file of its own and for one that GDAL writes.
 TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
     Scratch scratch;
@@ -227,7 +228,6 @@ TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
               0);
     const std::vector<std::vector<std::string>> outputs{{"map.r16", "--layout", "columns"},
                                                         {"map.tif"}};
-    const auto& kSignals = kInterruptions;
     std::mt19937 random(20261216);
     for (const auto& output : outputs) {
         SCOPED_TRACE(output[0]);
@@ -250,7 +250,7 @@ TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
         for (int r = 0; r < 24; ++r) {
             fs::remove(scratch.Path(output[0]));
             CliRunSetup setup;
-            setup.signalNumber = kSignals[r % 3];
+            setup.signalNumber = kInterruptions[r % 3];
             setup.signalAfter = std::chrono::microseconds(moment(random));
             const CliRun run = RunCli(arguments, scratch.Folder(), setup);
             ASSERT_FALSE(run.timedOut);
