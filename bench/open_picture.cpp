@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         const Picture picture = LoadPicture(QString::fromLocal8Bit(argv[1]));
         const auto levels = std::make_unique<LevelGrid>();
         SampleHeightmap(picture, *levels);
-        std::printf("%d x %d, level at 255,255: %d\n", picture.width(), picture.height(),
+        std::printf("%d x %d, level at 255,255: %d\n", picture.Width(), picture.Height(),
                     (*levels)[255][255]);
         return 0;
     } catch (const std::exception& error) {

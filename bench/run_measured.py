@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Runs a command as a whole process, its output thrown away, and prints what it cost:
 "WALL_SECONDS CPU_SECONDS PEAK_KB", CPU being user + system time of the process and its
-threads, to the microsecond (GNU time gives only hundredths, too coarse for a 0.05 s run).
+threads, both to the microsecond (GNU time gives only hundredths, too coarse for a 0.05 s run,
+and a run of a few milliseconds needs the microseconds).
 
 usage: run_measured.py COMMAND [ARGUMENT...]
 """
@@ -19,7 +20,7 @@ def main():
     child.returncode = os.waitstatus_to_exitcode(status)
     if child.returncode != 0:
         sys.exit(f"{sys.argv[1]} failed with status {child.returncode}")
-    print(f"{wall:.4f} {usage.ru_utime + usage.ru_stime:.4f} {usage.ru_maxrss}")
+    print(f"{wall:.6f} {usage.ru_utime + usage.ru_stime:.6f} {usage.ru_maxrss}")
 
 
 if __name__ == "__main__":

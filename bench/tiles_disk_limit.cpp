@@ -1,8 +1,10 @@
 // The physical limit that "heightconv-cli tiles" is timed beside: read the input once, then
 // write as many files of a conversion file's size as the map has blocks, from a buffer made
-// beforehand. No conversion, no temporary names: only the reading and writing any tool must do.
+// beforehand. No conversion: only the reading and writing any tool must do. With --rename, each
+// file is written under a temporary name beside it and renamed over its name when complete, the
+// least that a tool promising whole files must do.
 //
-// usage: tiles_disk_limit INPUT OUTDIR FILE_COUNT
+// usage: tiles_disk_limit [--rename] INPUT OUTDIR FILE_COUNT
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,15 +33,17 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: tiles_disk_limit INPUT OUTDIR FILE_COUNT\n");
+    const bool rename = argc == 5 && std::string(argv[1]) == "--rename";
+    if (argc != 4 && !rename) {
+        std::fprintf(stderr, "usage: tiles_disk_limit [--rename] INPUT OUTDIR FILE_COUNT\n");
         return 2;
     }
-    const std::string folder = argv[2];
-    const long count = std::atol(argv[3]);
-    const int in = ::open(argv[1], O_RDONLY);
+    char** operands = argv + (rename ? 2 : 1);
+    const std::string folder = operands[1];
+    const long count = std::atol(operands[2]);
+    const int in = ::open(operands[0], O_RDONLY);
     if (in < 0) {
-        std::perror(argv[1]);
+        std::perror(operands[0]);
         return 1;
     }
     std::vector<char> chunk(kReadChunk);
@@ -54,8 +58,11 @@ int main(int argc, char** argv) {
     ::mkdir(folder.c_str(), 0777);
     for (long k = 0; k < count; ++k) {
         const std::string path = folder + "/" + std::to_string(k) + ".conv";
-        const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (out < 0 || !WriteAll(out, file.data(), file.size()) || ::close(out) != 0) {
+        const std::string written =
+            rename ? folder + "/." + std::to_string(k) + ".conv.part" : path;
+        const int out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || !WriteAll(out, file.data(), file.size()) || ::close(out) != 0 ||
+            (rename && ::rename(written.c_str(), path.c_str()) != 0)) {
             std::perror(path.c_str());
             return 1;
         }

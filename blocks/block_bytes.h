@@ -10,7 +10,7 @@
 #include "core/height_store.h"
 #include "core/little_endian.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 using BlockBytes = std::span<const std::byte, kConversionFileSize>;
 
@@ -37,4 +37,4 @@ inline std::uint16_t UpperHeightWord(BlockBytes bytes, int index) {
     return GetWord(RecordOf(bytes, index) + kWordBytes);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -9,7 +9,7 @@
 #include "core/height_store.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,4 +122,4 @@ std::pair<std::int64_t, std::vector<std::tuple<int, int, std::string>>> BlockFol
     return {missing, first};
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -10,7 +10,7 @@
 #include "blocks/name_pattern.h"
 #include "blocks/tile_grid.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // The largest map put back together from blocks, a side in cells: 4,096 blocks, as large as the
 // largest raw map tiles cuts, so that no offset or count can overflow.
@@ -50,4 +50,4 @@ class BlockFolder {
     std::vector<BlockFile> files_;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

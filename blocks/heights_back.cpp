@@ -7,7 +7,7 @@
 #include "core/height_store.h"
 #include "core/little_endian.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr int kWordValues = 1 << 16;
@@ -81,4 +81,4 @@ bool HeightsBack::LevelsBack(const std::byte* records, std::uint8_t* out) const 
     return fault == 0;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

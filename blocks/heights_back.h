@@ -5,11 +5,15 @@
 #include <memory>
 #include <vector>
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // The way back of the rules for whole blocks: from a conversion file's records, the raw samples
 // that export writes (base + 8q becomes q x 64) or the picture levels (level = 256 + height /
 // modifier) whose conversion gives the records' upper heights.
+// A sample that the raw rule's way back never gives (it gives multiples of 64, and 65,504), so
+// that a cell holding it can only have been filled in for a missing block.
+inline constexpr std::uint16_t kSampleNeverGivenBack = 1;
+
 class HeightsBack {
   public:
     static HeightsBack RawRule(std::int32_t raw_base);
@@ -32,4 +36,4 @@ class HeightsBack {
     std::shared_ptr<const std::vector<std::int16_t>> levelOfHeight_;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -5,7 +5,7 @@
 
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 std::string DescribeJobFailure(std::exception_ptr failure) {
     try {
@@ -19,4 +19,4 @@ std::string DescribeJobFailure(std::exception_ptr failure) {
     }
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

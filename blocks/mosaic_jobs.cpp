@@ -17,13 +17,15 @@
 #include "core/error.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 // One strip is written while the next is read.
 constexpr int kStripBuffers = 2;
 constexpr int kNoHeader = -1;
+// The task of a failure that comes before any block, such as a worker that cannot start.
+constexpr std::int64_t kBeforeEveryTask = -1;
 
 using Clock = std::chrono::steady_clock;
 
@@ -42,7 +44,8 @@ class MosaicRun {
           grid_(settings.grid),
           columns_(columns),
           samples_(settings.back->GivesSamples()),
-          tasks_(grid_.BlockCount()) {
+          tasks_(grid_.BlockCount()),
+          firstFailedTask_(tasks_) {
         const auto cells = static_cast<std::size_t>(grid_.mapWidth) * kBlockSize;
         for (StripBuffer& buffer : buffers_) {
             if (samples_)
@@ -53,51 +56,62 @@ class MosaicRun {
         }
     }
 
+    // Tasks are taken in map order. After a block's failure no later task is taken, but those
+    // before it are finished, so that the failure reported is always that of the first block
+    // in map order that fails, however the workers' timings fall.
     void Work() {
         try {
             BlockFileBuffer file;
             for (;;) {
                 const std::int64_t task = nextTask_++;
-                if (task >= tasks_ || stopped_)
+                if (task >= tasks_ || stopped_ || task > firstFailedTask_)
                     break;
                 const int strip = static_cast<int>(task / grid_.columns);
                 if (!WaitForBuffer(strip))
                     break;
-                if (!PutBlock(static_cast<int>(task % grid_.columns), strip, file))
+                if (!PutBlock(task, file))
                     break;
                 TaskDone(strip);
             }
         } catch (...) {
-            Fail(DescribeJobFailure(std::current_exception()));
+            Fail(DescribeJobFailure(std::current_exception()), kBeforeEveryTask);
         }
     }
 
     // Writes each strip once its blocks are in, reporting progress meanwhile. Rethrows the
     // writer's own failure as it is.
-    void Lead(MapWriter& writer, const MosaicProgress& progress, MosaicCounts& counts) {
+    void Lead(maps::MapWriter& writer, const MosaicProgress& progress, MosaicCounts& counts) {
         const auto start = Clock::now();
+        auto shown = start;
+        int strips_written = 0;
         const auto report = [&] {
             counts.blocksRead = blocksRead_;
             counts.blocksFilled = blocksFilled_;
+            counts.blocksWritten = std::int64_t{strips_written} * grid_.columns;
             counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        // Now and then, not at every strip of a fast writer; called without the lock.
+        const auto show = [&] {
+            if (!progress || Clock::now() - shown < kProgressInterval)
+                return;
+            report();
+            progress(counts);
+            shown = Clock::now();
         };
         for (int strip = 0; strip < grid_.rows; ++strip) {
             StripBuffer& buffer = buffers_[strip % kStripBuffers];
             {
                 std::unique_lock lock(mutex_);
-                while (!stopped_ && done_[strip % kStripBuffers] < grid_.columns) {
+                while (!Ended() && done_[strip % kStripBuffers] < grid_.columns) {
                     changed_.wait_for(lock, kProgressInterval);
-                    if (progress) {
-                        report();
-                        lock.unlock();
-                        progress(counts);
-                        lock.lock();
-                    }
+                    lock.unlock();
+                    show();
+                    lock.lock();
                 }
-                if (stopped_)
+                if (Ended())
                     break;
             }
-            MapStrip cells;
+            maps::MapStrip cells;
             cells.firstRow = strip * kBlockSize;
             cells.rows = StripRows(strip);
             cells.width = grid_.mapWidth;
@@ -108,19 +122,27 @@ class MosaicRun {
                 writer.WriteStrip(cells);
             } catch (...) {
                 writerFailure_ = std::current_exception();
-                Fail("");
+                Stop();
                 break;
             }
             NoteHeaders(strip, buffer, counts);
-            std::lock_guard lock(mutex_);
-            done_[strip % kStripBuffers] = 0;
-            written_ = strip + 1;
-            changed_.notify_all();
+            strips_written = strip + 1;
+            {
+                std::lock_guard lock(mutex_);
+                done_[strip % kStripBuffers] = 0;
+                written_ = strips_written;
+                changed_.notify_all();
+            }
+            show();
         }
         report();
     }
 
-    void Stop() { Fail(""); }
+    void Stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
     std::exception_ptr WriterFailure() const { return writerFailure_; }
     const std::string& Failure() const { return failure_; }
 
@@ -129,12 +151,16 @@ class MosaicRun {
         return std::min(kBlockSize, grid_.mapHeight - strip * kBlockSize);
     }
 
+    // Stopped, or a block has failed: nothing more is written.
+    bool Ended() const { return stopped_ || firstFailedTask_ < tasks_; }
+
     // Waits until the buffer of `strip` is free: the strip two before it written. False when
-    // the run stops first.
+    // the run stops first. A task before a failed one always finds its buffer free, since the
+    // failed task found its own, which is no earlier.
     bool WaitForBuffer(int strip) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || strip < written_ + kStripBuffers; });
-        return !stopped_;
+        changed_.wait(lock, [&] { return strip < written_ + kStripBuffers || stopped_; });
+        return strip < written_ + kStripBuffers;
     }
 
     void TaskDone(int strip) {
@@ -143,9 +169,11 @@ class MosaicRun {
             changed_.notify_all();
     }
 
-    // Puts block (bx, by) into its strip: its cells given back, or the fill. False after a
-    // failure, which stops the run.
-    bool PutBlock(int bx, int by, BlockFileBuffer& file) {
+    // Puts the task's block (bx, by) into its strip: its cells given back, or the fill. False
+    // after a failure, which ends the run.
+    bool PutBlock(std::int64_t task, BlockFileBuffer& file) {
+        const int bx = static_cast<int>(task % grid_.columns);
+        const int by = static_cast<int>(task / grid_.columns);
         StripBuffer& buffer = buffers_[by % kStripBuffers];
         const std::string* path = settings_.blocks->Find(bx, by);
         if (path == nullptr) {
@@ -171,7 +199,8 @@ class MosaicRun {
             buffer.headerWords[static_cast<std::size_t>(bx)] = header[0];
         } catch (...) {
             Fail(messages::BlockName(bx, by) + ": " + *path + ": " +
-                 DescribeJobFailure(std::current_exception()));
+                     DescribeJobFailure(std::current_exception()),
+                 task);
             return false;
         }
         ++blocksRead_;
@@ -253,11 +282,13 @@ class MosaicRun {
         }
     }
 
-    void Fail(const std::string& message) {
+    // Keeps the failure of the earliest task.
+    void Fail(const std::string& message, std::int64_t task) {
         std::lock_guard lock(mutex_);
-        if (failure_.empty())
+        if (task < firstFailedTask_) {
+            firstFailedTask_ = task;
             failure_ = message;
-        stopped_ = true;
+        }
         changed_.notify_all();
     }
 
@@ -269,6 +300,8 @@ class MosaicRun {
     std::array<StripBuffer, kStripBuffers> buffers_;
     std::atomic<std::int64_t> nextTask_{0};
     std::atomic<bool> stopped_{false};
+    // The earliest task that failed, or tasks_; written under mutex_.
+    std::atomic<std::int64_t> firstFailedTask_;
     std::atomic<std::int64_t> blocksRead_{0};
     std::atomic<std::int64_t> blocksFilled_{0};
     std::exception_ptr writerFailure_;
@@ -281,7 +314,7 @@ class MosaicRun {
 
 }  // namespace
 
-MosaicCounts RunMosaicJobs(const MosaicSettings& settings, MapWriter& writer,
+MosaicCounts RunMosaicJobs(const MosaicSettings& settings, maps::MapWriter& writer,
                            const MosaicProgress& progress) {
     MosaicRun run(settings, writer.WantsColumns());
     MosaicCounts counts;
@@ -317,4 +350,4 @@ MosaicCounts RunMosaicJobs(const MosaicSettings& settings, MapWriter& writer,
     return counts;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

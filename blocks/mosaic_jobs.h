@@ -13,7 +13,7 @@
 #include "blocks/tile_grid.h"
 #include "maps/map_writer.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // What the blocks of one run share.
 struct MosaicSettings {
@@ -31,6 +31,8 @@ struct MosaicSettings {
 struct MosaicCounts {
     std::int64_t blocksRead = 0;
     std::int64_t blocksFilled = 0;
+    // The blocks of the strips the writer has taken: what the progress line counts.
+    std::int64_t blocksWritten = 0;
     std::int64_t blocksTotal = 0;
     double seconds = 0;
     // The header word 0 of the first block read (in rows from the top), and the first block
@@ -46,7 +48,7 @@ using MosaicProgress = std::function<void(const MosaicCounts&)>;
 // when set, is called now and then and once at the end, from the calling thread. On the first
 // failure the others stop, and Error names the block and its file: "block (2, 1):
 // blocks/2_1.conv: Not a conversion file: ...". The writer is left unfinished then.
-MosaicCounts RunMosaicJobs(const MosaicSettings& settings, MapWriter& writer,
+MosaicCounts RunMosaicJobs(const MosaicSettings& settings, maps::MapWriter& writer,
                            const MosaicProgress& progress);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

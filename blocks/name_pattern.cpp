@@ -5,7 +5,7 @@
 
 #include "core/error.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr char kFieldStart = '{';
@@ -162,4 +162,4 @@ bool NamePattern::NamesEveryBlockApart(int columns, int rows) const {
     return true;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

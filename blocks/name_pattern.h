@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
+
+// The names tiles gives the block files unless told otherwise, and mosaic and preview look for.
+inline constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
 
 // The names of a map's block files, relative to their folder: "{x}" and "{y}" stand for the
 // block's column and row from 0, "{x:03}" pads the number with zeros to 3 digits, so that
@@ -49,4 +52,4 @@ class NamePattern {
     int folderDepth_ = 0;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

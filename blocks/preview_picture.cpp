@@ -9,7 +9,7 @@
 
 #include "maps/png_writer.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr int kRgbaBits = 8;
@@ -95,9 +95,8 @@ bool OnBlockBorder(const PreviewPlan& plan, int px, int py) {
 
 }  // namespace
 
-Rgba RampColour(std::int16_t height, std::int16_t least, std::int16_t greatest) {
-    const double t =
-        greatest > least ? static_cast<double>(height - least) / (greatest - least) : 0;
+Rgba RampColour(double height, std::int16_t least, std::int16_t greatest) {
+    const double t = greatest > least ? (height - least) / (greatest - least) : 0;
     std::size_t stop = 1;
     while (stop + 1 < kRamp.size() && t > kRamp[stop].at)
         ++stop;
@@ -108,11 +107,12 @@ Rgba RampColour(std::int16_t height, std::int16_t least, std::int16_t greatest) 
     return {mix(low.red, high.red), mix(low.green, high.green), mix(low.blue, high.blue), kOpaque};
 }
 
-void WritePreviewPicture(const PreviewCanvas& canvas, bool grid, OutputFile& file) {
+void WritePreviewPicture(PreviewCanvas& canvas, bool grid, OutputFile& file) {
+    canvas.Settle();
     const PreviewPlan& plan = canvas.Plan();
     const std::int16_t least = canvas.Least();
     const std::int16_t greatest = canvas.Greatest();
-    PngWriter png(
+    maps::PngWriter png(
         file, plan.Width(), plan.Height(), kRgbaBits, PNG_COLOR_TYPE_RGBA,
         {{kLeastHeightKey, std::to_string(least)}, {kGreatestHeightKey, std::to_string(greatest)}});
     // A pixel's neighbours lie as many cells away as it spans.
@@ -140,4 +140,4 @@ void WritePreviewPicture(const PreviewCanvas& canvas, bool grid, OutputFile& fil
     png.Finish();
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -12,7 +12,7 @@
 #include "core/error.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 void AddBlockFiles(PreviewCanvas& canvas, const BlockFolder& blocks, int jobs) {
     const std::vector<BlockFile>& files = blocks.Files();
@@ -60,4 +60,4 @@ void AddBlockFiles(PreviewCanvas& canvas, const BlockFolder& blocks, int jobs) {
         throw Error(failure);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

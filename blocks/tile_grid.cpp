@@ -4,7 +4,7 @@
 #include "core/height_store.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 // "its width is 188 over 2 whole blocks (68 short of 3)", or "" when the side fits.
@@ -19,6 +19,25 @@ std::string Overshoot(const char* side, int length) {
 }
 
 }  // namespace
+
+std::string_view EdgeName(EdgePolicy edge) {
+    switch (edge) {
+        case EdgePolicy::Crop:
+            return kEdgeCrop;
+        case EdgePolicy::Pad:
+            return kEdgePad;
+        default:
+            return kEdgeError;
+    }
+}
+
+std::optional<EdgePolicy> EdgeNamed(std::string_view name) {
+    for (const EdgePolicy edge : {EdgePolicy::Refuse, EdgePolicy::Crop, EdgePolicy::Pad}) {
+        if (name == EdgeName(edge))
+            return edge;
+    }
+    return std::nullopt;
+}
 
 TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
     TileGrid grid{map_width, map_height, map_width / kBlockSize, map_height / kBlockSize};
@@ -39,4 +58,4 @@ TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
     return grid;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

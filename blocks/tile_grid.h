@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // What happens to the blocks a map only partly covers.
 enum class EdgePolicy {
@@ -11,6 +13,13 @@ enum class EdgePolicy {
     Crop,    // leave the partial blocks out
     Pad,     // convert them, the cells beyond the map reading as 0
 };
+
+// The words of --edge, which a manifest records too.
+inline constexpr char kEdgeError[] = "error";
+inline constexpr char kEdgeCrop[] = "crop";
+inline constexpr char kEdgePad[] = "pad";
+std::string_view EdgeName(EdgePolicy edge);
+std::optional<EdgePolicy> EdgeNamed(std::string_view name);
 
 // The blocks of one map: block (bx, by) holds the map's cells (bx * 256 + x, by * 256 + y).
 struct TileGrid {
@@ -35,4 +44,4 @@ struct Shard {
     bool Holds(std::int64_t block_index) const { return block_index % count == index; }
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

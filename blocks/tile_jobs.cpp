@@ -1,10 +1,10 @@
 #include "blocks/tile_jobs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -12,13 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/existing_block.h"
 #include "blocks/job_failure.h"
 #include "core/block_records.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
+#include "core/output_folder.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
@@ -28,22 +30,28 @@ using Clock = std::chrono::steady_clock;
 // The state the workers share.
 class TileRun {
   public:
-    TileRun(MapReader& map, const TileJobSettings& settings)
+    // `output` is nullptr when the run writes no files (settings.writesFiles false).
+    TileRun(maps::MapReader& map, const TileJobSettings& settings, const OutputFolder* output)
         : map_(map),
           settings_(settings),
-          rows_(map.Direction() == BandDirection::Rows),
+          output_(output),
+          rows_(map.Direction() == maps::BandDirection::Rows),
           bandCount_(rows_ ? settings.grid.rows : settings.grid.columns),
-          blocksPerBand_(rows_ ? settings.grid.columns : settings.grid.rows) {}
+          blocksPerBand_(rows_ ? settings.grid.columns : settings.grid.rows),
+          piecesPerBand_(maps::PieceCount(map)),
+          workCount_(static_cast<std::int64_t>(bandCount_) * piecesPerBand_) {}
 
     void Work() {
         try {
             auto band = map_.NewBand();
             // Each worker's one file buffer: the header stays, every record is rewritten.
             ConversionFileBuffer file(settings_.header);
-            std::string made_folder;
             std::unique_ptr<BlockFileBuffer> read_back;
-            while (const std::optional<int> index = NextBand(*band))
-                ConvertBand(*index, *band, file, made_folder, read_back);
+            maps::CellCounts cells;
+            while (const std::optional<Piece> piece = NextPiece(*band))
+                ConvertPiece(*piece, *band, file, read_back, cells);
+            std::lock_guard lock(mutex_);
+            cells_ += cells;
         } catch (...) {
             // Only failures before any block (a band that cannot be made) end up here.
             Fail(DescribeJobFailure(std::current_exception()));
@@ -70,7 +78,9 @@ class TileRun {
         }
         counts.blocksDone = blocksDone_;
         counts.blocksSkipped = blocksSkipped_;
+        counts.blocksRemade = blocksRemade_;
         counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        counts.cells = cells_;
     }
 
     const std::string& Failure() const { return failure_; }
@@ -80,62 +90,89 @@ class TileRun {
         return rows_ ? std::pair{along, band} : std::pair{band, along};
     }
 
-    bool BandHasShardBlock(int band) const {
-        for (int along = 0; along < blocksPerBand_; ++along) {
-            const auto [bx, by] = BlockOf(band, along);
+    // A band's piece: the blocks along it whose cells one read covers.
+    struct Piece {
+        int band = 0;
+        int firstAlong = 0;  // the first block along the band
+        int endAlong = 0;    // past the last
+        int index = 0;       // counted from 0 along the band
+    };
+
+    Piece PieceOf(std::int64_t work) const {
+        Piece piece;
+        piece.band = static_cast<int>(work / piecesPerBand_);
+        piece.index = static_cast<int>(work % piecesPerBand_);
+        const int blocks_per_piece = map_.PieceLength() / kBlockSize;
+        piece.firstAlong = piece.index * blocks_per_piece;
+        piece.endAlong = piece.index + 1 == piecesPerBand_
+                             ? blocksPerBand_
+                             : std::min(blocksPerBand_, piece.firstAlong + blocks_per_piece);
+        return piece;
+    }
+
+    bool PieceHasShardBlock(const Piece& piece) const {
+        for (int along = piece.firstAlong; along < piece.endAlong; ++along) {
+            const auto [bx, by] = BlockOf(piece.band, along);
             if (settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 return true;
         }
         return false;
     }
 
-    // The next band with work in it, read into `band`; nothing once all are taken or a
-    // worker has failed.
-    std::optional<int> NextBand(MapBand& band) {
+    // The next piece of a band with work in it, read into `band`; nothing once all are taken
+    // or a worker has failed.
+    std::optional<Piece> NextPiece(maps::MapBand& band) {
         if (map_.ReadsInOrder()) {
-            // The file is decoded from its start: bands are read in turn, each by one worker.
+            // The file is decoded from its start: bands are read in turn, each by one worker,
+            // each whole (one piece).
             std::lock_guard lock(readMutex_);
             while (!stopped_) {
-                const int index = nextBand_++;
-                if (index >= bandCount_)
+                const std::int64_t work = nextWork_++;
+                if (work >= workCount_)
                     return std::nullopt;
-                ReadBandOrFail(index, band);
-                if (!stopped_ && BandHasShardBlock(index))
-                    return index;
+                const Piece piece = PieceOf(work);
+                ReadPieceOrFail(piece, band);
+                if (!stopped_ && PieceHasShardBlock(piece))
+                    return piece;
             }
             return std::nullopt;
         }
         while (!stopped_) {
-            const int index = nextBand_++;
-            if (index >= bandCount_)
+            const std::int64_t work = nextWork_++;
+            if (work >= workCount_)
                 return std::nullopt;
-            if (!BandHasShardBlock(index))
+            const Piece piece = PieceOf(work);
+            if (!PieceHasShardBlock(piece))
                 continue;
-            ReadBandOrFail(index, band);
+            ReadPieceOrFail(piece, band);
             if (!stopped_)
-                return index;
+                return piece;
         }
         return std::nullopt;
     }
 
-    void ReadBandOrFail(int index, MapBand& band) {
+    void ReadPieceOrFail(const Piece& piece, maps::MapBand& band) {
         try {
-            map_.ReadBand(index, band);
+            maps::ReadPiece(map_, piece.band, piece.index, band);
         } catch (...) {
-            const auto [bx, by] = BlockOf(index, 0);
+            const auto [bx, by] = BlockOf(piece.band, piece.firstAlong);
             Fail(messages::BlockName(bx, by) + ": " + settings_.inputName + ": " +
                  DescribeJobFailure(std::current_exception()));
         }
     }
 
-    void ConvertBand(int band_index, MapBand& band, ConversionFileBuffer& file,
-                     std::string& made_folder, std::unique_ptr<BlockFileBuffer>& read_back) {
-        for (int along = 0; along < blocksPerBand_ && !stopped_; ++along) {
-            const auto [bx, by] = BlockOf(band_index, along);
+    void ConvertPiece(const Piece& piece, maps::MapBand& band, ConversionFileBuffer& file,
+                      std::unique_ptr<BlockFileBuffer>& read_back, maps::CellCounts& cells) {
+        for (int along = piece.firstAlong; along < piece.endAlong && !stopped_; ++along) {
+            const auto [bx, by] = BlockOf(piece.band, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
-            const std::string path = settings_.folder + "/" + settings_.names->Name(bx, by);
-            const bool skipped = settings_.skipExisting && Exists(path);
+            const std::string name = settings_.names->Name(bx, by);
+            const std::string path = settings_.folder + "/" + name;
+            const ExistingBlock there = output_ != nullptr && settings_.skipExisting
+                                            ? LookAtExistingBlock(*output_, name, settings_.header)
+                                            : ExistingBlock::None;
+            const bool skipped = there == ExistingBlock::Done;
             try {
                 if (skipped) {
                     if (settings_.blockBytes) {
@@ -146,9 +183,8 @@ class TileRun {
                     ++blocksSkipped_;
                     continue;
                 }
-                if (settings_.names->MakesFolders())
-                    MakeFolderOf(path, made_folder);
-                ConvertBlock(path, bx, by, band, file);
+                ConvertBlock(name, bx, by, band, file);
+                cells += band.BlockCounts(along);
                 if (settings_.blockBytes)
                     settings_.blockBytes(bx, by, file.Bytes());
             } catch (...) {
@@ -157,34 +193,21 @@ class TileRun {
                 return;
             }
             ++blocksDone_;
+            if (there == ExistingBlock::Other)
+                ++blocksRemade_;
         }
     }
 
     // Exactly what convert does with one block, in one pass from the band to the file's bytes,
-    // then the file renamed into place.
-    void ConvertBlock(const std::string& path, int bx, int by, MapBand& band,
+    // then the file renamed into place: inside the folder, never through a link.
+    void ConvertBlock(const std::string& name, int bx, int by, maps::MapBand& band,
                       ConversionFileBuffer& file) const {
         if (map_.HoldsSamples())
             file.ConvertSamples(band.SampleBlock(bx, by), settings_.rawBase);
         else
             file.ConvertLevels(band.LevelBlock(bx, by), settings_.modifier);
-        file.WriteFile(path);
-    }
-
-    // Any file at all counts: a run makes each file whole before it has its name.
-    static bool Exists(const std::string& path) { return PathExists(path); }
-
-    // Folders of the name pattern, made as the first block of each needs them; `made_folder`
-    // keeps the worker's last, which the next block often shares.
-    static void MakeFolderOf(const std::string& path, std::string& made_folder) {
-        const std::string folder = PathText(PathOf(path).parent_path());
-        if (folder == made_folder)
-            return;
-        std::error_code error;
-        std::filesystem::create_directories(PathOf(folder), error);
-        if (error)
-            throw Error(FileErrorMessage(error, false, path));
-        made_folder = folder;
+        if (output_ != nullptr)
+            output_->WriteFile(name, file.Bytes());
     }
 
     void Fail(const std::string& message) {
@@ -195,21 +218,35 @@ class TileRun {
         changed_.notify_all();
     }
 
-    MapReader& map_;
+    maps::MapReader& map_;
     const TileJobSettings& settings_;
+    const OutputFolder* output_;
     const bool rows_;
     const int bandCount_;
     const int blocksPerBand_;
-    std::atomic<int> nextBand_{0};
+    const int piecesPerBand_;
+    const std::int64_t workCount_;  // pieces of every band
+    std::atomic<std::int64_t> nextWork_{0};
     std::atomic<bool> stopped_{false};
     std::atomic<std::int64_t> blocksDone_{0};
     std::atomic<std::int64_t> blocksSkipped_{0};
+    std::atomic<std::int64_t> blocksRemade_{0};
     std::mutex readMutex_;
     std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
     int workersDone_ = 0;
     std::string failure_;
+    maps::CellCounts cells_;
 };
+
+// The folder the blocks go into; a failure names it.
+void OpenFolder(std::optional<OutputFolder>& output, const std::string& folder) {
+    try {
+        output.emplace(folder);
+    } catch (const Error& error) {
+        throw Error(folder + ": " + error.what());
+    }
+}
 
 }  // namespace
 
@@ -218,9 +255,12 @@ std::int64_t ShardBlockCount(const TileGrid& grid, const Shard& shard) {
     return total / shard.count + (shard.index < total % shard.count ? 1 : 0);
 }
 
-TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
+TileJobCounts RunTileJobs(maps::MapReader& map, const TileJobSettings& settings,
                           const TileProgress& progress) {
-    TileRun run(map, settings);
+    std::optional<OutputFolder> output;
+    if (settings.writesFiles)
+        OpenFolder(output, settings.folder);
+    TileRun run(map, settings, output ? &*output : nullptr);
     TileJobCounts counts;
     counts.blocksTotal = ShardBlockCount(settings.grid, settings.shard);
     std::vector<std::thread> workers;
@@ -243,4 +283,4 @@ TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
     return counts;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -10,7 +10,7 @@
 #include "core/height_store.h"
 #include "maps/map_reader.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // What every block of one run shares.
 struct TileJobSettings {
@@ -20,7 +20,9 @@ struct TileJobSettings {
     std::string inputName;               // the map, as failures name it
     std::string folder;                  // where the files go
     const NamePattern* names = nullptr;  // their names within it
-    bool skipExisting = false;           // leave the blocks whose file is already there
+    // Leave the blocks whose file is already there, whole and with this run's header.
+    bool skipExisting = false;
+    bool writesFiles = true;  // false: blocks only for blockBytes (a preview)
     std::int32_t modifier = 0;
     std::int32_t rawBase = 0;
     HeaderBlock header{};
@@ -33,8 +35,12 @@ struct TileJobSettings {
 struct TileJobCounts {
     std::int64_t blocksDone = 0;     // made by this run
     std::int64_t blocksSkipped = 0;  // already there, with skipExisting
-    std::int64_t blocksTotal = 0;    // this shard's
+    // Of those made, the blocks whose file was there but no block of this run (cut short, too
+    // long, another header, anything else), with skipExisting.
+    std::int64_t blocksRemade = 0;
+    std::int64_t blocksTotal = 0;  // this shard's
     double seconds = 0;
+    maps::CellCounts cells;  // of the blocks made, once the run is over
 };
 using TileProgress = std::function<void(const TileJobCounts&)>;
 
@@ -42,10 +48,10 @@ using TileProgress = std::function<void(const TileJobCounts&)>;
 // place once complete. `progress`, when set, is called now and then and once at the end. On the
 // first failure the others stop after their current block, and Error names the failed block
 // and its file: "block (2, 1): blocks/2_1.conv: Disk full".
-TileJobCounts RunTileJobs(MapReader& map, const TileJobSettings& settings,
+TileJobCounts RunTileJobs(maps::MapReader& map, const TileJobSettings& settings,
                           const TileProgress& progress);
 
 // How many of the grid's blocks the shard holds.
 std::int64_t ShardBlockCount(const TileGrid& grid, const Shard& shard);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

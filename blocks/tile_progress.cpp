@@ -7,7 +7,7 @@
 
 #include "core/conversion_file.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 constexpr double kBytesPerMegabyte = 1e6;
@@ -56,14 +56,18 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, double seconds) 
     return text;
 }
 
-std::string SummaryLine(std::int64_t done, std::int64_t skipped, double seconds) {
+std::string SummaryLine(std::int64_t done, std::int64_t skipped, double seconds,
+                        std::int64_t remade) {
     char text[160];
     std::snprintf(text, sizeof text, "%lld block%s (%.1f MB) in %.1f s%s",
                   static_cast<long long>(done), done == 1 ? "" : "s", Megabytes(done), seconds,
                   RateText(done, seconds).c_str());
-    if (skipped == 0)
-        return text;
-    return text + (", " + std::to_string(skipped) + " already there");
+    std::string line = text;
+    if (skipped > 0)
+        line += ", " + std::to_string(skipped) + " already there";
+    if (remade > 0)
+        line += ", " + std::to_string(remade) + " remade (their files were not blocks of this run)";
+    return line;
 }
 
 void ProgressDisplay::Show(const std::string& line) {
@@ -83,4 +87,4 @@ std::string ProgressDisplay::Tail(std::size_t length) const {
     return std::string(shown_ > length ? shown_ - length : 0, ' ');
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -5,15 +5,17 @@
 #include <ostream>
 #include <string>
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 
 // "1024/4096 blocks, 402.7 MB/s, 0:04 left": the line that rewrites itself on a terminal (the
 // rate only once a tenth of a second has passed).
 std::string ProgressLine(std::int64_t done, std::int64_t total, double seconds);
 
 // "4096 blocks (1610.7 MB) in 6.4 s, 251.6 MB/s": the line at the end, with ", 12 already
-// there" for blocks that were skipped because their file existed.
-std::string SummaryLine(std::int64_t done, std::int64_t skipped, double seconds);
+// there" for blocks that were skipped because their file existed, and ", 3 remade (...)" for
+// those made again because the file there was not one of the run's blocks.
+std::string SummaryLine(std::int64_t done, std::int64_t skipped, double seconds,
+                        std::int64_t remade = 0);
 
 // "0:04", "12:30" or "1:02:03".
 std::string ClockText(double seconds);
@@ -36,4 +38,4 @@ class ProgressDisplay {
     std::size_t shown_ = 0;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

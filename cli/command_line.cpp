@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/command_table.h"
+#include "cli/gdal_spellings.h"
 #include "cli/nearest_word.h"
 
 namespace heightconv::cli {
@@ -39,11 +40,23 @@ bool Holds(const std::vector<std::string_view>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-[[noreturn]] void RefuseUnknownOption(const Command& form, const std::string& name) {
+std::vector<std::string_view> KnownOptions(const Command& form) {
     std::vector<std::string_view> known = form.options;
     known.insert(known.end(), form.flags.begin(), form.flags.end());
-    throw UsageError("Unknown option '--" + name + "' for " + std::string(form.name) +
-                         Suggestion(name, known, "--"),
+    return known;
+}
+
+// "; did you mean '--OPTION'?" for the option that GDAL's tools spell `name`, or "".
+std::string GdalSuggestion(std::string_view name, const Command& form) {
+    const auto ours = OptionForGdalSpelling(name, KnownOptions(form));
+    return ours ? "; did you mean '--" + std::string(*ours) + "'?" : "";
+}
+
+[[noreturn]] void RefuseUnknownOption(const Command& form, const std::string& name) {
+    std::string suggestion = GdalSuggestion(name, form);
+    if (suggestion.empty())
+        suggestion = Suggestion(name, KnownOptions(form), "--");
+    throw UsageError("Unknown option '--" + name + "' for " + std::string(form.name) + suggestion,
                      std::string(form.name));
 }
 
@@ -66,8 +79,11 @@ void ParseCommandWords(const Command& form, const std::vector<std::string>& word
             line.help = true;
             continue;
         }
-        if (!word.starts_with("--"))
-            throw UsageError("Unknown option '" + word + "'", command);
+        if (!word.starts_with("--")) {
+            // GDAL's tools take options with one dash: "-scale", "-of", "-b".
+            throw UsageError("Unknown option '" + word + "'" + GdalSuggestion(word.substr(1), form),
+                             command);
+        }
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
         if (Holds(form.flags, name)) {

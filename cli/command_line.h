@@ -31,12 +31,17 @@ inline constexpr char kRuleOption[] = "rule";
 inline constexpr char kFillOption[] = "fill";
 inline constexpr char kPreviewOption[] = "preview";
 inline constexpr char kGridFlag[] = "grid";
+inline constexpr char kManifestOption[] = "manifest";
+inline constexpr char kFillVoidsFlag[] = "fill-voids";
+inline constexpr char kUnscaleFlag[] = "unscale";
+inline constexpr char kNoUnscaleFlag[] = "no-unscale";
+inline constexpr char kTrustRasterFlag[] = "trust-raster";
 inline constexpr char kDefaultModifier[] = "18";
 inline constexpr char kDefaultRawBase[] = "-8192";
 inline constexpr char kDefaultFirstByte[] = "22";
 inline constexpr char kDefaultSecondByte[] = "23";
 
-// --scale takes two words, LEAST GREATEST, as gdal_translate's -scale does, or this one.
+// --scale takes two words, LEAST GREATEST (the range gdal_translate's -scale takes), or this one.
 inline constexpr char kAutoScale[] = "auto";
 
 // The operand that stands for standard input or output, as in coreutils and GDAL.

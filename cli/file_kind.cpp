@@ -47,8 +47,32 @@ FileKind FileKindOf(const std::string& path) {
     return FileKind::Other;
 }
 
+std::string GdalDriverOption(const CommandLine& line) {
+    const std::string format = line.Option(kFormatOption, "");
+    if (!format.starts_with(kGdalDriverFormatPrefix))
+        return "";
+    const std::string driver = format.substr(std::string_view(kGdalDriverFormatPrefix).size());
+    // GDAL's short names: letters, digits, "_" and "-" (GTiff, SRTMHGT, netCDF, ESRI_Shapefile).
+    const bool named = !driver.empty() && std::all_of(driver.begin(), driver.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
+    });
+    if (!named) {
+        RefuseOptionValue(line, kFormatOption,
+                          "takes gdal:DRIVER with the short name of one of GDAL's drivers, as "
+                          "gdalinfo --formats lists them, such as gdal:SRTMHGT, not '" +
+                              format + "'");
+    }
+    return driver;
+}
+
 FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
-                       std::initializer_list<std::string_view> formats) {
+                       std::initializer_list<std::string_view> formats, bool output) {
+    const bool takes_gdal =
+        std::find(formats.begin(), formats.end(), std::string_view(kGdalFormat)) != formats.end();
+    if (takes_gdal && line.Option(kFormatOption, "").starts_with(kGdalDriverFormatPrefix)) {
+        GdalDriverOption(line);
+        return FileKind::Raster;
+    }
     if (line.Has(kFormatOption)) {
         const std::string format = ReadChoiceOption(line, kFormatOption, formats, "");
         return format == kGdalFormat ? FileKind::Raster : FileKindOf("file." + format);
@@ -58,8 +82,13 @@ FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
     std::string listed;
     for (const std::string_view format : formats)
         listed += (listed.empty() ? "" : "|") + std::string(format);
-    throw UsageError("Standard input has no name that tells its kind: give --format " + listed,
+    throw UsageError(std::string(output ? "Standard output" : "Standard input") +
+                         " has no name that tells its kind: give --format " + listed,
                      line.command);
+}
+
+std::string_view OwnerOfOrder(FileKind kind) {
+    return kind == FileKind::Raster ? "a raster" : "a picture";
 }
 
 void RefuseExtension(const std::string& path, const std::string& accepted) {

@@ -23,10 +23,14 @@ FileKind FileKindOf(const std::string& path);
 // The extension as the user wrote it, with its dot ("" when there is none).
 std::string ExtensionOf(const std::string& path);
 
-// The kind of the file `operand` names: --format when given (one of `formats`, a usage error
-// otherwise), else its extension. Standard input ("-") has none, so it needs --format.
+// The kind of the file `operand` names: --format when given (one of `formats`, or gdal:DRIVER
+// where `formats` holds gdal; a usage error otherwise), else its extension. Standard input or,
+// for an `output`, standard output ("-") has none, so it needs --format.
 FileKind KindOfOperand(const CommandLine& line, const std::string& operand,
-                       std::initializer_list<std::string_view> formats);
+                       std::initializer_list<std::string_view> formats, bool output = false);
+
+// What has an order of its own, which --layout cannot change: "a raster" or "a picture".
+std::string_view OwnerOfOrder(FileKind kind);
 
 // The FileFailure for a file of the wrong kind: names its extension and the accepted ones.
 [[noreturn]] void RefuseExtension(const std::string& path, const std::string& accepted);
@@ -35,6 +39,14 @@ inline constexpr char kBitmapFormat[] = "bmp";
 inline constexpr char kPngFormat[] = "png";
 inline constexpr char kRawFormat[] = "raw";
 inline constexpr char kGdalFormat[] = "gdal";
+// "gdal:DRIVER": a raster opened by that one of GDAL's drivers only (its short name, as
+// gdal_translate's -if takes it), which also names standard input for a driver that knows its
+// files by their names.
+inline constexpr char kGdalDriverFormatPrefix[] = "gdal:";
+
+// The driver of --format gdal:DRIVER, or "" when --format names none. A usage error for a
+// name that is no driver's short name.
+std::string GdalDriverOption(const CommandLine& line);
 
 inline constexpr char kConvertInputs[] =
     ".bmp, .png, .raw, .r16, .bin, .tif, .tiff, .hgt, .asc or .vrt";

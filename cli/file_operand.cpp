@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 
 #include "cli/command_line.h"
+#include "core/console_text.h"
 #include "core/file_io.h"
 #include "core/messages.h"
 #include "picture/bitmap/picture_limits.h"
@@ -36,6 +39,10 @@ void CopyStandardInput(ScratchFile& copy) {
 
 }  // namespace
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 InputOperand::InputOperand(std::string operand) : operand_(std::move(operand)), path_(operand_) {
     if (operand_ != kStandardStream)
         return;
@@ -62,8 +69,40 @@ void WriteOutput(const std::string& operand, std::span<const std::byte> bytes,
 }
 
 void WriteNote(std::ostream& messages, const std::string& file, const std::string& text) {
-    messages << kProgramName << ": " << (file.empty() ? "" : file + ": ") << text << "\n"
+    messages << kProgramName << ": " << PlainText((file.empty() ? "" : file + ": ") + text) << "\n"
              << std::flush;
+}
+
+std::string FileOnTheWay(const std::string& folder) {
+    std::filesystem::path part;
+    for (const auto& name : std::filesystem::path(folder)) {
+        part /= name;
+        struct stat info {};
+        if (::stat(part.c_str(), &info) != 0)
+            return "";
+        if (!S_ISDIR(info.st_mode))
+            return part.string();
+    }
+    return "";
+}
+
+void RefuseOutputWithoutFolder(const std::string& output) {
+    if (output == kStandardStream)
+        return;
+    const std::string folder = std::filesystem::path(output).parent_path().string();
+    if (folder.empty())
+        return;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            throw FileFailure(output, messages::OutputFolderIsAFile(folder));
+        return;
+    }
+    if (errno == ENOENT)
+        throw FileFailure(output, messages::OutputFolderMissing(folder));
+    // Anything else (no permission to look) is for writing the output to report.
+    if (const std::string file = FileOnTheWay(folder); !file.empty())
+        throw FileFailure(output, messages::OutputFolderIsAFile(file));
 }
 
 void RefuseOutputOverInput(const InputOperand& input, const std::string& output) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <memory>
 #include <ostream>
@@ -66,6 +68,18 @@ void WriteOutput(const std::string& operand, std::span<const std::byte> bytes,
 // "heightconv-cli: FILE: TEXT" on its own line, or "heightconv-cli: TEXT" when `file` is empty:
 // a note that is not a failure.
 void WriteNote(std::ostream& messages, const std::string& file, const std::string& text);
+
+// Refuses, before anything is read, an output whose folder is missing or has a file on its way,
+// naming the folder or the file, which the system's error would not.
+void RefuseOutputWithoutFolder(const std::string& output);
+
+// The part of `folder`'s path that is a file, when one is: "" when every part is a folder or
+// missing, or cannot be looked at.
+std::string FileOnTheWay(const std::string& folder);
+
+// Whether two looks at files saw one file: the same inode on the same device (inode numbers
+// repeat from one file system to the next).
+bool SameFile(const struct stat& a, const struct stat& b);
 
 // Refuses, before anything is written, an output that is the input itself, also through a
 // link or a second name (the same device and inode); standard output counts when it is that

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "cli/command_table.h"
 #include "cli/file_operand.h"
 #include "cli/help_text.h"
+#include "core/console_text.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
@@ -26,15 +28,16 @@ constexpr int kSuccess = 0;
 constexpr int kCommandFailed = 1;
 constexpr int kUsageError = 2;
 
+// Both report what the user wrote and what files hold, shown as plain text (console_text.h).
 int ReportUsageError(const UsageError& error) {
     const std::string help = error.Command().empty() ? "--help" : error.Command() + " --help";
-    std::cerr << kProgramName << ": " << error.what() << "\n"
-              << "Try '" << kProgramName << " " << help << "' for more information.\n";
+    std::cerr << kProgramName << ": " << PlainText(error.what()) << "\n"
+              << "Try '" << kProgramName << " " << PlainText(help) << "' for more information.\n";
     return kUsageError;
 }
 
 int ReportFailure(const std::string& message) {
-    std::cerr << kProgramName << ": " << message << "\n";
+    std::cerr << kProgramName << ": " << PlainText(message) << "\n";
     return kCommandFailed;
 }
 
@@ -73,6 +76,9 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader of standard output that has gone is a failure to report (exit status 1), not a
+    // reason to die unannounced: writes then fail with EPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     RemoveTemporaryFileOnSignals();
     UseBinaryStandardStreams();
     try {

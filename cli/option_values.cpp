@@ -79,16 +79,16 @@ SampleOrder ReadLayoutOption(const CommandLine& line) {
     return layout == kRowsLayout ? SampleOrder::Rows : SampleOrder::Columns;
 }
 
-NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback) {
+blocks::NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback) {
     const std::string text = line.Option(kNameOption, fallback);
     try {
-        return NamePattern(text);
+        return blocks::NamePattern(text);
     } catch (const Error& error) {
         RefuseOptionValue(line, kNameOption, std::string(error.what()) + ", not '" + text + "'");
     }
 }
 
-void RefuseNamesNotApart(const CommandLine& line, const NamePattern& pattern, int columns,
+void RefuseNamesNotApart(const CommandLine& line, const blocks::NamePattern& pattern, int columns,
                          int rows) {
     if (pattern.NamesEveryBlockApart(columns, rows))
         return;

@@ -51,9 +51,9 @@ inline constexpr char kRowsLayout[] = "rows";
 SampleOrder ReadLayoutOption(const CommandLine& line);  // columns when not given
 
 // The block file names of --name, or `fallback`.
-NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback);
+blocks::NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback);
 // Refuses --name when the pattern would give two blocks of a columns x rows grid one name.
-void RefuseNamesNotApart(const CommandLine& line, const NamePattern& pattern, int columns,
+void RefuseNamesNotApart(const CommandLine& line, const blocks::NamePattern& pattern, int columns,
                          int rows);
 
 // "WxH" with each side in 1..largest_side.

@@ -23,12 +23,12 @@ bool ReadNumber(std::string_view text, double& value) {
            std::isfinite(value);
 }
 
-ScaleChoice ReadScale(const CommandLine& line) {
+maps::ScaleChoice ReadScale(const CommandLine& line) {
     const std::string text = line.Option(kScaleOption, "");
     if (text == kAutoScale)
-        return {ScaleMode::Auto, {}};
+        return {maps::ScaleMode::Auto, {}};
     const std::size_t space = text.find(' ');
-    SampleScale scale;
+    maps::SampleScale scale;
     const std::string_view view(text);
     if (space == std::string::npos || !ReadNumber(view.substr(0, space), scale.least) ||
         !ReadNumber(view.substr(space + 1), scale.greatest)) {
@@ -41,15 +41,16 @@ ScaleChoice ReadScale(const CommandLine& line) {
                           "not '" +
                               text + "'");
     }
-    return {ScaleMode::Given, scale};
+    return {maps::ScaleMode::Given, scale};
 }
 
 }  // namespace
 
-RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
-    RasterChoices choices;
+maps::RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
+    maps::RasterChoices choices;
     if (kind != FileKind::Raster) {
-        for (const char* name : {kBandOption, kNodataSampleOption}) {
+        for (const char* name :
+             {kBandOption, kNodataSampleOption, kFillVoidsFlag, kTrustRasterFlag}) {
             if (line.Has(name)) {
                 RefuseOptionValue(line, name,
                                   "is for rasters read through GDAL (.tif, .tiff, .hgt, .asc, "
@@ -61,14 +62,20 @@ RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
         RefuseOptionValue(line, kScaleOption,
                           "is for samples and elevations: a bitmap holds picture levels");
     }
+    if (kind == FileKind::Raster)
+        choices.driver = GdalDriverOption(line);
     if (line.Has(kScaleOption))
         choices.scale = ReadScale(line);
+    // --format gdal names a raster whatever its extension, so the extension's driver is no rule.
+    choices.trust.anyLocalDriver = line.Has(kFormatOption);
+    choices.trust.trusted = line.Has(kTrustRasterFlag);
     if (line.Has(kBandOption))
         choices.band = static_cast<int>(ReadCountOption(line, kBandOption, 1, kMostBands));
     if (line.Has(kNodataSampleOption)) {
         choices.nodataSample = static_cast<std::uint16_t>(
             ReadCountOption(line, kNodataSampleOption, 0, kLargestSample));
     }
+    choices.fillVoids = line.Has(kFillVoidsFlag);
     return choices;
 }
 

@@ -1,5 +1,6 @@
 # A cross build for Windows runs its programs (tests, test discovery) under Wine, with the
 # folders of the DLLs they load: Qt's, libpng's, zlib's and the compiler's own.
+find_package(PNG REQUIRED)
 set(heightconv_dll_folders "")
 foreach(library IN ITEMS Qt6::Core PNG::PNG)
     if(TARGET ${library})

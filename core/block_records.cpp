@@ -15,11 +15,6 @@ namespace {
 // Lines of a column band converted together: their upper heights (8 KiB) stay in the first-level
 // cache while they are laid out row by row.
 constexpr int kColumnTile = 16;
-constexpr int kLevelCount = 256;
-constexpr unsigned kSampleShift = 6;  // samples are divided by 64
-constexpr unsigned kRemainderMask = (1u << kSampleShift) - 1;
-constexpr unsigned kHalfDivisorLess1 = (1u << (kSampleShift - 1)) - 1;  // 31
-constexpr unsigned kPictureLevelBias = 0xFF00;                          // -256 in 16 bits
 constexpr int kWordBits = 16;
 
 using Upper = std::uint16_t;
@@ -53,25 +48,21 @@ static_assert(LaneSum(0xFFFF'0001'8000'7FFFu, Each(1)) == 0x0000'0002'8001'8000u
 static_assert(LaneDifference(0x0000'0020'8000'FFFFu, Each(32)) == 0xFFE0'0000'7FE0'FFDFu);
 
 // The raw rule of one sample; the lanes below do the same four at a time.
-Upper RawUpper(unsigned sample, Upper base) {
-    const unsigned quotient = sample >> kSampleShift;
-    const unsigned round_up =
-        ((sample & kRemainderMask) + kHalfDivisorLess1 + (quotient & 1u)) >> kSampleShift;
-    return static_cast<Upper>(base + kRawHeightStep * (quotient + round_up));
+Upper RawUpper(std::uint16_t sample, Upper base) {
+    return static_cast<Upper>(base + kRawHeightStep * RawQuotientOfSample(sample));
 }
 
-// Round-half-even of sample / 64 without leaving 16 bits: the remainder rounds up past 32, and
-// at 32 only when the quotient is odd. No table, no branch.
+// RawQuotientOfSample four lanes at a time. No table, no branch.
 void RawUppers(const std::uint16_t* samples, int count, Upper base, Upper* out) {
     const Lanes bases = Each(base);
     int i = 0;
     for (; i + static_cast<int>(kLaneCount) <= count; i += kLaneCount) {
         Lanes s;
         std::memcpy(&s, samples + i, sizeof s);
-        const Lanes quotient = s >> kSampleShift & Each(0xFFFFu >> kSampleShift);
+        const Lanes quotient = s >> kRawSampleShift & Each(0xFFFFu >> kRawSampleShift);
         const Lanes round_up =
-            ((s & Each(kRemainderMask)) + Each(kHalfDivisorLess1) + (quotient & Each(1))) >>
-                kSampleShift &
+            ((s & Each(kRawRemainderMask)) + Each(kRawHalfDivisorLess1) + (quotient & Each(1))) >>
+                kRawSampleShift &
             Each(1);
         // At most 1024 * 8 in a lane before the base is added.
         const Lanes upper = LaneSum(bases, (quotient + round_up) * kRawHeightStep);
@@ -177,8 +168,8 @@ void ConversionFileBuffer::ConvertLevels(const BandBlock<std::uint8_t>& block,
                                          std::int32_t height_modifier) {
     // Only the low 16 bits of the product survive, so the low 16 bits of each factor suffice.
     const auto modifier = static_cast<std::uint16_t>(height_modifier);
-    std::array<Upper, kLevelCount> upper_of_level;
-    for (unsigned level = 0; level < kLevelCount; ++level)
+    std::array<Upper, kPictureLevelCount> upper_of_level;
+    for (unsigned level = 0; level < kPictureLevelCount; ++level)
         upper_of_level[level] = static_cast<Upper>((level + kPictureLevelBias) * modifier);
     FillRecords(
         block, upper_of_level[0],

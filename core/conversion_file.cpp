@@ -55,8 +55,14 @@ void ReadConversionFile(const std::string& path, HeightStore& store) {
     // One byte more than a conversion file holds tells a longer file from an exact one.
     std::vector<std::byte> bytes(kConversionFileSize + 1);
     InputFile file(path);
+    // A regular file says how long it is, which a longer one's message gives.
+    if (file.IsRegular() && file.Size() != static_cast<std::int64_t>(kConversionFileSize))
+        throw Error(messages::ConversionFileSize(static_cast<std::size_t>(file.Size()),
+                                                 kConversionFileSize));
     const std::size_t length = file.ReadUpTo(bytes);
     file.Close();
+    if (length > kConversionFileSize)
+        throw Error(messages::ConversionFileLongerThan(kConversionFileSize));
     ParseConversionFile(std::span(bytes.data(), length), store);
 }
 

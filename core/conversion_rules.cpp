@@ -13,21 +13,15 @@ constexpr std::int16_t Wrap16(std::uint32_t bits) {
 }
 
 constexpr std::uint32_t kLowerOffset = kLowerHeightOffset;
-constexpr unsigned kRawSampleDivisor = 64;
 constexpr int kTile = 32;
 constexpr int kByteBits = 8;
 constexpr std::uint32_t kByteMask = 0xFF;
-// A level less 256, in 16 bits: the picture rule's factor.
-constexpr std::uint32_t kLevelOffset = 0xFF00;
 constexpr std::uint32_t kLargestRawSpan = kRawHeightStep * kLargestRawQuotient;
 
-// Raw sample / 64 rounded to nearest, ties to even: the remainder rounds up past 32, and at
-// exactly 32 only when the quotient is odd. Every step stays within 16 bits.
-constexpr std::uint16_t RoundedQuotient(std::uint16_t sample) {
-    const unsigned quotient = sample >> 6u;
-    const unsigned round_up = ((sample & 63u) + 31u + (quotient & 1u)) >> 6u;
-    return static_cast<std::uint16_t>(quotient + round_up);
-}
+// Halves go to the even quotient: 0.5 to 0, 1.5 to 2; the largest sample to 1024.
+static_assert(RawQuotientOfSample(32) == 0 && RawQuotientOfSample(33) == 1);
+static_assert(RawQuotientOfSample(96) == 2 && RawQuotientOfSample(95) == 1);
+static_assert(RawQuotientOfSample(65535) == kLargestRawQuotient);
 
 // Sets both planes from the (unwrapped) upper height of every cell. The inputs are indexed
 // [x][y] and the planes by y * 256 + x, so each tile is computed along the inputs' rows and
@@ -75,7 +69,7 @@ bool HasUsualHeaderTail(const HeaderBlock& header) {
 
 std::int16_t PictureRuleHeight(std::uint8_t level, std::int32_t height_modifier) {
     // Only the low 16 bits of the product survive, so the low 16 bits of each factor suffice.
-    const auto factor = static_cast<std::uint16_t>(level + kLevelOffset);
+    const auto factor = static_cast<std::uint16_t>(level + kPictureLevelBias);
     return Wrap16(static_cast<std::uint32_t>(factor) * static_cast<std::uint16_t>(height_modifier));
 }
 
@@ -92,8 +86,9 @@ void ConvertHeightmap(HeightStore& store, std::int32_t height_modifier) {
 
 void ConvertRawSamples(HeightStore& store, std::int32_t raw_base) {
     const auto base = static_cast<std::uint16_t>(raw_base);
-    FillPlanes(store,
-               [&](int x, int y) { return base + 8u * RoundedQuotient(store.RawSamples[x][y]); });
+    FillPlanes(store, [&](int x, int y) {
+        return base + 8u * RawQuotientOfSample(store.RawSamples[x][y]);
+    });
 }
 
 std::uint16_t RawSampleForQuotient(int quotient) {

@@ -33,9 +33,26 @@ std::int16_t PictureRuleHeight(std::uint8_t level, std::int32_t height_modifier)
 // Both output planes from the sampled picture levels by the picture rule.
 void ConvertHeightmap(HeightStore& store, std::int32_t height_modifier);
 
-// The raw rule's heights are base + kRawHeightStep * q with q in 0..kLargestRawQuotient.
+// The picture rule's factor is a level less this, in 16 bits.
+inline constexpr unsigned kPictureLevelCount = 256;
+inline constexpr unsigned kPictureLevelBias = 0x10000 - kPictureLevelCount;  // -256 in 16 bits
+
+// The raw rule's heights are base + kRawHeightStep * q with q in 0..kLargestRawQuotient, where
+// q is the sample divided by 2^kRawSampleShift (64), rounded to nearest, ties to even.
 inline constexpr int kRawHeightStep = 8;
 inline constexpr int kLargestRawQuotient = 1024;
+inline constexpr unsigned kRawSampleShift = 6;
+inline constexpr unsigned kRawSampleDivisor = 1u << kRawSampleShift;
+// Rounds half to even without leaving 16 bits: the remainder of sample / 64 rounds up past 32,
+// and at exactly 32 only when the quotient is odd.
+inline constexpr unsigned kRawRemainderMask = kRawSampleDivisor - 1;
+inline constexpr unsigned kRawHalfDivisorLess1 = kRawSampleDivisor / 2 - 1;  // 31
+constexpr std::uint16_t RawQuotientOfSample(std::uint16_t sample) {
+    const unsigned quotient = sample >> kRawSampleShift;
+    const unsigned round_up =
+        ((sample & kRawRemainderMask) + kRawHalfDivisorLess1 + (quotient & 1u)) >> kRawSampleShift;
+    return static_cast<std::uint16_t>(quotient + round_up);
+}
 // Every lower height is its upper height less this, under both rules.
 inline constexpr int kLowerHeightOffset = 32;
 std::int16_t LowerHeightOf(std::int16_t upper_height);

@@ -172,6 +172,9 @@ void OutputFile::Fail(int error_number) {
         RemoveTemporaryFile(temporaryPath_);
         temporaryPath_.clear();
     }
+    // A descriptor kept by someone else is standard output, whose reader may have gone.
+    if (!ownsFd_ && error_number == EPIPE)
+        throw FileError(error_number, messages::kCannotWriteStandardOutput);
     throw FileError(error_number, FileErrorMessage(error_number, false, path_));
 }
 

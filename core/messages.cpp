@@ -18,11 +18,28 @@ std::string MapSize(int width, int height) {
     return std::to_string(width) + " × " + std::to_string(height);
 }
 
-// The shortest text that reads back as the same double, so that a range can be typed back.
-std::string NumberText(double value) {
+// Bytes in whole MiB, rounded up.
+std::string MebibyteText(std::int64_t bytes) {
+    constexpr std::int64_t kMebibyte = std::int64_t{1} << 20;
+    return std::to_string((bytes + kMebibyte - 1) / kMebibyte) + " MiB";
+}
+
+// The shortest text that reads back as the same double, so that a range can be typed back; for
+// a value that is a float, the shortest that reads back as the same float (4810.2, not
+// 4810.2001953125).
+std::string NumberText(double value, bool single_precision = false) {
     std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    const auto end =
+        single_precision
+            ? std::to_chars(text.data(), text.data() + text.size(), static_cast<float>(value)).ptr
+            : std::to_chars(text.data(), text.data() + text.size(), value).ptr;
     return {text.data(), end};
+}
+
+// A range that holds a flat map's one value at an end, so that it stays flat.
+std::string FlatExample(double value, bool single_precision) {
+    const std::string text = NumberText(value, single_precision);
+    return value > 0 ? "0 " + text : value < 0 ? text + " 0" : "0 1";
 }
 
 }  // namespace
@@ -36,11 +53,13 @@ std::string NotAnInteger(std::string_view text) {
 }
 
 std::string ConversionFileSize(std::size_t actual, std::size_t expected) {
-    // The reader stops one byte past a conversion file, so a longer file is only "more than".
-    const std::string size =
-        actual > expected ? "more than " + std::to_string(expected) : std::to_string(actual);
-    return "Not a conversion file: it holds " + size + " bytes instead of " +
+    return "Not a conversion file: it holds " + std::to_string(actual) + " bytes instead of " +
            std::to_string(expected);
+}
+
+std::string ConversionFileLongerThan(std::size_t expected) {
+    return "Not a conversion file: it holds more than " + std::to_string(expected) +
+           " bytes instead of " + std::to_string(expected);
 }
 
 std::string ConversionFileRecord(int x, int y, unsigned first_word) {
@@ -77,12 +96,13 @@ std::string LowerHeightNotFromUpper(int x, int y, int lower_height, int offset) 
 }
 
 std::string UpperHeightNotFromBase(int x, int y, int upper_height, std::int32_t base,
-                                   int largest_quotient, std::optional<int> working_base) {
+                                   int largest_quotient, std::optional<int> working_base,
+                                   std::string_view whole) {
     return "Cell " + Place(x, y) + " has upper height " + std::to_string(upper_height) +
            ", which raw base " + std::to_string(base) + " cannot give (base + 8 × q with q in 0.." +
            std::to_string(largest_quotient) + "); " +
            (working_base ? "raw base " + std::to_string(*working_base) + " would"
-                         : "no raw base gives every height of this file");
+                         : "no raw base gives every height of " + std::string(whole));
 }
 
 std::string RawMapSize(std::int64_t actual, int width, int height, std::int64_t expected) {
@@ -105,9 +125,27 @@ std::string CannotMakeFolder(std::string_view reason) {
     return "Cannot make the folder: " + std::string(reason);
 }
 
+std::string FolderIsAFile(std::string_view file) {
+    return CannotMakeFolder(Quoted(file) +
+                            " is a file; give another OUTDIR, or move the file away");
+}
+
+std::string OutputFolderMissing(std::string_view folder) {
+    return "The folder " + Quoted(folder) + " does not exist: make it first, or choose another";
+}
+
+std::string OutputFolderIsAFile(std::string_view file) {
+    return Quoted(file) + " is a file, not a folder: choose another place for the output";
+}
+
 std::string OutputIsInput(std::string_view input) {
     return "This is the input file " + Quoted(input) +
            ", which the output would replace: choose another name";
+}
+
+std::string OutputIsBlock(std::string_view block) {
+    return "This is the block file " + Quoted(block) +
+           ", one of those the output is made of, which it would replace: choose another name";
 }
 
 std::string BlockName(int bx, int by) {
@@ -116,6 +154,11 @@ std::string BlockName(int bx, int by) {
 
 std::string RasterNotOpened(std::string_view reason) {
     return "GDAL cannot open it: " + std::string(reason);
+}
+
+std::string GdalDriverUnknown(std::string_view driver) {
+    return "GDAL has no raster driver named " + std::string(driver) +
+           ": gdalinfo --formats lists those it has";
 }
 
 std::string RasterNotRead(std::string_view reason) {
@@ -129,8 +172,10 @@ std::string RasterInSubdatasets(std::string_view first_name) {
 }
 
 std::string RasterBandMissing(int band, int band_count) {
-    return "It has no band " + std::to_string(band) + ": its bands are 1 to " +
-           std::to_string(band_count);
+    const std::string start = "It has no band " + std::to_string(band) + ": ";
+    if (band_count == 1)
+        return start + "it has one band only (leave --band out)";
+    return start + "its bands are 1 to " + std::to_string(band_count);
 }
 
 std::string RasterSizeRefused(int width, int height, int largest_side) {
@@ -143,29 +188,35 @@ std::string RasterValuesNotHeights(std::string_view data_type) {
 }
 
 std::string RasterNeedsScale(std::string_view data_type,
-                             std::optional<std::pair<double, double>> range) {
+                             std::optional<std::pair<double, double>> range, RangeSource source,
+                             bool single_precision) {
     const std::string start = "A raster of " + std::string(data_type) +
                               " values needs --scale LEAST GREATEST to make 16-bit samples: ";
-    if (!range)
-        return start + "every cell is nodata, so any range does, for example --scale 0 1";
-    if (range->first == range->second) {
-        // A range that holds the one value at an end: a flat map stays flat.
-        const double value = range->first;
-        const std::string example = value > 0   ? "0 " + NumberText(value)
-                                    : value < 0 ? NumberText(value) + " 0"
-                                                : "0 1";
-        return start + "every valid cell is " + NumberText(value) + ", for example --scale " +
-               example;
+    const bool stored = source == RangeSource::StoredStatistics;
+    const std::string where =
+        stored ? "GDAL's statistics stored with it say " : "in its first 256 × 256 block, ";
+    if (!range) {
+        return start +
+               "every cell of its first 256 × 256 block is nodata, so only --scale auto, "
+               "which reads the whole raster, or its own range will do";
     }
-    const std::string least = NumberText(range->first);
-    const std::string greatest = NumberText(range->second);
-    return start + "its values go from " + least + " to " + greatest + ", for example --scale " +
-           least + " " + greatest + " (or --scale auto)";
+    if (range->first == range->second) {
+        const double value = range->first;
+        return start + where + "every valid cell is " + NumberText(value, single_precision) +
+               ", for example --scale " + FlatExample(value, single_precision);
+    }
+    const std::string least = NumberText(range->first, single_precision);
+    const std::string greatest = NumberText(range->second, single_precision);
+    return start + where + "its values go from " + least + " to " + greatest +
+           ", for example --scale " + least + " " + greatest +
+           (stored ? " (or --scale auto)" : " (or --scale auto, which reads the whole raster)");
 }
 
-std::string AutoScaleOfOneValue(double value) {
-    return "Every valid cell is " + NumberText(value) +
-           ", so --scale auto finds no range: give --scale LEAST GREATEST";
+std::string AutoScaleOfOneValue(double value, bool single_precision) {
+    return "Every valid cell is " + NumberText(value, single_precision) +
+           ", so --scale auto finds no range: give --scale LEAST GREATEST with LEAST below "
+           "GREATEST, for example --scale " +
+           FlatExample(value, single_precision);
 }
 
 std::string UnusableOutputExtension(std::string_view extension, std::string_view accepted) {
@@ -200,13 +251,14 @@ std::string BlockBeyondLargestMap(int bx, int by, int largest_side) {
 
 std::string UpperHeightNotFromModifier(int x, int y, int upper_height, std::int32_t modifier,
                                        int least_level, int greatest_level,
-                                       std::optional<int> working_modifier) {
+                                       std::optional<int> working_modifier,
+                                       std::string_view whole) {
     return "Cell " + Place(x, y) + " has upper height " + std::to_string(upper_height) +
            ", which height modifier " + std::to_string(modifier) +
            " cannot give ((level - 256) × modifier with a whole level " +
            std::to_string(least_level) + ".." + std::to_string(greatest_level) + "); " +
            (working_modifier ? "height modifier " + std::to_string(*working_modifier) + " would"
-                             : "no height modifier gives every height of this file");
+                             : "no height modifier gives every height of " + std::string(whole));
 }
 
 std::string BitmapFileTooLarge(std::int64_t bytes, std::int64_t largest) {
@@ -222,6 +274,79 @@ std::string GdalModuleNotLoaded(std::string_view reason) {
     return "Rasters are read and written through GDAL, whose part of the program cannot be "
            "loaded: " +
            std::string(reason);
+}
+
+std::string GdalModuleOfAnotherBuild(std::string_view path, std::string_view module_version,
+                                     int module_interface, std::string_view program_version,
+                                     int program_interface) {
+    const std::string built = module_version.empty()
+                                  ? std::string("an older heightconv")
+                                  : "heightconv " + std::string(module_version) + " (interface " +
+                                        std::to_string(module_interface) + ")";
+    return std::string(path) + " was built for " + built + ", not for this heightconv " +
+           std::string(program_version) + " (interface " + std::to_string(program_interface) +
+           "); install heightconv again so that the two match";
+}
+
+std::string RasterOfAnotherKind(std::string_view kind, std::string_view extension,
+                                std::string_view driver) {
+    return " (GDAL finds a " + std::string(kind) + " file, but a name ending in " +
+           std::string(extension) + " is read only by GDAL's " + std::string(driver) +
+           " driver: --format gdal reads a raster of another kind)";
+}
+
+std::string RasterBlockTooLarge(int block_width, int block_height, int bands_together,
+                                std::int64_t bytes, std::int64_t most_bytes) {
+    const std::string bands =
+        bands_together > 1
+            ? " of all its " + std::to_string(bands_together) +
+                  " bands together (they are interleaved pixel by pixel, so one band is not read "
+                  "without the others)"
+            : "";
+    return "Its blocks of " + MapSize(block_width, block_height) + " cells" + bands + " take " +
+           MebibyteText(bytes) + " to decode, more than the " + MebibyteText(most_bytes) +
+           " a raster may take (--trust-raster lifts the bound, for a file you trust)";
+}
+
+std::string VrtSourceRefused(std::string_view vrt, std::string_view source, std::string_view reason,
+                             bool trust_reads_it) {
+    const std::string named =
+        vrt.empty() ? "Its source " + Quoted(source)
+                    : "The source " + Quoted(source) + " of its source " + Quoted(vrt);
+    return named + " is refused: " + std::string(reason) +
+           (trust_reads_it ? " (--trust-raster reads it, for a file you trust)" : "");
+}
+
+std::string VrtSourceExtension(std::string_view extension) {
+    const std::string named = extension.empty()
+                                  ? "It has no extension"
+                                  : "Its extension " + std::string(extension) + " is none";
+    return named +
+           " of those that name the one driver a source is read with: .tif, .tiff, "
+           ".hgt, .asc or .vrt";
+}
+
+std::string VrtSourceNotOpened(std::string_view driver, std::string_view reason) {
+    return "GDAL's " + std::string(driver) +
+           " driver, which its extension names, cannot open it: " + std::string(reason);
+}
+
+std::string DriverNamesOtherFiles(std::string_view driver) {
+    return "GDAL's " + std::string(driver) +
+           " driver reads files that its files name, which a downloaded file must not make it "
+           "do (--trust-raster reads it, for a file you trust)";
+}
+
+std::string VrtTooLarge(std::int64_t most_bytes) {
+    return "The VRT is larger than the " + std::to_string(most_bytes) + " bytes a VRT may have";
+}
+
+std::string VrtTooDeep(int most_depth) {
+    return "It is a VRT more than " + std::to_string(most_depth) + " VRTs deep";
+}
+
+std::string VrtTooManySources(int most_sources) {
+    return "The VRTs name more than " + std::to_string(most_sources) + " sources";
 }
 
 std::string RawFileLargerThanBlock(std::int64_t size, std::int64_t used) {
@@ -243,6 +368,78 @@ std::string BlockHeadersDiffer(int bx, int by, int first_bx, int first_by) {
     return "The header of " + BlockName(bx, by) + " differs from that of " +
            BlockName(first_bx, first_by) +
            ": no one --first-byte and --second-byte give every block back";
+}
+
+std::string ManifestUsed(std::string_view settings) {
+    return "The blocks' settings from this manifest: " + std::string(settings);
+}
+
+namespace {
+
+constexpr char kNotAValidManifest[] = "Not a valid manifest of blocks: ";
+
+}  // namespace
+
+std::string ManifestTooLarge(std::int64_t largest) {
+    return "Not a manifest of blocks: it holds more than " + std::to_string(largest) + " bytes";
+}
+
+std::string ManifestNotJson(int line, int column) {
+    return "Not a manifest of blocks: not JSON at line " + std::to_string(line) + ", column " +
+           std::to_string(column);
+}
+
+std::string ManifestOfOtherVersion(int version) {
+    return "A manifest of blocks of another version: this program reads " +
+           Quoted("heightconvBlocks") + ": " + std::to_string(version);
+}
+
+std::string ManifestFieldMissing(std::string_view field) {
+    return kNotAValidManifest + std::string("it has no ") + Quoted(field);
+}
+
+std::string ManifestFieldWrong(std::string_view field, std::string_view what) {
+    return kNotAValidManifest + Quoted(field) + " is not " + std::string(what);
+}
+
+std::string ManifestWholeNumber(std::int64_t first, std::int64_t last) {
+    return "a whole number from " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+std::string ManifestText(std::size_t longest) {
+    return "a text of at most " + std::to_string(longest) + " bytes";
+}
+
+std::string ManifestChoice(std::initializer_list<std::string_view> choices) {
+    std::string text;
+    std::size_t index = 0;
+    for (const std::string_view choice : choices) {
+        const bool last = ++index == choices.size();
+        text += (text.empty() ? "" : last ? " or " : ", ") + Quoted(choice);
+    }
+    return text;
+}
+
+std::string ManifestNumbers(std::size_t count) {
+    return "a list of " + std::to_string(count) + " finite numbers";
+}
+
+std::string ManifestBlocksNotOfMap(int width, int height, int columns, int rows,
+                                   std::string_view edge) {
+    return kNotAValidManifest + std::string("a map of ") + MapSize(width, height) +
+           " cells does not make " + MapSize(columns, rows) + " blocks with --edge " +
+           std::string(edge);
+}
+
+std::string BlockBeyondManifest(int columns, int rows, std::string_view block_file, int bx,
+                                int by) {
+    return "It says the map is " + MapSize(columns, rows) + " blocks, but " +
+           std::string(block_file) + " is " + BlockName(bx, by) +
+           " (--size gives the map another size)";
+}
+
+std::string RuleFromManifest(std::string_view refusal, std::string_view manifest) {
+    return std::string(refusal) + " (the setting of " + std::string(manifest) + ")";
 }
 
 }  // namespace heightconv::messages

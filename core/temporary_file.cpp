@@ -17,7 +17,9 @@ struct PendingSlot {
     char path[kLongestPendingPath];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
-PendingSlot pending_slots[kPendingSlots];
+// Zero when the program is loaded, and so untouched until used: initialised at start-up, the
+// megabyte of slots would cost every run a page fault per slot.
+constinit PendingSlot pending_slots[kPendingSlots]{};
 
 // The handler and the threads that make or rename files meet through these two: a thread counts
 // itself in before it looks at `ending`, the handler sets `ending` before it looks at the count,

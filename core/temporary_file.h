@@ -32,6 +32,31 @@ int MoveTemporaryFileOver(const std::string& temporary_path, const Destination& 
 
 void RemoveTemporaryFile(const std::string& temporary_path);
 
+// The same inside a folder opened as `folder_fd` (whose path, which the interruption removes
+// files by, is `folder_path`), name by name, never through a link: the temporary file is made
+// there with `mode` or a new file's, and renamed over `name` in the same folder, replacing
+// whatever entry is there (a link itself, never its target). The first returns the descriptor
+// and sets `temporary_name`, or -1 with the system's error set; the second 0, or the error
+// number after removing the temporary file. On Windows the folder's descriptor is its handle.
+int CreateTemporaryFileIn(int folder_fd, const std::string& folder_path, std::optional<mode_t> mode,
+                          std::string& temporary_name);
+int MoveTemporaryFileIn(int folder_fd, const std::string& folder_path,
+                        const std::string& temporary_name, const std::string& name);
+void RemoveTemporaryFileIn(int folder_fd, const std::string& folder_path,
+                           const std::string& temporary_name);
+
+// A temporary file's name tells the host and the process that made it:
+// ".heightconv-HOST-PID-NUMBER.tmp". The first time a process makes one in a folder, it removes
+// there the temporary files of processes of the same host that are no longer running (killed
+// before they could), never a running process's, nor another host's (a folder shared between
+// machines).
+inline constexpr char kTemporaryNameStart[] = ".heightconv-";
+inline constexpr char kTemporaryNameEnd[] = ".tmp";
+// The host's name as temporary names hold it.
+std::string HostNameForTemporaries();
+// What making a temporary file there does first, for a folder that files are written below.
+void RemoveDeadTemporariesIn(int folder_fd);
+
 // Makes an interrupting signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows the console's
 // Ctrl+C, Ctrl+Break and closing) remove the temporary files in progress, in any thread, before
 // the process ends as the signal would end it. No moment of the

@@ -1,16 +1,25 @@
 #include "core/temporary_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
+#include <string_view>
+#include <utility>
 
 #include "core/pending_files.h"
 
@@ -21,6 +30,9 @@ constexpr int kNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;  // before the umask, as for any new file
 constexpr std::array kInterruptingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr long kNamingPollNanoseconds = 100'000;
+constexpr std::uint32_t kNameNumbers = 1'000'000'000;
+constexpr std::size_t kMostHostNameBytes = 64;
+constexpr char kUnknownHost[] = "unknown";
 
 using pending::Step;
 
@@ -75,19 +87,87 @@ void RemovePendingAndEnd(int signal_number) {
     ::raise(signal_number);
 }
 
-// Creates `name` registered for the handler; the descriptor, or -1 with errno set.
-int CreateRegistered(const std::string& name) {
+// Creates `name` (in `folder_fd`, or by path with AT_FDCWD), registered for the handler as
+// `path`; the descriptor, or -1 with errno set.
+int CreateRegistered(int folder_fd, const std::string& name, const std::string& path) {
     const NamingStep naming;
     Step(TemporaryFileStep::Naming);
-    pending::Remember(name);
+    pending::Remember(path);
     Step(TemporaryFileStep::Opening);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    const int fd = ::openat(folder_fd, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode);
     const int error_number = errno;
     if (fd < 0)
-        pending::Forget(name);
+        pending::Forget(path);
     Step(TemporaryFileStep::Opened);
     errno = error_number;
     return fd;
+}
+
+// A fresh name that tells this host and process. Seeding costs far more than a name, and a
+// tiles run makes thousands: once per thread.
+std::string FreshTemporaryName() {
+    thread_local std::mt19937 random(std::random_device{}());
+    return kTemporaryNameStart + HostNameForTemporaries() + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(random() % kNameNumbers) + kTemporaryNameEnd;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// Whether `name` is a temporary file of a process of this host that is no longer running.
+bool IsLeftByADeadProcess(std::string_view name) {
+    if (!name.starts_with(kTemporaryNameStart) || !name.ends_with(kTemporaryNameEnd))
+        return false;
+    name.remove_prefix(std::string_view(kTemporaryNameStart).size());
+    name.remove_suffix(std::string_view(kTemporaryNameEnd).size());
+    // HOST-PID-NUMBER, and the host's name may hold dashes of its own.
+    const std::size_t number_dash = name.rfind('-');
+    if (number_dash == std::string_view::npos || number_dash == 0)
+        return false;
+    const std::size_t pid_dash = name.rfind('-', number_dash - 1);
+    if (pid_dash == std::string_view::npos)
+        return false;
+    const std::string_view host = name.substr(0, pid_dash);
+    const std::string_view pid_text = name.substr(pid_dash + 1, number_dash - pid_dash - 1);
+    if (host != HostNameForTemporaries() || !AllDigits(pid_text) ||
+        !AllDigits(name.substr(number_dash + 1)))
+        return false;
+    pid_t pid = 0;
+    const auto [end, error] =
+        std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
+    if (error != std::errc() || pid <= 0 || pid == ::getpid())
+        return false;
+    // A process that exists, even one of another user (EPERM), is running.
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes, once per folder and process, what dead processes of this host left in the folder.
+void RemoveDeadTemporariesOnce(int folder_fd) {
+    static std::mutex mutex;
+    static std::set<std::pair<dev_t, ino_t>> swept;
+    struct stat info {};
+    if (::fstat(folder_fd, &info) != 0)
+        return;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert({info.st_dev, info.st_ino}).second)
+            return;
+    }
+    const int listing = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (folder == nullptr) {
+        if (listing >= 0)
+            ::close(listing);
+        return;  // a folder that cannot be listed keeps what is in it
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsLeftByADeadProcess(entry->d_name))
+            ::unlinkat(folder_fd, entry->d_name, 0);
+    }
+    ::closedir(folder);
 }
 
 }  // namespace
@@ -112,12 +192,14 @@ Destination LookAtDestination(const std::string& path) {
 
 int CreateTemporaryFileBeside(const Destination& destination, std::string& temporary_path) {
     const std::string folder = pending::FolderOf(destination.path);
-    // Seeding costs far more than a name, and a tiles run makes thousands: once per thread.
-    thread_local std::mt19937 random(std::random_device{}());
+    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        RemoveDeadTemporariesOnce(folder_fd);
+        ::close(folder_fd);
+    }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name =
-            folder + "/.heightconv-" + std::to_string(random() % 1000000000) + ".tmp";
-        const int fd = CreateRegistered(name);
+        const std::string name = folder + "/" + FreshTemporaryName();
+        const int fd = CreateRegistered(AT_FDCWD, name, name);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -152,6 +234,72 @@ void RemoveTemporaryFile(const std::string& temporary_path) {
     const NamingStep naming;
     ::unlink(temporary_path.c_str());
     pending::Forget(temporary_path);
+}
+
+int CreateTemporaryFileIn(int folder_fd, const std::string& folder_path, std::optional<mode_t> mode,
+                          std::string& temporary_name) {
+    RemoveDeadTemporariesOnce(folder_fd);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = FreshTemporaryName();
+        const int fd = CreateRegistered(folder_fd, name, folder_path + "/" + name);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        if (mode)
+            ::fchmod(fd, *mode);
+        temporary_name = name;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int MoveTemporaryFileIn(int folder_fd, const std::string& folder_path,
+                        const std::string& temporary_name, const std::string& name) {
+    const std::string temporary_path = folder_path + "/" + temporary_name;
+    int error_number = 0;
+    {
+        const NamingStep naming;
+        Step(TemporaryFileStep::Renaming);
+        if (::renameat(folder_fd, temporary_name.c_str(), folder_fd, name.c_str()) == 0) {
+            Step(TemporaryFileStep::Renamed);
+            pending::Forget(temporary_path);
+            return 0;
+        }
+        error_number = errno;
+    }
+    RemoveTemporaryFileIn(folder_fd, folder_path, temporary_name);
+    return error_number;
+}
+
+void RemoveTemporaryFileIn(int folder_fd, const std::string& folder_path,
+                           const std::string& temporary_name) {
+    const NamingStep naming;
+    ::unlinkat(folder_fd, temporary_name.c_str(), 0);
+    pending::Forget(folder_path + "/" + temporary_name);
+}
+
+void RemoveDeadTemporariesIn(int folder_fd) {
+    RemoveDeadTemporariesOnce(folder_fd);
+}
+
+std::string HostNameForTemporaries() {
+    static const std::string kHost = [] {
+        std::array<char, HOST_NAME_MAX + 1> name{};
+        if (::gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0')
+            return std::string(kUnknownHost);
+        std::string text(name.data());
+        text.resize(std::min(text.size(), kMostHostNameBytes));
+        // Only what a file name holds anywhere, whatever the host is called.
+        for (char& c : text) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_')
+                c = '_';
+        }
+        return text;
+    }();
+    return kHost;
 }
 
 void RemoveTemporaryFileOnSignals() {

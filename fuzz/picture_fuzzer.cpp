@@ -14,6 +14,7 @@
 #include "core/file_io.h"
 #include "picture/bitmap/bmp_reader.h"
 #include "picture/bitmap/byte_source.h"
+#include "picture/image/bitmap_image.h"
 #include "picture/picture.h"
 #include "picture/picture_loading.h"
 
@@ -44,7 +45,7 @@ void CheckFileAgrees(const QByteArray& bytes, const Outcome& from_memory) {
         // Reopened by its name, as the loader opens a picture.
         heightconv::InputFile input("/proc/self/fd/" + std::to_string(fd));
         heightconv::ByteSource file(input);
-        return heightconv::DecodeBitmapFile(file);
+        return heightconv::ImageOf(heightconv::DecodeBitmapFile(file));
     });
     ::close(fd);
     if (!(from_file == from_memory))

@@ -1,7 +1,6 @@
 // libFuzzer target for PNG maps as tiles reads them (band by band, every block through the
 // one-pass conversion) and as convert reads one block.
 
-#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,7 +16,7 @@
 namespace {
 
 using namespace heightconv;
-using namespace heightconv::cli;
+using namespace heightconv::maps;
 
 constexpr std::int32_t kRawBase = -8192;
 constexpr std::int32_t kModifier = 18;
@@ -41,13 +40,6 @@ void ReadWholeMap(const std::string& path) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // Picture levels go through QImage, which wants an application.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const FuzzFile file(data, size);

@@ -5,13 +5,18 @@
 #include <gdal.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
+#include "core/console_text.h"
 #include "core/messages.h"
+#include "maps/gdal_no_network.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // The window's variable, with the same meaning.
@@ -22,6 +27,17 @@ constexpr char kCacheMaxOption[] = "GDAL_CACHEMAX";
 // through the cache. Unless the user sets it.
 constexpr char kDirectTiffOption[] = "GTIFF_DIRECT_IO";
 
+// GDAL's options for reading untrusted files, set whatever the environment says:
+// - no .aux.xml (or any side file) is written beside an input, nor read from beside it;
+// - opening a file lists no folder (a folder of thousands of files costs seconds) and looks for
+//   no side files (.ovr, .msk, .aux.xml, world files) that a driver would open in turn;
+// - no Python in a VRT's pixel functions.
+constexpr std::array<std::pair<const char*, const char*>, 3> kUntrustedInputOptions{{
+    {"GDAL_PAM_ENABLED", "NO"},
+    {"GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR"},
+    {"GDAL_VRT_ENABLE_PYTHON", "NO"},
+}};
+
 bool DiagnosticsWanted() {
     const char* value = std::getenv(kDiagnosticsVariable);
     return value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
@@ -30,18 +46,27 @@ bool DiagnosticsWanted() {
 // GDAL still records every error for LastGdalError; it only does not print it.
 void CPL_STDCALL DropMessage(CPLErr, CPLErrorNum, const char*) {}
 
+// As GDAL's own handler prints them, but as plain text: a message may quote a hostile file.
+void CPL_STDCALL ShowMessagePlainly(CPLErr level, CPLErrorNum number, const char* message) {
+    const char* kind = level == CE_Debug ? "Debug" : level == CE_Warning ? "Warning" : "ERROR";
+    std::fprintf(stderr, "%s %d: %s\n", kind, number,
+                 PlainText(message != nullptr ? message : "").c_str());
+}
+
 }  // namespace
 
 void UseGdal() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!DiagnosticsWanted())
-            CPLSetErrorHandler(DropMessage);
+        CPLSetErrorHandler(DiagnosticsWanted() ? ShowMessagePlainly : DropMessage);
         if (CPLGetConfigOption(kCacheMaxOption, nullptr) == nullptr)
             GDALSetCacheMax64(kGdalCacheBytes);
         if (CPLGetConfigOption(kDirectTiffOption, nullptr) == nullptr)
             CPLSetConfigOption(kDirectTiffOption, "YES");
+        for (const auto& [option, value] : kUntrustedInputOptions)
+            CPLSetConfigOption(option, value);
         GDALAllRegister();
+        CutGdalFromTheNetwork();
     });
 }
 
@@ -52,4 +77,4 @@ std::string LastGdalError() {
     return message.empty() ? messages::kNoReasonGiven : message;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

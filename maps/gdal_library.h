@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // GDAL's block cache unless the user sets GDAL_CACHEMAX: enough for the blocks that a band
 // crosses, small enough that memory does not grow with the map.
@@ -17,4 +17,4 @@ void UseGdal();
 // GDAL's last error on this thread, on one line; kNoReasonGiven when it gave none.
 std::string LastGdalError();
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -1,4 +1,5 @@
-// The GDAL module, loaded on first use: the program's side of gdal_module.h.
+#include "maps/gdal_loader.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -6,15 +7,14 @@
 #include <cerrno>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
 #include "core/messages.h"
-#include "maps/gdal_map_reader.h"
 #include "maps/gdal_module.h"
-#include "maps/gdal_writer.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr char kProgramLink[] = "/proc/self/exe";
@@ -50,6 +50,21 @@ const GdalEntryPoints* LoadModule(std::string& reason) {
             reason = error != nullptr ? error : candidate;
             return nullptr;
         }
+        using Identity = const HeightconvGdalIdentity* (*)();
+        auto* identity = reinterpret_cast<Identity>(::dlsym(module, kGdalIdentitySymbol));
+        if (identity == nullptr) {
+            reason = messages::GdalModuleOfAnotherBuild(candidate, "", 0, HEIGHTCONV_VERSION,
+                                                        kGdalModuleInterface);
+            return nullptr;
+        }
+        const HeightconvGdalIdentity& built = *identity();
+        if (built.programVersion != std::string_view(HEIGHTCONV_VERSION) ||
+            built.interfaceRevision != kGdalModuleInterface) {
+            reason = messages::GdalModuleOfAnotherBuild(candidate, built.programVersion,
+                                                        built.interfaceRevision, HEIGHTCONV_VERSION,
+                                                        kGdalModuleInterface);
+            return nullptr;
+        }
         using EntryPoints = const GdalEntryPoints* (*)();
         auto* entry = reinterpret_cast<EntryPoints>(::dlsym(module, kGdalEntryPointsSymbol));
         if (entry == nullptr) {
@@ -81,8 +96,12 @@ std::unique_ptr<RasterMapReader> OpenRasterMap(const std::string& path,
 }
 
 std::unique_ptr<MapWriter> OpenGeoTiffMapWriter(const std::string& path, int width, int height,
-                                                bool samples, int threads) {
-    return GdalModule().openGeoTiffMapWriter(path, width, height, samples, threads);
+                                                const GeoTiffSettings& settings) {
+    return GdalModule().openGeoTiffMapWriter(path, width, height, settings);
 }
 
-}  // namespace heightconv::cli
+std::string EsriProjectionText(const std::string& wkt) {
+    return GdalModule().esriProjectionText(wkt);
+}
+
+}  // namespace heightconv::maps

@@ -1,33 +1,30 @@
 #include "maps/gdal_map_reader.h"
 
-#include <fcntl.h>
 #include <gdal_priv.h>
-#include <unistd.h>
+#include <ogr_spatialref.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <mutex>
 #include <optional>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
-#include "core/file_io.h"
 #include "core/messages.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
+#include "maps/gdal_open_policy.h"
+#include "maps/gdal_standard_input.h"
+#include "maps/gdal_void_fill.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // Values that need a scale are read this many bytes of doubles at a time (at least one row).
 constexpr std::size_t kValueChunkBytes = std::size_t{2} << 20;
-constexpr char kSrtmExtension[] = ".hgt";
-constexpr char kVirtualFilePrefix[] = "/vsi";
 // GDAL's metadata of a container: where the name of its first raster is.
 constexpr char kSubdatasets[] = "SUBDATASETS";
 constexpr char kFirstSubdataset[] = "SUBDATASET_1_NAME";
@@ -44,43 +41,12 @@ int ChunkRows(int width) {
     return static_cast<int>(std::clamp<std::size_t>(rows, 1, kBlockSize));
 }
 
-bool EndsWithNoCase(const std::string& text, std::string_view end) {
-    return text.size() >= end.size() &&
-           std::equal(
-               end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-               [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
-// A file that is missing or unreadable in the words the other readers use; otherwise GDAL's own
-// reason (also for its virtual file systems and "DRIVER:file:part" names, which are no files).
-std::string OpenFailure(const std::string& path) {
-    const std::string reason = LastGdalError();
-    if (!path.starts_with(kVirtualFilePrefix) && path.find(':') == std::string::npos) {
-        // Not waiting for a writer, should the path be a pipe.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return FileErrorMessage(errno, true, path);
-        ::close(fd);
-    }
-    const std::string message = messages::RasterNotOpened(reason);
-    return EndsWithNoCase(path, kSrtmExtension) ? message + messages::kHgtNameHint : message;
-}
-
-GDALDatasetUniquePtr OpenDataset(const std::string& path) {
-    UseGdal();
+// Reads `rows` rows of `width` cells from (`first_cell`, `first_row`) on into `buffer`, as
+// `type`.
+void ReadRows(GDALRasterBand& band, int first_cell, int first_row, int width, int rows,
+              GDALDataType type, void* buffer) {
     CPLErrorReset();
-    GDALDatasetUniquePtr dataset(
-        GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
-    if (!dataset)
-        throw Error(OpenFailure(path));
-    return dataset;
-}
-
-// Reads `rows` rows of `width` cells from `first_row` on into `buffer`, as `type`.
-void ReadRows(GDALRasterBand& band, int first_row, int rows, int width, GDALDataType type,
-              void* buffer) {
-    CPLErrorReset();
-    if (band.RasterIO(GF_Read, 0, first_row, width, rows, buffer, width, rows, type, 0, 0,
+    if (band.RasterIO(GF_Read, first_cell, first_row, width, rows, buffer, width, rows, type, 0, 0,
                       nullptr) != CE_None) {
         throw Error(messages::RasterNotRead(LastGdalError()));
     }
@@ -99,16 +65,32 @@ std::optional<double> NodataOf(GDALRasterBand& band) {
     return nodata;
 }
 
-// The least and greatest valid value of the whole band: a first pass.
-ValueRange ScanValues(GDALRasterBand& band, const SampleRule& rule) {
-    const int width = band.GetXSize();
-    const int height = band.GetYSize();
+// The dataset's geotransform and coordinate system, when it has them.
+Georeference GeoreferenceOf(GDALDataset& dataset) {
+    Georeference georeference;
+    GeoTransform transform{};
+    if (dataset.GetGeoTransform(transform.data()) == CE_None)
+        georeference.transform = transform;
+    if (const OGRSpatialReference* crs = dataset.GetSpatialRef()) {
+        char* wkt = nullptr;
+        const char* const options[] = {"FORMAT=WKT2_2019", nullptr};
+        if (crs->exportToWkt(&wkt, options) == OGRERR_NONE && wkt != nullptr)
+            georeference.crs = wkt;
+        CPLFree(wkt);
+    }
+    return georeference;
+}
+
+// The least and greatest valid value of the band's top-left `width` x `height` cells: the
+// whole band for --scale auto's first pass, its first block for a refusal's range.
+ValueRange ScanValues(GDALRasterBand& band, const SampleRule& rule, int width, int height) {
     const int chunk = ChunkRows(width);
     std::vector<double> values(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(width));
     ValueRange range;
+    range.singlePrecision = band.GetRasterDataType() == GDT_Float32;
     for (int y = 0; y < height; y += chunk) {
         const int rows = std::min(chunk, height - y);
-        ReadRows(band, y, rows, width, GDT_Float64, values.data());
+        ReadRows(band, 0, y, width, rows, GDT_Float64, values.data());
         const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(width);
         for (std::size_t i = 0; i < cells; ++i) {
             if (rule.Holds(values[i]))
@@ -118,8 +100,20 @@ ValueRange ScanValues(GDALRasterBand& band, const SampleRule& rule) {
     return range;
 }
 
+// The least and greatest value of GDAL's statistics stored with the band (never computed
+// here), when they are there and make sense.
+std::optional<std::pair<double, double>> StoredStatistics(GDALRasterBand& band) {
+    double least = 0;
+    double greatest = 0;
+    if (band.GetStatistics(FALSE, FALSE, &least, &greatest, nullptr, nullptr) != CE_None ||
+        !std::isfinite(least) || !std::isfinite(greatest) || least > greatest)
+        return std::nullopt;
+    return std::pair{least, greatest};
+}
+
 // What the first open found, which every other open of the file must find again.
 struct BandShape {
+    std::string driver;  // the one that opened it
     int number = 1;
     int width = 0;
     int height = 0;
@@ -139,7 +133,7 @@ class GdalBand : public MapBand {
     // The band of the worker's dataset, opened at its first read.
     GDALRasterBand& Raster(const std::string& path, const BandShape& shape) {
         if (!dataset_) {
-            dataset_ = OpenDataset(path);
+            dataset_ = OpenRasterAgain(path, shape.driver);
             GDALRasterBand* band = shape.number <= dataset_->GetRasterCount()
                                        ? dataset_->GetRasterBand(shape.number)
                                        : nullptr;
@@ -160,8 +154,9 @@ class GdalBand : public MapBand {
 
 class GdalMapReader : public RasterMapReader {
   public:
-    GdalMapReader(const std::string& path, const RasterChoices& choices)
-        : path_(path), spare_(OpenDataset(path)) {
+    GdalMapReader(const std::string& path, const RasterChoices& choices) : named_(path, choices) {
+        OpenedRaster opened = OpenRaster(named_.Path(), choices);
+        spare_ = std::move(opened.dataset);
         const int band_count = spare_->GetRasterCount();
         if (band_count < 1) {
             const char* part = spare_->GetMetadataItem(kFirstSubdataset, kSubdatasets);
@@ -170,7 +165,8 @@ class GdalMapReader : public RasterMapReader {
         if (choices.band < 1 || choices.band > band_count)
             throw Error(messages::RasterBandMissing(choices.band, band_count));
         GDALRasterBand& band = *spare_->GetRasterBand(choices.band);
-        shape_ = {choices.band, band.GetXSize(), band.GetYSize(), band.GetRasterDataType()};
+        shape_ = {opened.driver, choices.band, band.GetXSize(), band.GetYSize(),
+                  band.GetRasterDataType()};
         if (shape_.width < 1 || shape_.height < 1 || shape_.width > kMaxRasterSide ||
             shape_.height > kMaxRasterSide) {
             throw Error(messages::RasterSizeRefused(shape_.width, shape_.height, kMaxRasterSide));
@@ -184,6 +180,14 @@ class GdalMapReader : public RasterMapReader {
         if (kind_ == ValueKind::Levels &&
             (choices.scale.mode != ScaleMode::None || choices.nodataSample))
             throw Error(messages::kLevelsNotScaled);
+        if (kind_ == ValueKind::Levels && choices.fillVoids)
+            throw Error(messages::kLevelsNotFilled);
+        fillVoids_ = choices.fillVoids;
+        georeference_ = GeoreferenceOf(*spare_);
+        int has_nodata = 0;
+        const double declared = band.GetNoDataValue(&has_nodata);
+        if (has_nodata)
+            declaredNodata_ = declared;
         rule_.nodata = NodataOf(band);
         rule_.nodataSample = choices.nodataSample.value_or(0);
         SetScale(band, choices.scale.mode, choices.scale.given, type_name);
@@ -197,8 +201,13 @@ class GdalMapReader : public RasterMapReader {
     int Height() const override { return height_; }
     int RasterWidth() const override { return shape_.width; }
     int RasterHeight() const override { return shape_.height; }
+    Georeference Georeferencing() const override { return georeference_; }
+    std::optional<double> DeclaredNodata() const override { return declaredNodata_; }
+    std::optional<SampleScale> Scale() const override { return rule_.scale; }
     bool HoldsSamples() const override { return kind_ != ValueKind::Levels; }
     bool ReadsInOrder() const override { return false; }
+
+    int PieceLength() const override { return std::min(width_, kMostPieceCells); }
 
     std::unique_ptr<MapBand> NewBand() const override {
         GDALDatasetUniquePtr dataset;
@@ -207,11 +216,12 @@ class GdalMapReader : public RasterMapReader {
             std::lock_guard lock(spareMutex_);
             dataset = std::move(spare_);
         }
+        const int piece = PieceLength();
         const std::size_t value_cells =
-            kind_ == ValueKind::Values
-                ? static_cast<std::size_t>(ChunkRows(width_)) * static_cast<std::size_t>(width_)
+            kind_ == ValueKind::Values && !fillVoids_
+                ? static_cast<std::size_t>(ChunkRows(piece)) * static_cast<std::size_t>(piece)
                 : 0;
-        return std::make_unique<GdalBand>(HoldsSamples(), width_, height_, value_cells,
+        return std::make_unique<GdalBand>(HoldsSamples(), piece, height_, value_cells,
                                           std::move(dataset));
     }
 
@@ -219,31 +229,47 @@ class GdalMapReader : public RasterMapReader {
         auto* own = dynamic_cast<GdalBand*>(&band);
         if (own == nullptr)
             throw Error(messages::kUnknownFailure);  // a band of another reader
-        GDALRasterBand& raster = own->Raster(path_, shape_);
+        GDALRasterBand& raster = own->Raster(named_.Path(), shape_);
         const int first_row = index * kBlockSize;
         const int rows = std::min(kBlockSize, height_ - first_row);
+        const int first_cell = band.FirstCell();
+        const int width = band.Cells();
+        const auto row_cells = static_cast<std::size_t>(width);
         if (kind_ == ValueKind::Levels) {
-            ReadRows(raster, first_row, rows, width_, GDT_Byte, band.LevelLines(rows));
+            ReadRows(raster, first_cell, first_row, width, rows, GDT_Byte, band.LevelLines(rows));
             return;
         }
         std::uint16_t* samples = band.SampleLines(rows);
-        const std::size_t width = static_cast<std::size_t>(width_);
+        band.ClearCounts();
+        if (fillVoids_) {
+            VoidFiller filler(rule_);
+            filler.ReadFilled(
+                raster, first_row, rows, first_cell, width,
+                [&](int row, int first_column, const double* values, int count) {
+                    const auto in_piece = static_cast<std::size_t>(first_column - first_cell);
+                    SamplesOfLine(rule_, values, static_cast<std::size_t>(count), in_piece,
+                                  samples + row * row_cells + in_piece, band.Counts());
+                });
+            return;
+        }
         if (kind_ == ValueKind::Samples) {
-            ReadRows(raster, first_row, rows, width_, GDT_UInt16, samples);
+            ReadRows(raster, first_cell, first_row, width, rows, GDT_UInt16, samples);
             if (table_) {
-                for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * width; ++i)
-                    samples[i] = (*table_)[samples[i]];
+                for (int row = 0; row < rows; ++row)
+                    SamplesOfLine(rule_, *table_, samples + row * row_cells, row_cells, 0,
+                                  band.Counts());
             }
             return;
         }
-        const int chunk = ChunkRows(width_);
+        const int chunk = ChunkRows(PieceLength());
         double* values = own->Values();
         for (int done = 0; done < rows; done += chunk) {
             const int count = std::min(chunk, rows - done);
-            ReadRows(raster, first_row + done, count, width_, GDT_Float64, values);
-            std::uint16_t* line = samples + static_cast<std::size_t>(done) * width;
-            for (std::size_t i = 0; i < static_cast<std::size_t>(count) * width; ++i)
-                line[i] = rule_.SampleOf(values[i]);
+            ReadRows(raster, first_cell, first_row + done, width, count, GDT_Float64, values);
+            for (int row = 0; row < count; ++row) {
+                SamplesOfLine(rule_, values + row * row_cells, row_cells, 0,
+                              samples + (done + row) * row_cells, band.Counts());
+            }
         }
     }
 
@@ -253,23 +279,35 @@ class GdalMapReader : public RasterMapReader {
         if (mode == ScaleMode::Given) {
             rule_.scale = given;
         } else if (mode == ScaleMode::Auto) {
-            rule_.scale = AutoScale(ScanValues(band, rule_));
+            rule_.scale = AutoScale(ScanValues(band, rule_, band.GetXSize(), band.GetYSize()));
         } else if (kind_ == ValueKind::Values) {
-            const ValueRange range = ScanValues(band, rule_);
+            // Never the whole raster for a message: a small file may hold a huge sparse one.
+            const bool single_precision = band.GetRasterDataType() == GDT_Float32;
+            if (const auto stored = StoredStatistics(band)) {
+                throw Error(messages::RasterNeedsScale(
+                    type_name, stored, messages::RangeSource::StoredStatistics, single_precision));
+            }
+            const ValueRange range = ScanValues(band, rule_, std::min(band.GetXSize(), kBlockSize),
+                                                std::min(band.GetYSize(), kBlockSize));
             std::optional<std::pair<double, double>> found;
             if (!range.Empty())
                 found = std::pair{range.least, range.greatest};
-            throw Error(messages::RasterNeedsScale(type_name, found));
+            throw Error(messages::RasterNeedsScale(
+                type_name, found, messages::RangeSource::FirstBlock, range.singlePrecision));
         }
     }
 
-    std::string path_;
+    // Before the datasets, which read it, and gone after them.
+    NamedStandardInput named_;
     mutable std::mutex spareMutex_;
     mutable GDALDatasetUniquePtr spare_;
     BandShape shape_;
     ValueKind kind_ = ValueKind::Values;
     SampleRule rule_;
     std::unique_ptr<SampleTable> table_;  // UInt16 values that a scale or nodata changes
+    bool fillVoids_ = false;
+    Georeference georeference_;
+    std::optional<double> declaredNodata_;
     int width_ = 0;
     int height_ = 0;
 };
@@ -281,4 +319,4 @@ std::unique_ptr<RasterMapReader> OpenRasterMapWithGdal(const std::string& path,
     return std::make_unique<GdalMapReader>(path, choices);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -1,9 +1,16 @@
 #include "maps/gdal_module.h"
 
-extern "C" const heightconv::cli::GdalEntryPoints* HeightconvGdalEntryPoints() {
-    static constexpr heightconv::cli::GdalEntryPoints kEntryPoints{
-        heightconv::cli::OpenRasterMapWithGdal,
-        heightconv::cli::OpenGeoTiffMapWriterWithGdal,
+extern "C" const HeightconvGdalIdentity* HeightconvGdalModuleIdentity() {
+    static constexpr HeightconvGdalIdentity kIdentity{HEIGHTCONV_VERSION,
+                                                      heightconv::maps::kGdalModuleInterface};
+    return &kIdentity;
+}
+
+extern "C" const heightconv::maps::GdalEntryPoints* HeightconvGdalEntryPoints() {
+    static constexpr heightconv::maps::GdalEntryPoints kEntryPoints{
+        heightconv::maps::OpenRasterMapWithGdal,
+        heightconv::maps::OpenGeoTiffMapWriterWithGdal,
+        heightconv::maps::EsriProjectionTextWithGdal,
     };
     return &kEntryPoints;
 }

@@ -1,9 +1,8 @@
-#include "maps/gdal_writer.h"
-
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
 #include <gdal.h>
+#include <ogr_srs_api.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +16,7 @@
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr char kDriverName[] = "GTiff";
@@ -34,13 +33,26 @@ void CPL_STDCALL KeepFailure(CPLErr kind, CPLErrorNum, const char* message) {
         failures->last = message;
 }
 
+GDALDataType TypeOf(GeoTiffCells cells) {
+    switch (cells) {
+        case GeoTiffCells::Levels:
+            return GDT_Byte;
+        case GeoTiffCells::Samples:
+            return GDT_UInt16;
+        default:
+            return GDT_Float32;
+    }
+}
+
 class GeoTiffMapWriter : public MapWriter {
   public:
-    GeoTiffMapWriter(const std::string& path, int width, int height, bool samples, int threads)
-        : path_(path), type_(samples ? GDT_UInt16 : GDT_Byte), width_(width) {
+    GeoTiffMapWriter(const std::string& path, int width, int height,
+                     const GeoTiffSettings& settings)
+        : path_(path), type_(TypeOf(settings.cells)), width_(width) {
         CPLPushErrorHandlerEx(KeepFailure, &failures_);
         try {
-            Open(width, height, threads);
+            Open(width, height, settings.threads);
+            Describe(settings);
         } catch (...) {
             Drop();
             throw;
@@ -50,8 +62,9 @@ class GeoTiffMapWriter : public MapWriter {
     ~GeoTiffMapWriter() override { Drop(); }
 
     void WriteStrip(const MapStrip& strip) override {
-        const void* cells = strip.samples != nullptr ? static_cast<const void*>(strip.samples)
-                                                     : static_cast<const void*>(strip.levels);
+        const void* cells = strip.heights != nullptr   ? static_cast<const void*>(strip.heights)
+                            : strip.samples != nullptr ? static_cast<const void*>(strip.samples)
+                                                       : static_cast<const void*>(strip.levels);
         GDALRasterBandH band = GDALGetRasterBand(dataset_, 1);
         if (GDALRasterIO(band, GF_Write, 0, strip.firstRow, width_, strip.rows,
                          const_cast<void*>(cells), width_, strip.rows, type_, 0, 0) != CE_None) {
@@ -110,6 +123,30 @@ class GeoTiffMapWriter : public MapWriter {
             Fail();
     }
 
+    // Where the cells lie and which of them are nodata, as far as the settings know.
+    void Describe(const GeoTiffSettings& settings) {
+        const Georeference& georeference = settings.georeference;
+        if (georeference.transform) {
+            GeoTransform transform = *georeference.transform;
+            if (GDALSetGeoTransform(dataset_, transform.data()) != CE_None)
+                Fail();
+        }
+        if (!georeference.crs.empty()) {
+            OGRSpatialReferenceH crs = OSRNewSpatialReference(nullptr);
+            char* text = const_cast<char*>(georeference.crs.c_str());
+            const bool read = OSRImportFromWkt(crs, &text) == OGRERR_NONE;
+            const bool set = read && GDALSetSpatialRef(dataset_, crs) == CE_None;
+            OSRDestroySpatialReference(crs);
+            if (!read)
+                throw Error(messages::kCrsNotRead);
+            if (!set)
+                Fail();
+        }
+        if (settings.nodata &&
+            GDALSetRasterNoDataValue(GDALGetRasterBand(dataset_, 1), *settings.nodata) != CE_None)
+            Fail();
+    }
+
     [[noreturn]] void Fail() {
         const std::string detail = failures_.last.empty() ? "unknown failure" : failures_.last;
         throw Error(messages::GdalCannotWrite(detail));
@@ -142,8 +179,9 @@ class GeoTiffMapWriter : public MapWriter {
 }  // namespace
 
 std::unique_ptr<MapWriter> OpenGeoTiffMapWriterWithGdal(const std::string& path, int width,
-                                                        int height, bool samples, int threads) {
-    return std::make_unique<GeoTiffMapWriter>(path, width, height, samples, threads);
+                                                        int height,
+                                                        const GeoTiffSettings& settings) {
+    return std::make_unique<GeoTiffMapWriter>(path, width, height, settings);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -1,16 +1,24 @@
 #pragma once
 
-#include <memory>
-#include <string>
+#include <optional>
 
-#include "maps/map_writer.h"
+#include "maps/georeference.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
-// A GeoTIFF written through GDAL: one band of UInt16 samples or Byte levels, in 256 x 256 tiles
-// compressed with DEFLATE by `threads` threads, a BigTIFF when it may not fit a classic TIFF. It
-// is made beside its name and renamed over it when whole, as every output is.
-std::unique_ptr<MapWriter> OpenGeoTiffMapWriter(const std::string& path, int width, int height,
-                                                bool samples, int threads);
+// What a GeoTIFF's one band holds.
+enum class GeoTiffCells {
+    Levels,   // Byte picture levels
+    Samples,  // UInt16 samples
+    Heights,  // Float32 heights in the source's units
+};
 
-}  // namespace heightconv::cli
+// How OpenGeoTiffMapWriter (gdal_loader.h) writes a GeoTIFF through the module.
+struct GeoTiffSettings {
+    GeoTiffCells cells = GeoTiffCells::Samples;
+    int threads = 1;               // that compress its tiles
+    Georeference georeference;     // written as far as it is known
+    std::optional<double> nodata;  // the band's declared nodata value, if any
+};
+
+}  // namespace heightconv::maps

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 MapBand::MapBand(bool holds_samples, BandDirection direction, int line_length, int map_lines)
-    : direction_(direction), lineLength_(line_length) {
+    : direction_(direction),
+      lineLength_(line_length),
+      cells_(line_length),
+      counts_((static_cast<std::size_t>(line_length) + kBlockSize - 1) / kBlockSize) {
     // No more lines than the map has, so a band is never larger than the map.
     const auto cells = static_cast<std::size_t>(line_length) *
                        static_cast<std::size_t>(std::min(kBlockSize, map_lines));
@@ -14,6 +17,11 @@ MapBand::MapBand(bool holds_samples, BandDirection direction, int line_length, i
         samples_.reset(new std::uint16_t[cells]);
     else
         levels_.reset(new std::uint8_t[cells]);
+}
+
+void MapBand::SetPiece(int first_cell, int cells) {
+    firstCell_ = first_cell;
+    cells_ = std::clamp(cells, 0, lineLength_);
 }
 
 std::uint16_t* MapBand::SampleLines(int lines) {
@@ -26,16 +34,21 @@ std::uint8_t* MapBand::LevelLines(int lines) {
     return levels_.get();
 }
 
+void MapBand::ClearCounts() {
+    std::fill(counts_.begin(), counts_.end(), CellCounts{});
+}
+
 template <class Cell>
 BandBlock<Cell> MapBand::BlockOf(const Cell* cells, int bx, int by) const {
-    // Along a line the block starts here; a line is a row (Rows) or a column (Columns).
+    // Along a line the block starts here, counted from the piece's first cell; a line is a row
+    // (Rows) or a column (Columns).
     const bool columns = direction_ == BandDirection::Columns;
-    const int along = (columns ? by : bx) * kBlockSize;
+    const int along = (columns ? by : bx) * kBlockSize - firstCell_;
     BandBlock<Cell> block;
-    block.first = cells + std::min(along, lineLength_);
-    block.lineStride = lineLength_;
+    block.first = cells + std::clamp(along, 0, cells_);
+    block.lineStride = cells_;
     block.lines = lines_;
-    block.cellsPerLine = std::clamp(lineLength_ - along, 0, kBlockSize);
+    block.cellsPerLine = std::clamp(cells_ - along, 0, kBlockSize);
     block.linesAreColumns = columns;
     return block;
 }
@@ -48,4 +61,4 @@ BandBlock<std::uint8_t> MapBand::LevelBlock(int bx, int by) {
     return BlockOf(levels_.get(), bx, by);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

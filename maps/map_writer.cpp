@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -13,7 +14,7 @@
 #include "core/messages.h"
 #include "maps/png_writer.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // The samples as little-endian bytes: themselves on a little-endian host, else a copy in
@@ -33,32 +34,29 @@ std::span<const std::byte> LittleEndianBytes(const std::uint16_t* samples, std::
 
 class RawMapWriter : public MapWriter {
   public:
-    RawMapWriter(const std::string& path, int width, int height, bool columns)
-        : file_(path, WriteMode::ReplaceWhenComplete),
-          width_(width),
-          height_(height),
-          columns_(columns) {}
+    RawMapWriter(std::unique_ptr<OutputFile> file, int width, int height, bool columns)
+        : file_(std::move(file)), width_(width), height_(height), columns_(columns) {}
 
     bool WantsColumns() const override { return columns_; }
 
     void WriteStrip(const MapStrip& strip) override {
         const auto rows = static_cast<std::size_t>(strip.rows);
         if (!columns_) {
-            file_.Write(LittleEndianBytes(strip.samples, rows * width_, scratch_), kWordBytes);
+            file_->Write(LittleEndianBytes(strip.samples, rows * width_, scratch_), kWordBytes);
             return;
         }
         // Each column's piece of the strip lies at its own place in the file.
         for (std::size_t x = 0; x < width_; ++x) {
             const auto offset = (static_cast<std::int64_t>(x) * height_ + strip.firstRow) *
                                 std::int64_t{kWordBytes};
-            file_.WriteAt(LittleEndianBytes(strip.samples + x * rows, rows, scratch_), offset);
+            file_->WriteAt(LittleEndianBytes(strip.samples + x * rows, rows, scratch_), offset);
         }
     }
 
-    void Finish() override { file_.Close(); }
+    void Finish() override { file_->Close(); }
 
   private:
-    OutputFile file_;
+    std::unique_ptr<OutputFile> file_;
     std::size_t width_;
     int height_;
     bool columns_;
@@ -71,9 +69,9 @@ constexpr int kPngSampleBytes = 2;
 
 class PngMapWriter : public MapWriter {
   public:
-    PngMapWriter(const std::string& path, int width, int height, bool samples)
-        : file_(path, WriteMode::ReplaceWhenComplete),
-          png_(file_, width, height, samples ? kSampleBits : kGreyBits, PNG_COLOR_TYPE_GRAY),
+    PngMapWriter(std::unique_ptr<OutputFile> file, int width, int height, bool samples)
+        : file_(std::move(file)),
+          png_(*file_, width, height, samples ? kSampleBits : kGreyBits, PNG_COLOR_TYPE_GRAY),
           width_(static_cast<std::size_t>(width)),
           row_(samples ? width_ * kPngSampleBytes : 0) {}
 
@@ -95,11 +93,11 @@ class PngMapWriter : public MapWriter {
 
     void Finish() override {
         png_.Finish();
-        file_.Close();
+        file_->Close();
     }
 
   private:
-    OutputFile file_;
+    std::unique_ptr<OutputFile> file_;
     PngWriter png_;
     std::size_t width_;
     std::vector<png_byte> row_;
@@ -186,16 +184,29 @@ class BitmapMapWriter : public MapWriter {
 
 std::unique_ptr<MapWriter> OpenRawMapWriter(const std::string& path, int width, int height,
                                             bool columns) {
-    return std::make_unique<RawMapWriter>(path, width, height, columns);
+    return std::make_unique<RawMapWriter>(
+        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, columns);
 }
 
 std::unique_ptr<MapWriter> OpenPngMapWriter(const std::string& path, int width, int height,
                                             bool samples) {
-    return std::make_unique<PngMapWriter>(path, width, height, samples);
+    return std::make_unique<PngMapWriter>(
+        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, samples);
+}
+
+std::unique_ptr<MapWriter> OpenRawMapWriterOn(int descriptor, const std::string& name, int width) {
+    return std::make_unique<RawMapWriter>(std::make_unique<OutputFile>(descriptor, name), width, 0,
+                                          false);
+}
+
+std::unique_ptr<MapWriter> OpenPngMapWriterOn(int descriptor, const std::string& name, int width,
+                                              int height, bool samples) {
+    return std::make_unique<PngMapWriter>(std::make_unique<OutputFile>(descriptor, name), width,
+                                          height, samples);
 }
 
 std::unique_ptr<MapWriter> OpenBitmapMapWriter(const std::string& path, int width, int height) {
     return std::make_unique<BitmapMapWriter>(path, width, height);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

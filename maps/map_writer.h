@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // Rows firstRow .. firstRow + rows - 1 of a map, `width` cells each: raw samples or picture
 // levels, row by row (cell (x, y) at (y - firstRow) * width + x), or column by column (at
@@ -16,6 +16,7 @@ struct MapStrip {
     bool columns = false;
     const std::uint16_t* samples = nullptr;  // for a map of samples
     const std::uint8_t* levels = nullptr;    // for a map of levels
+    const float* heights = nullptr;          // for a map of heights (GeoTIFF only)
 };
 
 // A map file written a strip at a time from the top, beside its name and renamed over it by
@@ -38,8 +39,14 @@ std::unique_ptr<MapWriter> OpenRawMapWriter(const std::string& path, int width, 
 std::unique_ptr<MapWriter> OpenPngMapWriter(const std::string& path, int width, int height,
                                             bool samples);
 
+// The same two written front to back into a descriptor that someone else keeps open (standard
+// output), `name` being what its failures are reported for: the raw file in rows only.
+std::unique_ptr<MapWriter> OpenRawMapWriterOn(int descriptor, const std::string& name, int width);
+std::unique_ptr<MapWriter> OpenPngMapWriterOn(int descriptor, const std::string& name, int width,
+                                              int height, bool samples);
+
 // An 8-bit bitmap of levels with a grey palette (entry k is grey k), its rows bottom-up as most
 // readers expect, each strip written in place at its offset.
 std::unique_ptr<MapWriter> OpenBitmapMapWriter(const std::string& path, int width, int height);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

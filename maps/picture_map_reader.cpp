@@ -1,18 +1,20 @@
 #include "maps/picture_map_reader.h"
 
-#include <QRect>
-#include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/error.h"
 #include "core/messages.h"
 #include "maps/png_row_reader.h"
-#include "picture/picture.h"
+#include "picture/bitmap/picture_file.h"
+#include "picture/bitmap/picture_limits.h"
+#include "picture/bitmap/pixel_buffer.h"
+#include "picture/bitmap/pixel_levels.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // Up to 16,384 x 16,384 pixels: the largest map a PNG may hold.
@@ -20,10 +22,18 @@ constexpr std::uint64_t kMaxMapPixels = std::uint64_t{1} << 28;
 constexpr int kGreyBytes = 2;
 constexpr int kRgbBytes = 3;
 
-// The part of block (bx, by) inside a map of that size, in map pixels.
-QRect BlockArea(int bx, int by, int map_width, int map_height) {
-    const QRect block(bx * kBlockSize, by * kBlockSize, kBlockSize, kBlockSize);
-    return block.intersected(QRect(0, 0, map_width, map_height));
+// A picture file chosen by its extension, as the window's "Open Picture" chooses: a bitmap's
+// pixels. An icon or a metafile holds none to sample, which the window says once it has opened
+// the file.
+PixelBuffer BitmapPixels(const std::string& path) {
+    const std::string extension = PictureExtension(path);
+    const std::optional<PictureFormat> format = PictureFormatForExtension(extension);
+    if (!format)
+        throw Error(messages::UnknownPictureExtension(extension));
+    if (*format == PictureFormat::Bitmap)
+        return LoadBitmapFile(path);
+    PictureFile opened(path, kMaxDrawingFileBytes);
+    throw Error(messages::kNotABitmap);
 }
 
 // Each block is sampled from the whole picture as the conversion asks for it, into a grid of
@@ -32,46 +42,36 @@ class BitmapBand : public MapBand {
   public:
     // A copy of its own per worker: the pixels stay shared, and only their reference count is
     // touched across threads.
-    explicit BitmapBand(const Picture& picture)
+    explicit BitmapBand(const PixelBuffer& pixels)
         : MapBand(false, BandDirection::Rows, 0, 0),
-          picture_(picture),
+          pixels_(pixels),
           levels_(std::make_unique<LevelGrid>()) {}
 
     BandBlock<std::uint8_t> LevelBlock(int bx, int by) override {
-        const QRect area = BlockArea(bx, by, picture_.Width(), picture_.Height());
-        const Picture block(Picture::Kind::Bitmap, picture_.Image().copy(area));
-        if (!area.isEmpty() && block.Image().isNull())
-            throw Error(messages::kOutOfMemory);
-        SampleHeightmap(block, *levels_);  // 0 beyond the picture
+        SampleLevels(pixels_.View(), bx * kBlockSize, by * kBlockSize, *levels_);
         return {levels_->front().data(), kBlockSize, kBlockSize, kBlockSize, true};
     }
 
   private:
-    Picture picture_;
+    PixelBuffer pixels_;
     std::unique_ptr<LevelGrid> levels_;
 };
 
 class BitmapMapReader : public MapReader {
   public:
-    explicit BitmapMapReader(const std::string& path)
-        : picture_(LoadPicture(QString::fromStdString(path))) {
-        if (!picture_.IsBitmap()) {
-            LevelGrid unused;
-            SampleHeightmap(picture_, unused);  // fails with the window's message
-        }
-    }
+    explicit BitmapMapReader(const std::string& path) : pixels_(BitmapPixels(path)) {}
 
-    int Width() const override { return picture_.Width(); }
-    int Height() const override { return picture_.Height(); }
+    int Width() const override { return pixels_.Width(); }
+    int Height() const override { return pixels_.Height(); }
     bool HoldsSamples() const override { return false; }
     bool ReadsInOrder() const override { return false; }
     std::unique_ptr<MapBand> NewBand() const override {
-        return std::make_unique<BitmapBand>(picture_);
+        return std::make_unique<BitmapBand>(pixels_);
     }
     void ReadBand(int, MapBand&) override {}  // each block is sampled as it is converted
 
   private:
-    Picture picture_;
+    PixelBuffer pixels_;
 };
 
 // PNG rows as PngRowReader gives them into a band's lines: big-endian 16-bit grey into the
@@ -148,4 +148,4 @@ std::unique_ptr<MapReader> OpenPngMap(const std::string& path) {
     return std::make_unique<PngMapReader>(path);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

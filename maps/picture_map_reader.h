@@ -5,7 +5,7 @@
 
 #include "maps/map_reader.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // A bitmap opened whole by the window's own decoder, cut into blocks of picture levels.
 std::unique_ptr<MapReader> OpenBitmapMap(const std::string& path);
@@ -14,4 +14,4 @@ std::unique_ptr<MapReader> OpenBitmapMap(const std::string& path);
 // grey gives raw samples, anything of 8 bits or fewer picture levels.
 std::unique_ptr<MapReader> OpenPngMap(const std::string& path);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

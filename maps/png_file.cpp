@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -13,7 +14,7 @@
 #include "core/messages.h"
 #include "maps/png_row_reader.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 // Only the top-left block is kept, the other rows passing through one row's buffer, so a picture
@@ -109,16 +110,22 @@ void PlacePngSamples(const png_byte* rows, std::size_t row_bytes, int first_colu
     }
 }
 
-Picture PngBlockPicture(const png_byte* rows, std::size_t row_bytes, int first_column, int columns,
-                        int row_count) {
-    QImage image(columns, row_count, QImage::Format_RGB888);
-    if (image.isNull() && columns > 0 && row_count > 0)
+PixelBuffer PngBlockPicture(const png_byte* rows, std::size_t row_bytes, int first_column,
+                            int columns, int row_count) {
+    PixelBuffer pixels;
+    try {
+        pixels = PixelBuffer(columns, row_count, PixelFormat::Rgb24);
+    } catch (const std::bad_alloc&) {
         throw Error(messages::kOutOfMemory);
-    for (int y = 0; y < row_count; ++y) {
-        std::copy_n(rows + y * row_bytes + kRgbBytes * first_column, kRgbBytes * columns,
-                    image.scanLine(y));
     }
-    return Picture(Picture::Kind::Bitmap, std::move(image));
+    for (int y = 0; y < row_count && !pixels.IsNull(); ++y) {
+        std::uint8_t* line = pixels.Line(y);
+        const std::size_t used = std::size_t{kRgbBytes} * columns;
+        std::copy_n(rows + y * row_bytes + kRgbBytes * first_column, used, line);
+        // Row padding too, so that no byte is left as the heap had it.
+        std::fill(line + used, line + pixels.BytesPerLine(), std::uint8_t{0});
+    }
+    return pixels;
 }
 
 std::vector<std::byte> EncodePngSamples(const SampleGrid& samples) {
@@ -138,4 +145,4 @@ std::vector<std::byte> EncodePngSamples(const SampleGrid& samples) {
     return bytes;
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

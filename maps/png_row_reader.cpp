@@ -7,7 +7,7 @@
 #include "core/error.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // libpng reports through these; the message travels back to the setjmp point as a string, since
 // no C++ exception may cross libpng's frames.
@@ -206,4 +206,4 @@ void PngRowReader::Close() {
     file_.Close();
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -9,7 +9,7 @@
 
 #include "core/file_io.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // A PNG file read a row at a time, each row as 8-bit RGB (from any PNG of 8 bits or fewer,
 // transparency dropped) or as one big-endian 16-bit grey sample per pixel (16-bit grey; a
@@ -51,4 +51,4 @@ class PngRowReader {
     std::size_t rowBytes_ = 0;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

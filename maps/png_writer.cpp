@@ -7,7 +7,7 @@
 #include "core/error.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // libpng reports through these; the message travels back to the setjmp point as a string, since
 // no C++ exception may cross libpng's frames.
@@ -130,4 +130,4 @@ void PngWriter::Fail() {
     throw Error(state_->failure);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

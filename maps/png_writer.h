@@ -9,7 +9,7 @@
 
 #include "core/file_io.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // A PNG encoded a row at a time into a file. Every failure throws Error: the file's own message
 // when it cannot be written ("Disk full"), else why libpng cannot encode.
@@ -44,4 +44,4 @@ class PngWriter {
     Structs structs_;
 };
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -12,7 +12,7 @@
 #include "core/little_endian.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr auto kSampleBytes = static_cast<std::int64_t>(kWordBytes);
@@ -40,18 +40,26 @@ class RawMapReader : public MapReader {
     bool HoldsSamples() const override { return true; }
     BandDirection Direction() const override { return layout_; }
     bool ReadsInOrder() const override { return false; }
+    int PieceLength() const override { return std::min(LineLength(), kMostPieceCells); }
     void ReadBand(int index, MapBand& band) override {
-        // A band is whole lines of the file: rows for Rows, columns for Columns.
-        const bool rows = layout_ == BandDirection::Rows;
-        const int map_lines = rows ? height_ : width_;
+        // A band is whole lines of the file (rows for Rows, columns for Columns), of which the
+        // band's piece is read: one read for whole lines, else one per line.
         const int first_line = index * kBlockSize;
-        const int lines = std::min(kBlockSize, map_lines - first_line);
-        const std::int64_t line_samples = band.LineLength();
+        const int lines = std::min(kBlockSize, MapLines() - first_line);
+        const std::int64_t line_samples = LineLength();
+        const std::int64_t piece_samples = band.Cells();
         const auto samples =
-            std::span(band.SampleLines(lines), static_cast<std::size_t>(lines * line_samples));
-        const auto bytes = std::as_writable_bytes(samples);
-        if (file_.ReadUpToAt(bytes, first_line * line_samples * kSampleBytes) != bytes.size())
-            throw Error(messages::kReadBeyondEnd);  // the file shrank while being read
+            std::span(band.SampleLines(lines), static_cast<std::size_t>(lines * piece_samples));
+        const bool whole_lines = piece_samples == line_samples;
+        for (int line = 0; line < (whole_lines ? 1 : lines); ++line) {
+            const auto bytes = std::as_writable_bytes(
+                whole_lines ? samples
+                            : samples.subspan(static_cast<std::size_t>(line * piece_samples),
+                                              static_cast<std::size_t>(piece_samples)));
+            const std::int64_t first_sample = (first_line + line) * line_samples + band.FirstCell();
+            if (file_.ReadUpToAt(bytes, first_sample * kSampleBytes) != bytes.size())
+                throw Error(messages::kReadBeyondEnd);  // the file shrank while being read
+        }
         SamplesToHostOrder(samples);
     }
 
@@ -69,4 +77,4 @@ std::unique_ptr<MapReader> OpenRawMap(const std::string& path, int width, int he
     return std::make_unique<RawMapReader>(path, width, height, layout);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

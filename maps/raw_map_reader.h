@@ -5,7 +5,7 @@
 
 #include "maps/map_reader.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 // A raw file of width x height little-endian 16-bit samples, listed row by row (Rows: sample
 // y * width + x) or column by column (Columns: sample x * height + y, as the window reads a
@@ -13,4 +13,4 @@ namespace heightconv::cli {
 std::unique_ptr<MapReader> OpenRawMap(const std::string& path, int width, int height,
                                       BandDirection layout);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

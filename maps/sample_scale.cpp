@@ -1,12 +1,22 @@
 #include "maps/sample_scale.h"
 
 #include "core/error.h"
+#include "core/height_store.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr double kLargestSample = 65535;
+
+void Count(const SampleRule& rule, double value, CellCounts& counts) {
+    if (!rule.Holds(value))
+        ++counts.nodata;
+    else if (rule.scale && value < rule.scale->least)
+        ++counts.clampedBelow;
+    else if (rule.scale && value > rule.scale->greatest)
+        ++counts.clampedAbove;
+}
 
 }  // namespace
 
@@ -38,11 +48,19 @@ std::uint16_t SampleRule::SampleOf(double value) const {
     return ScaleSample(value, 0, kLargestSample);
 }
 
+void SamplesOfLine(const SampleRule& rule, const double* values, std::size_t count,
+                   std::size_t first_cell, std::uint16_t* samples, CellCounts* counts) {
+    for (std::size_t i = 0; i < count; ++i) {
+        samples[i] = rule.SampleOf(values[i]);
+        Count(rule, values[i], counts[(first_cell + i) / kBlockSize]);
+    }
+}
+
 SampleScale AutoScale(const ValueRange& range) {
     if (range.Empty())
         throw Error(messages::kAutoScaleWithoutValues);
     if (range.least == range.greatest)
-        throw Error(messages::AutoScaleOfOneValue(range.least));
+        throw Error(messages::AutoScaleOfOneValue(range.least, range.singlePrecision));
     return {range.least, range.greatest};
 }
 
@@ -53,4 +71,12 @@ std::unique_ptr<SampleTable> MakeSampleTable(const SampleRule& rule) {
     return table;
 }
 
-}  // namespace heightconv::cli
+void SamplesOfLine(const SampleRule& rule, const SampleTable& table, std::uint16_t* cells,
+                   std::size_t count, std::size_t first_cell, CellCounts* counts) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Count(rule, cells[i], counts[(first_cell + i) / kBlockSize]);
+        cells[i] = table[cells[i]];
+    }
+}
+
+}  // namespace heightconv::maps

@@ -2,14 +2,16 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
-// The values A and B that --scale maps onto samples 0 and 65535, as gdal_translate's -scale.
+// The values A and B that --scale maps onto samples 0 and 65535 (the range of gdal_translate's
+// -scale, though not its rounding).
 struct SampleScale {
     double least = 0;
     double greatest = 0;
@@ -33,6 +35,27 @@ struct SampleRule {
     std::uint16_t SampleOf(double value) const;
 };
 
+// What turning a band's values into samples did to the cells of one block: cells below LEAST or
+// above GREATEST, which --scale clamps to 0 or 65535, and nodata cells.
+struct CellCounts {
+    std::int64_t clampedBelow = 0;
+    std::int64_t clampedAbove = 0;
+    std::int64_t nodata = 0;
+
+    CellCounts& operator+=(const CellCounts& other) {
+        clampedBelow += other.clampedBelow;
+        clampedAbove += other.clampedAbove;
+        nodata += other.nodata;
+        return *this;
+    }
+};
+
+// Turns `count` values of one line into samples by `rule`, counting each cell that is nodata or
+// that the scale clamps into counts[cell / 256], the cells being first_cell, first_cell + 1, ...
+// along the line.
+void SamplesOfLine(const SampleRule& rule, const double* values, std::size_t count,
+                   std::size_t first_cell, std::uint16_t* samples, CellCounts* counts);
+
 // What --scale asks for.
 enum class ScaleMode {
     None,   // values are samples as they are
@@ -49,6 +72,7 @@ struct ScaleChoice {
 struct ValueRange {
     double least = std::numeric_limits<double>::infinity();
     double greatest = -std::numeric_limits<double>::infinity();
+    bool singlePrecision = false;  // the values are floats, which messages show as floats
 
     bool Empty() const { return least > greatest; }
     void Add(double value) {
@@ -66,4 +90,9 @@ SampleScale AutoScale(const ValueRange& range);
 using SampleTable = std::array<std::uint16_t, 65536>;
 std::unique_ptr<SampleTable> MakeSampleTable(const SampleRule& rule);
 
-}  // namespace heightconv::cli
+// The 16-bit values of one line replaced, in place, by their samples from `rule`'s table,
+// counted as SamplesOfLine counts them.
+void SamplesOfLine(const SampleRule& rule, const SampleTable& table, std::uint16_t* cells,
+                   std::size_t count, std::size_t first_cell, CellCounts* counts);
+
+}  // namespace heightconv::maps

@@ -10,43 +10,42 @@
 #include "core/little_endian.h"
 #include "core/messages.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr std::size_t kRawChunkBytes = std::size_t{1} << 16;
 
-// Lines along the map's band direction.
-int MapLines(const MapReader& map) {
-    return map.Direction() == BandDirection::Rows ? map.Height() : map.Width();
-}
-
 int BandLines(const MapReader& map, int index) {
-    return std::min(kBlockSize, MapLines(map) - index * kBlockSize);
+    return std::min(kBlockSize, map.MapLines() - index * kBlockSize);
 }
 
 // Samples replaced, in the band, by their scaled values from one table.
 class ScaledMapReader : public MapReader {
   public:
     ScaledMapReader(std::unique_ptr<MapReader> map, const SampleScale& scale)
-        : map_(std::move(map)), table_(MakeSampleTable({scale, std::nullopt, 0})) {}
+        : map_(std::move(map)), rule_{scale, std::nullopt, 0}, table_(MakeSampleTable(rule_)) {}
 
     int Width() const override { return map_->Width(); }
     int Height() const override { return map_->Height(); }
     bool HoldsSamples() const override { return true; }
     BandDirection Direction() const override { return map_->Direction(); }
     bool ReadsInOrder() const override { return map_->ReadsInOrder(); }
+    std::optional<SampleScale> Scale() const override { return rule_.scale; }
+    int PieceLength() const override { return map_->PieceLength(); }
     std::unique_ptr<MapBand> NewBand() const override { return map_->NewBand(); }
     void ReadBand(int index, MapBand& band) override {
         map_->ReadBand(index, band);
         const int lines = BandLines(*map_, index);
         std::uint16_t* samples = band.SampleLines(lines);
-        const auto cells = static_cast<std::size_t>(lines) * band.LineLength();
-        for (std::size_t i = 0; i < cells; ++i)
-            samples[i] = (*table_)[samples[i]];
+        const auto length = static_cast<std::size_t>(band.Cells());
+        band.ClearCounts();
+        for (int line = 0; line < lines; ++line)
+            SamplesOfLine(rule_, *table_, samples + line * length, length, 0, band.Counts());
     }
 
   private:
     std::unique_ptr<MapReader> map_;
+    SampleRule rule_;
     std::unique_ptr<SampleTable> table_;
 };
 
@@ -55,17 +54,19 @@ class ScaledMapReader : public MapReader {
 ValueRange SampleRangeOf(MapReader& map) {
     const auto band = map.NewBand();
     ValueRange range;
-    const int bands = (MapLines(map) + kBlockSize - 1) / kBlockSize;
+    const int bands = (map.MapLines() + kBlockSize - 1) / kBlockSize;
     for (int index = 0; index < bands; ++index) {
-        map.ReadBand(index, *band);
-        const int lines = BandLines(map, index);
-        const std::uint16_t* samples = band->SampleLines(lines);
-        const auto cells = static_cast<std::size_t>(lines) * band->LineLength();
-        if (cells == 0)
-            continue;
-        const auto [least, greatest] = std::minmax_element(samples, samples + cells);
-        range.Add(*least);
-        range.Add(*greatest);
+        for (int piece = 0; piece < PieceCount(map); ++piece) {
+            ReadPiece(map, index, piece, *band);
+            const int lines = BandLines(map, index);
+            const std::uint16_t* samples = band->SampleLines(lines);
+            const auto cells = static_cast<std::size_t>(lines) * band->Cells();
+            if (cells == 0)
+                continue;
+            const auto [least, greatest] = std::minmax_element(samples, samples + cells);
+            range.Add(*least);
+            range.Add(*greatest);
+        }
     }
     return range;
 }
@@ -99,4 +100,4 @@ std::unique_ptr<MapReader> OpenScaledMap(const MapOpener& open, const ScaleChoic
     return std::make_unique<ScaledMapReader>(std::move(map), chosen);
 }
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -7,7 +7,7 @@
 #include "maps/map_reader.h"
 #include "maps/sample_scale.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 using MapOpener = std::function<std::unique_ptr<MapReader>()>;
 
@@ -24,4 +24,4 @@ ValueRange SampleRangeOf(MapReader& map);
 // no sample). Throws Error.
 ValueRange SampleRangeOfRawFile(const std::string& path);
 
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -67,7 +67,7 @@ QByteArray FirstIconImage(QByteArrayView file) {
     unsigned height = 0;
     unsigned bit_count = 32;
     if (image.Size() >= kPngSignatureBytes &&
-        image.Bytes().first(kPngSignatureBytes) ==
+        QByteArrayView(image.Bytes().first(kPngSignatureBytes)) ==
             QByteArrayView(kPngSignature, kPngSignatureBytes)) {
         const qint64 png_width = BigEndian32(image, kPngWidthAt);
         const qint64 png_height = BigEndian32(image, kPngHeightAt);
@@ -110,7 +110,7 @@ QByteArray FirstIconImage(QByteArrayView file) {
     put(kEntryBitCountAt, bit_count, 2);
     put(kEntrySizeAt, static_cast<std::uint32_t>(image.Size()), 4);
     put(kEntryOffsetAt, kIconDirBytes + kIconEntryBytes, 4);
-    single.append(image.Bytes().data(), image.Size());
+    single.append(reinterpret_cast<const char*>(image.Bytes().data()), image.Size());
     return single;
 }
 

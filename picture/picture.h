@@ -5,15 +5,9 @@
 #include <cstdint>
 
 #include "core/height_store.h"
+#include "picture/bitmap/pixel_levels.h"
 
 namespace heightconv {
-
-struct Rgb {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 // The picture the view holds: a bitmap, whose pixels can be read, or an icon or a metafile,
 // which can only be shown.
@@ -28,7 +22,8 @@ class Picture {
     bool IsBitmap() const { return kind_ == Kind::Bitmap; }
     // What the view draws at its natural size from the top-left corner; for a bitmap, also
     // the pixels that are read (at the file's own depth where it can be: Format_Indexed8,
-    // Format_Mono, Format_RGB888 or Format_RGB32; never scaled).
+    // Format_Mono, Format_RGB888 or Format_RGB32; never scaled). A decoded bitmap's image shows
+    // the decoder's pixel buffer in place.
     const QImage& Image() const { return image_; }
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
@@ -37,11 +32,6 @@ class Picture {
     Kind kind_ = Kind::Bitmap;
     QImage image_;
 };
-
-// (R + G + B) / 3 rounded; the sum is never halfway, so (S + 1) div 3.
-constexpr std::uint8_t GrayLevel(Rgb c) {
-    return static_cast<std::uint8_t>((c.r + c.g + c.b + 1) / 3);
-}
 
 // The picture shown at start: a 256 x 256 gray relief with every level 63..103.
 Picture DefaultPicture();

@@ -4,14 +4,12 @@
 #include <QString>
 #include <optional>
 
+#include "picture/bitmap/picture_file.h"
 #include "picture/picture.h"
 
 // The dispatcher: a picture file's extension chooses its decoder (bitmap, icon or metafile).
 // LoadPicture itself is declared in picture.h with the rest of what the picture code offers.
 namespace heightconv {
-
-// The reader a picture file's extension selects.
-enum class PictureFormat { Bitmap, Icon, Metafile };
 
 // "bmp", "ico", "emf" or "wmf" in any case; nullopt for anything else.
 std::optional<PictureFormat> PictureFormatForExtension(const QString& extension);

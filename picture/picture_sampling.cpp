@@ -1,87 +1,58 @@
 #include <QImage>
+#include <QList>
 #include <algorithm>
-#include <array>
 
 #include "core/error.h"
 #include "core/messages.h"
+#include "picture/bitmap/pixel_levels.h"
 #include "picture/picture.h"
 
+// A picture's pixels are read by the toolkit-free readers over a view of its image, in place for
+// the formats they know, the one a decoded bitmap has among them.
 namespace heightconv {
 namespace {
 
-// Reads pixels of one row without going through QImage::pixel, so that sampling a whole block
-// stays cheap. Formats without a fast path are converted once, up front.
-class RowReader {
+// A view of the top-left `width` x `height` pixels of an image, which must lie inside it; formats
+// the readers do not know are converted once, up front.
+class ImagePixels {
   public:
-    // Covers the top-left `width` x `height` pixels, which must lie inside the image.
-    RowReader(const QImage& image, int width, int height) : image_(image) {
+    ImagePixels(const QImage& image, int width, int height) : image_(image) {
         switch (image.format()) {
             case QImage::Format_RGB32:
             case QImage::Format_ARGB32:
+                format_ = PixelFormat::Rgb32;
+                break;
             case QImage::Format_RGB888:
+                format_ = PixelFormat::Rgb24;
+                break;
+            case QImage::Format_Indexed8:
+                format_ = PixelFormat::Indexed8;
+                table_ = image.colorTable();
                 break;
             case QImage::Format_Mono:
-            case QImage::Format_MonoLSB:
-            case QImage::Format_Indexed8:
+                format_ = PixelFormat::Mono;
                 table_ = image.colorTable();
                 break;
             default:
                 // Not premultiplied, so the colour of a translucent pixel survives.
                 image_ = image.copy(0, 0, width, height).convertToFormat(QImage::Format_ARGB32);
+                format_ = PixelFormat::Rgb32;
                 break;
         }
     }
 
-    // Pixels x .. x + count - 1 of row y.
-    void Read(int x, int y, int count, Rgb* out) const {
-        const uchar* line = image_.constScanLine(y);
-        switch (image_.format()) {
-            case QImage::Format_RGB32:
-            case QImage::Format_ARGB32: {
-                const auto* pixels = reinterpret_cast<const QRgb*>(line);
-                for (int i = 0; i < count; ++i)
-                    out[i] = FromQRgb(pixels[x + i]);
-                break;
-            }
-            case QImage::Format_RGB888:
-                for (int i = 0; i < count; ++i) {
-                    const uchar* p = line + 3 * (x + i);
-                    out[i] = {p[0], p[1], p[2]};
-                }
-                break;
-            case QImage::Format_Indexed8:
-                for (int i = 0; i < count; ++i)
-                    out[i] = FromTable(line[x + i]);
-                break;
-            case QImage::Format_Mono:
-                for (int i = 0; i < count; ++i) {
-                    const int at = x + i;
-                    out[i] = FromTable(line[at >> 3] >> (7 - (at & 7)) & 1);
-                }
-                break;
-            case QImage::Format_MonoLSB:
-                for (int i = 0; i < count; ++i) {
-                    const int at = x + i;
-                    out[i] = FromTable(line[at >> 3] >> (at & 7) & 1);
-                }
-                break;
-            default:
-                std::fill_n(out, count, Rgb{});
-                break;
-        }
+    PixelView View() const {
+        return {image_.width(),
+                image_.height(),
+                format_,
+                image_.constBits(),
+                image_.bytesPerLine(),
+                {table_.constData(), static_cast<std::size_t>(table_.size())}};
     }
 
   private:
-    static Rgb FromQRgb(QRgb color) {
-        return {static_cast<std::uint8_t>(qRed(color)), static_cast<std::uint8_t>(qGreen(color)),
-                static_cast<std::uint8_t>(qBlue(color))};
-    }
-    // An index past the table reads as black.
-    Rgb FromTable(int index) const {
-        return index < table_.size() ? FromQRgb(table_[index]) : Rgb{};
-    }
-
     QImage image_;
+    PixelFormat format_ = PixelFormat::Rgb32;
     QList<QRgb> table_;
 };
 
@@ -92,9 +63,7 @@ Rgb PixelColor(const Picture& picture, int x, int y) {
         throw Error(messages::kNotABitmap);
     if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
         return {};
-    Rgb color;
-    RowReader(picture.Image(), x + 1, y + 1).Read(x, y, 1, &color);
-    return color;
+    return ColorAt(ImagePixels(picture.Image(), x + 1, y + 1).View(), x, y);
 }
 
 void SampleHeightmap(const Picture& picture, LevelGrid& heightmap) {
@@ -102,18 +71,12 @@ void SampleHeightmap(const Picture& picture, LevelGrid& heightmap) {
         throw Error(messages::kNotABitmap);
     const int width = std::min(picture.Width(), kBlockSize);
     const int height = std::min(picture.Height(), kBlockSize);
-    for (auto& column : heightmap)
-        column.fill(0);
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        for (auto& column : heightmap)
+            column.fill(0);
         return;
-
-    const RowReader reader(picture.Image(), width, height);
-    std::array<Rgb, kBlockSize> row;
-    for (int y = 0; y < height; ++y) {
-        reader.Read(0, y, width, row.data());
-        for (int x = 0; x < width; ++x)
-            heightmap[x][y] = GrayLevel(row[x]);
     }
+    SampleLevels(ImagePixels(picture.Image(), width, height).View(), 0, 0, heightmap);
 }
 
 }  // namespace heightconv

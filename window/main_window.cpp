@@ -93,16 +93,16 @@ MainWindow::MainWindow(FileDialogs& dialogs)
     resize(689, 329);
     move(212, 132);
 
-    pages = new QTabWidget(this);
-    pages->setObjectName("PageControl1");
-    pages->setGeometry(0, 0, 689, 329);
-    imagePage = new QWidget;
-    imagePage->setObjectName("TabSheet1");
-    rawFilePage = new QWidget;
-    rawFilePage->setObjectName("TabSheet2");
-    pages->addTab(imagePage, "From Image");
-    pages->addTab(rawFilePage, "From raw file");
-    pages->setCurrentIndex(0);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName("PageControl1");
+    pages_->setGeometry(0, 0, 689, 329);
+    imagePage_ = new QWidget;
+    imagePage_->setObjectName("TabSheet1");
+    rawFilePage_ = new QWidget;
+    rawFilePage_->setObjectName("TabSheet2");
+    pages_->addTab(imagePage_, "From Image");
+    pages_->addTab(rawFilePage_, "From raw file");
+    pages_->setCurrentIndex(0);
 
     BuildImagePage();
     BuildRawFilePage();
@@ -110,43 +110,43 @@ MainWindow::MainWindow(FileDialogs& dialogs)
 }
 
 void MainWindow::BuildImagePage() {
-    QWidget* page = imagePage;
-    pictureView = new PictureView(page, DefaultPicture());
-    pictureView->setObjectName("Image1");
-    pictureView->setGeometry(8, 8, 256, 256);
-    openPictureButton = MakeButton(page, "Button2", {8, 272, 75, 25}, "Open Picture");
-    colorEdit = MakeLineEdit(page, "Edit1", {304, 8, 121, 21}, "0");
-    xEdit = MakeLineEdit(page, "Edit2", {304, 40, 121, 21}, "0");
-    yEdit = MakeLineEdit(page, "Edit3", {304, 72, 121, 21}, "0");
-    waterLevelLabel = MakeLabel(page, "Label6", {288, 104}, "Waterlevel=");
-    yLabel = MakeLabel(page, "Label3", {288, 72}, "Y=");
-    xLabel = MakeLabel(page, "Label2", {288, 40}, "X=");
-    colorLabel = MakeLabel(page, "Label1", {272, 8}, "Color");
-    firstByteLabel = MakeLabel(page, "Label4", {448, 8}, "First byte");
-    secondByteLabel = MakeLabel(page, "Label5", {432, 32}, "Second byte");
-    firstByteEdit = MakeLineEdit(page, "Edit4", {496, 8, 121, 21}, "22");
-    secondByteEdit = MakeLineEdit(page, "Edit5", {496, 32, 121, 21}, "23");
-    parseImageButton = MakeButton(page, "Button1", {496, 56, 121, 25}, "Parse image");
-    saveHeightmapButton = MakeButton(page, "Button3", {496, 88, 121, 25}, "Save heightmap to...");
-    saveConvFromPictureButton = MakeButton(page, "Button4", {496, 120, 121, 25}, "Save conv");
-    waterLevelSwatch = new ColorSwatch(page, QColor(0x40, 0x40, 0x40));
-    waterLevelSwatch->setObjectName("Shape1");
-    waterLevelSwatch->setGeometry(328, 120, 65, 65);
-    heightModifierBox = MakeSpinBox(page, "SpinEdit1", {496, 152, 121, 22}, 1, 255, 18);
-    heightModifierLabel = MakeLabel(page, "Label7", {424, 160}, "height modifier");
-    waterLevelBox = MakeSpinBox(page, "SpinEdit2", {352, 96, 73, 22}, 1, 256, 63);
+    QWidget* page = imagePage_;
+    pictureView_ = new PictureView(page, DefaultPicture());
+    pictureView_->setObjectName("Image1");
+    pictureView_->setGeometry(8, 8, 256, 256);
+    openPictureButton_ = MakeButton(page, "Button2", {8, 272, 75, 25}, "Open Picture");
+    colorEdit_ = MakeLineEdit(page, "Edit1", {304, 8, 121, 21}, "0");
+    xEdit_ = MakeLineEdit(page, "Edit2", {304, 40, 121, 21}, "0");
+    yEdit_ = MakeLineEdit(page, "Edit3", {304, 72, 121, 21}, "0");
+    waterLevelLabel_ = MakeLabel(page, "Label6", {288, 104}, "Waterlevel=");
+    yLabel_ = MakeLabel(page, "Label3", {288, 72}, "Y=");
+    xLabel_ = MakeLabel(page, "Label2", {288, 40}, "X=");
+    colorLabel_ = MakeLabel(page, "Label1", {272, 8}, "Color");
+    firstByteLabel_ = MakeLabel(page, "Label4", {448, 8}, "First byte");
+    secondByteLabel_ = MakeLabel(page, "Label5", {432, 32}, "Second byte");
+    firstByteEdit_ = MakeLineEdit(page, "Edit4", {496, 8, 121, 21}, "22");
+    secondByteEdit_ = MakeLineEdit(page, "Edit5", {496, 32, 121, 21}, "23");
+    parseImageButton_ = MakeButton(page, "Button1", {496, 56, 121, 25}, "Parse image");
+    saveHeightmapButton_ = MakeButton(page, "Button3", {496, 88, 121, 25}, "Save heightmap to...");
+    saveConvFromPictureButton_ = MakeButton(page, "Button4", {496, 120, 121, 25}, "Save conv");
+    waterLevelSwatch_ = new ColorSwatch(page, QColor(0x40, 0x40, 0x40));
+    waterLevelSwatch_->setObjectName("Shape1");
+    waterLevelSwatch_->setGeometry(328, 120, 65, 65);
+    heightModifierBox_ = MakeSpinBox(page, "SpinEdit1", {496, 152, 121, 22}, 1, 255, 18);
+    heightModifierLabel_ = MakeLabel(page, "Label7", {424, 160}, "height modifier");
+    waterLevelBox_ = MakeSpinBox(page, "SpinEdit2", {352, 96, 73, 22}, 1, 256, 63);
 
-    ChainTabOrder({openPictureButton, colorEdit, xEdit, yEdit, firstByteEdit, secondByteEdit,
-                   parseImageButton, saveHeightmapButton, saveConvFromPictureButton,
-                   heightModifierBox, waterLevelBox});
+    ChainTabOrder({openPictureButton_, colorEdit_, xEdit_, yEdit_, firstByteEdit_, secondByteEdit_,
+                   parseImageButton_, saveHeightmapButton_, saveConvFromPictureButton_,
+                   heightModifierBox_, waterLevelBox_});
 }
 
 void MainWindow::BuildRawFilePage() {
-    QWidget* page = rawFilePage;
-    loadRawFileButton = MakeButton(page, "Button5", {8, 56, 89, 25}, "Load Raw File");
-    saveConvFromRawFileButton = MakeButton(page, "Button6", {104, 56, 97, 25}, "Save conv");
-    rawBaseBox = MakeSpinBox(page, "SpinEdit3", {208, 56, 121, 22}, 0, 0, -8192);
-    ChainTabOrder({loadRawFileButton, saveConvFromRawFileButton, rawBaseBox});
+    QWidget* page = rawFilePage_;
+    loadRawFileButton_ = MakeButton(page, "Button5", {8, 56, 89, 25}, "Load Raw File");
+    saveConvFromRawFileButton_ = MakeButton(page, "Button6", {104, 56, 97, 25}, "Save conv");
+    rawBaseBox_ = MakeSpinBox(page, "SpinEdit3", {208, 56, 121, 22}, 0, 0, -8192);
+    ChainTabOrder({loadRawFileButton_, saveConvFromRawFileButton_, rawBaseBox_});
 }
 
 void MainWindow::WireEvents() {
@@ -154,40 +154,40 @@ void MainWindow::WireEvents() {
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
     };
-    on_click(parseImageButton, &MainWindow::ParseImage);
-    on_click(openPictureButton, &MainWindow::OpenPicture);
-    on_click(saveHeightmapButton, &MainWindow::SaveHeightmap);
-    on_click(saveConvFromPictureButton, &MainWindow::SaveConvFromPicture);
-    on_click(loadRawFileButton, &MainWindow::LoadRawFile);
-    on_click(saveConvFromRawFileButton, &MainWindow::SaveConvFromRawFile);
-    connect(pictureView, &PictureView::MouseMoved, this,
+    on_click(parseImageButton_, &MainWindow::ParseImage);
+    on_click(openPictureButton_, &MainWindow::OpenPicture);
+    on_click(saveHeightmapButton_, &MainWindow::SaveHeightmap);
+    on_click(saveConvFromPictureButton_, &MainWindow::SaveConvFromPicture);
+    on_click(loadRawFileButton_, &MainWindow::LoadRawFile);
+    on_click(saveConvFromRawFileButton_, &MainWindow::SaveConvFromRawFile);
+    connect(pictureView_, &PictureView::MouseMoved, this,
             [this](int x, int y) { RunCommand([this, x, y] { ShowPixelUnderPointer(x, y); }); });
-    connect(waterLevelBox, &IntegerSpinBox::TextChanged, this,
+    connect(waterLevelBox_, &IntegerSpinBox::TextChanged, this,
             [this] { RunCommand([this] { UpdateWaterLevelSwatch(); }); });
 }
 
 void MainWindow::RebuildHeader() {
     store_->HeaderWords =
-        BuildHeader(firstByteEdit->text().toStdString(), secondByteEdit->text().toStdString());
+        BuildHeader(firstByteEdit_->text().toStdString(), secondByteEdit_->text().toStdString());
 }
 
 void MainWindow::ShowPixelUnderPointer(int x, int y) {
-    const Rgb color = PixelColor(pictureView->ShownPicture(), x, y);
-    colorEdit->setText(QString::number(color.r) + QString::number(color.g) +
-                       QString::number(color.b));
-    xEdit->setText(QString::number(x));
-    yEdit->setText(QString::number(y));
+    const Rgb color = PixelColor(pictureView_->ShownPicture(), x, y);
+    colorEdit_->setText(QString::number(color.r) + QString::number(color.g) +
+                        QString::number(color.b));
+    xEdit_->setText(QString::number(x));
+    yEdit_->setText(QString::number(y));
 }
 
 void MainWindow::ParseImage() {
-    SampleHeightmap(pictureView->ShownPicture(), store_->Heightmap);
+    SampleHeightmap(pictureView_->ShownPicture(), store_->Heightmap);
 }
 
 void MainWindow::OpenPicture() {
     const auto path = dialogs_.RunOpenPictureDialog(this);
     if (!path)
         return;
-    pictureView->SetPicture(LoadPicture(*path));
+    pictureView_->SetPicture(LoadPicture(*path));
 }
 
 void MainWindow::SaveHeightmap() {
@@ -199,7 +199,7 @@ void MainWindow::SaveHeightmap() {
 
 void MainWindow::SaveConvFromPicture() {
     RebuildHeader();
-    ConvertHeightmap(*store_, heightModifierBox->Value());
+    ConvertHeightmap(*store_, heightModifierBox_->Value());
     const auto path = dialogs_.RunSaveDialog(this);
     if (!path)
         return;
@@ -207,12 +207,12 @@ void MainWindow::SaveConvFromPicture() {
 }
 
 void MainWindow::UpdateWaterLevelSwatch() {
-    const std::int32_t level = waterLevelBox->Value();
+    const std::int32_t level = waterLevelBox_->Value();
     if (level <= 0)
         return;
     // The level's low byte: a level of 256 shows black.
     const int grey = level & 0xFF;
-    waterLevelSwatch->SetColor(QColor(grey, grey, grey));
+    waterLevelSwatch_->SetColor(QColor(grey, grey, grey));
 }
 
 void MainWindow::LoadRawFile() {
@@ -223,7 +223,7 @@ void MainWindow::LoadRawFile() {
     if (!path)
         return;
     ReadRawHeightFile(store_->RawSamples, FilePath(*path));
-    ConvertRawSamples(*store_, rawBaseBox->Value());
+    ConvertRawSamples(*store_, rawBaseBox_->Value());
 }
 
 void MainWindow::SaveConvFromRawFile() {

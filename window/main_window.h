@@ -26,33 +26,7 @@ class MainWindow : public QWidget {
     // What the commands read and write, zero at first; it lives as long as the window.
     HeightStore& Store() { return *store_; }
 
-    QTabWidget* pages;
-    QWidget* imagePage;
-    QWidget* rawFilePage;
-    PictureView* pictureView;
-    QPushButton* openPictureButton;
-    QLineEdit* colorEdit;
-    QLineEdit* xEdit;
-    QLineEdit* yEdit;
-    QLabel* waterLevelLabel;
-    QLabel* yLabel;
-    QLabel* xLabel;
-    QLabel* colorLabel;
-    QLabel* firstByteLabel;
-    QLabel* secondByteLabel;
-    QLineEdit* firstByteEdit;
-    QLineEdit* secondByteEdit;
-    QPushButton* parseImageButton;
-    QPushButton* saveHeightmapButton;
-    QPushButton* saveConvFromPictureButton;
-    ColorSwatch* waterLevelSwatch;
-    IntegerSpinBox* heightModifierBox;
-    QLabel* heightModifierLabel;
-    IntegerSpinBox* waterLevelBox;
-    QPushButton* loadRawFileButton;
-    QPushButton* saveConvFromRawFileButton;
-    IntegerSpinBox* rawBaseBox;
-
+  private:
     void ShowPixelUnderPointer(int x, int y);  // pointer readout
     void ParseImage();                         // "Parse image"
     void SaveHeightmap();                      // "Save heightmap to..."
@@ -62,11 +36,38 @@ class MainWindow : public QWidget {
     void LoadRawFile();                        // "Load Raw File"
     void SaveConvFromRawFile();                // "Save conv" from the planes as they stand
 
-  private:
     void BuildImagePage();
     void BuildRawFilePage();
     void WireEvents();
     void RebuildHeader();
+
+    // The controls, each named (objectName) as the window has always named it: "Button4" …
+    QTabWidget* pages_;
+    QWidget* imagePage_;
+    QWidget* rawFilePage_;
+    PictureView* pictureView_;
+    QPushButton* openPictureButton_;
+    QLineEdit* colorEdit_;
+    QLineEdit* xEdit_;
+    QLineEdit* yEdit_;
+    QLabel* waterLevelLabel_;
+    QLabel* yLabel_;
+    QLabel* xLabel_;
+    QLabel* colorLabel_;
+    QLabel* firstByteLabel_;
+    QLabel* secondByteLabel_;
+    QLineEdit* firstByteEdit_;
+    QLineEdit* secondByteEdit_;
+    QPushButton* parseImageButton_;
+    QPushButton* saveHeightmapButton_;
+    QPushButton* saveConvFromPictureButton_;
+    ColorSwatch* waterLevelSwatch_;
+    IntegerSpinBox* heightModifierBox_;
+    QLabel* heightModifierLabel_;
+    IntegerSpinBox* waterLevelBox_;
+    QPushButton* loadRawFileButton_;
+    QPushButton* saveConvFromRawFileButton_;
+    IntegerSpinBox* rawBaseBox_;
 
     FileDialogs& dialogs_;
     // On the heap: the planes take some 450 KB.

@@ -1,6 +1,5 @@
 #include "cli/commands/block_input.h"
 
-#include <QString>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -9,11 +8,13 @@
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/raw_height_file.h"
+#include "maps/gdal_loader.h"
 #include "maps/picture_map_reader.h"
 #include "maps/png_file.h"
 #include "maps/scaled_map_reader.h"
-#include "picture/picture.h"
-#include "picture/picture_loading.h"
+#include "picture/bitmap/picture_file.h"
+#include "picture/bitmap/pixel_buffer.h"
+#include "picture/bitmap/pixel_levels.h"
 
 namespace heightconv::cli {
 namespace {
@@ -32,13 +33,14 @@ void NoteLargerPicture(const InputOperand& input, int width, int height, std::os
 }
 
 // The scale that --scale names, the range of `whole_input` for auto.
-SampleScale ChosenScale(const ScaleChoice& choice, const std::function<ValueRange()>& whole_input) {
-    return choice.mode == ScaleMode::Auto ? AutoScale(whole_input()) : choice.given;
+maps::SampleScale ChosenScale(const maps::ScaleChoice& choice,
+                              const std::function<maps::ValueRange()>& whole_input) {
+    return choice.mode == maps::ScaleMode::Auto ? maps::AutoScale(whole_input()) : choice.given;
 }
 
 // Cells (x, y) with x < width and y < height through the scale; those beyond stay 0.
-void ScaleSamples(SampleGrid& samples, int width, int height, const SampleScale& scale) {
-    const auto table = MakeSampleTable({scale, std::nullopt, 0});
+void ScaleSamples(SampleGrid& samples, int width, int height, const maps::SampleScale& scale) {
+    const auto table = maps::MakeSampleTable({scale, std::nullopt, 0});
     for (int x = 0; x < std::min(width, kBlockSize); ++x) {
         for (int y = 0; y < std::min(height, kBlockSize); ++y)
             samples[x][y] = (*table)[samples[x][y]];
@@ -56,10 +58,11 @@ void PlaceBlock(const BandBlock<Cell>& block, Grid& grid) {
     }
 }
 
-BlockContent ReadRasterBlock(const InputOperand& input, RasterChoices choices, HeightStore& store,
-                             std::ostream& notes) {
+BlockContent ReadRasterBlock(const InputOperand& input, maps::RasterChoices choices,
+                             HeightStore& store, std::ostream& notes) {
     choices.firstBlockOnly = true;
-    const auto map = OpenRasterMap(input.Path(), choices);
+    choices.standardInput = input.IsStandardInput();
+    const auto map = maps::OpenRasterMap(input.Path(), choices);
     const auto band = map->NewBand();
     map->ReadBand(0, *band);
     NoteLargerPicture(input, map->RasterWidth(), map->RasterHeight(), notes);
@@ -71,14 +74,14 @@ BlockContent ReadRasterBlock(const InputOperand& input, RasterChoices choices, H
     return BlockContent::Levels;
 }
 
-BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order, const ScaleChoice& scale,
-                          HeightStore& store, std::ostream& notes) {
+BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order,
+                          const maps::ScaleChoice& scale, HeightStore& store, std::ostream& notes) {
     ReadRawHeightFile(store.RawSamples, input.Path());
     if (order == SampleOrder::Rows)
         PlaceRowsAsColumns(store.RawSamples);
-    if (scale.mode != ScaleMode::None) {
+    if (scale.mode != maps::ScaleMode::None) {
         ScaleSamples(store.RawSamples, kBlockSize, kBlockSize,
-                     ChosenScale(scale, [&] { return SampleRangeOfRawFile(input.Path()); }));
+                     ChosenScale(scale, [&] { return maps::SampleRangeOfRawFile(input.Path()); }));
     }
     std::error_code unknown;
     const auto size = std::filesystem::file_size(PathOf(input.Path()), unknown);
@@ -93,24 +96,24 @@ BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order, const Sc
 }  // namespace
 
 BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder order,
-                       const RasterChoices& choices, HeightStore& store, std::ostream& notes) {
+                       const maps::RasterChoices& choices, HeightStore& store,
+                       std::ostream& notes) {
     if (kind == FileKind::Raster)
         return ReadRasterBlock(input, choices, store, notes);
     if (kind == FileKind::Raw)
         return ReadRawBlock(input, order, choices.scale, store, notes);
     if (kind == FileKind::Bitmap) {
-        const Picture picture =
-            LoadPicture(QString::fromStdString(input.Path()), PictureFormat::Bitmap);
-        SampleHeightmap(picture, store.Heightmap);
+        const PixelBuffer picture = LoadBitmapFile(input.Path());
+        SampleLevels(picture.View(), 0, 0, store.Heightmap);
         NoteLargerPicture(input, picture.Width(), picture.Height(), notes);
         return BlockContent::Levels;
     }
-    PngContent png = ReadPngFile(input.Path());
-    if (choices.scale.mode != ScaleMode::None && !png.holdsSamples)
+    maps::PngContent png = maps::ReadPngFile(input.Path());
+    if (choices.scale.mode != maps::ScaleMode::None && !png.holdsSamples)
         throw Error(messages::kLevelsNotScaled);
-    if (png.holdsSamples && choices.scale.mode != ScaleMode::None) {
+    if (png.holdsSamples && choices.scale.mode != maps::ScaleMode::None) {
         ScaleSamples(*png.samples, png.width, png.height, ChosenScale(choices.scale, [&] {
-            return SampleRangeOf(*OpenPngMap(input.Path()));
+            return maps::SampleRangeOf(*maps::OpenPngMap(input.Path()));
         }));
     }
     NoteLargerPicture(input, png.width, png.height, notes);
@@ -118,7 +121,7 @@ BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder ord
         store.RawSamples = *png.samples;
         return BlockContent::Samples;
     }
-    SampleHeightmap(png.picture, store.Heightmap);
+    SampleLevels(png.picture.View(), 0, 0, store.Heightmap);
     return BlockContent::Levels;
 }
 

@@ -23,6 +23,6 @@ enum class BlockContent {
 // Cells beyond a smaller picture read as 0. When the input holds more than one block, says so
 // on `notes`. Throws Error (the caller names the file).
 BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder order,
-                       const RasterChoices& choices, HeightStore& store, std::ostream& notes);
+                       const maps::RasterChoices& choices, HeightStore& store, std::ostream& notes);
 
 }  // namespace heightconv::cli

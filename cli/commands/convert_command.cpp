@@ -47,16 +47,28 @@ Options:
                      columns - the first 256 samples fill column x = 0, as the window reads
                      rows    - the first 256 samples fill row y = 0, as most terrain tools write
                      (refused for pictures, which have their own)
-  --format bmp|png|raw|gdal
-                     INPUT's kind, whatever its name says
+  --format bmp|png|raw|gdal|gdal:DRIVER
+                     INPUT's kind, whatever its name says; gdal:DRIVER opens a raster with that
+                     GDAL driver only (its short name, as gdal_translate -if takes it), as
+                     standard input needs for a format GDAL knows by name: gdal:SRTMHGT
   --scale LEAST GREATEST, --scale auto
-                     values to samples, as gdal_translate -scale: v becomes
-                     (v - LEAST) × 65535 / (GREATEST - LEAST), rounded to the nearest (ties to
-                     even), clamped to 0..65535; auto takes the least and greatest valid value
+                     values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),
+                     worked out exactly, in double precision, rounded to the nearest (ties to
+                     even), clamped to 0..65535 (gdal_translate -scale may round a value near
+                     a half the other way); auto takes the least and greatest valid value
                      of the whole input. For rasters, 16-bit grey PNGs and raw files
   --band N           the raster's band, counted from 1 (default 1)
   --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
                      --scale auto leaves out
+  --fill-voids       fills a raster's nodata cells and NaN first, from the valid cells around
+                     them, as tiles --fill-voids does (the first block alone as it lies in the
+                     whole raster)
+  --trust-raster     for a raster file you trust: any GDAL driver whatever its name says, a
+                     VRT's raw bands and any of its local sources, no bound on the memory of a
+                     block. Without it, a downloaded file cannot make GDAL read other files: .tif
+                     and .tiff open only as GeoTIFF, .hgt as SRTM, .asc as ASCII grid, .vrt as a
+                     VRT whose sources are such rasters on this machine's disks; a block may take
+                     at most 64 MiB to decode. No raster ever reaches the network
 Integers are read as the window reads its fields: decimal, or hex after "$", "x" or "0x",
 within 32 bits (hex: up to eight digits, "$FFFFFFFF" is -1). Of the modifier and the raw base
 the low 16 bits count, of each byte the low 8: unlike the window's boxes, nothing pulls them
@@ -76,14 +88,16 @@ void RunConvert(const CommandLine& line, const CommandStreams& streams) {
     if (kind == FileKind::ShowOnly)
         throw FileFailure(line.operands[0], messages::kNotABitmap);
     if (kind != FileKind::Raw && line.Has(kLayoutOption))
-        RefuseOptionValue(line, kLayoutOption,
-                          "is for raw files only: a picture has its own order");
+        RefuseOptionValue(
+            line, kLayoutOption,
+            "is for raw files only: " + std::string(OwnerOfOrder(kind)) + " has its own order");
     const SampleOrder order = ReadLayoutOption(line);
-    const RasterChoices choices = ReadSampleOptions(line, kind);
+    const maps::RasterChoices choices = ReadSampleOptions(line, kind);
     const std::int32_t modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
     const std::int32_t raw_base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
     const HeaderBlock header = ReadHeaderOptions(line);
 
+    RefuseOutputWithoutFolder(output);
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();
@@ -106,7 +120,7 @@ const Command& ConvertCommand() {
         {"INPUT", "OUTPUT"},
         {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption,
          kFormatOption, kScaleOption, kBandOption, kNodataSampleOption},
-        {},
+        {kFillVoidsFlag, kTrustRasterFlag},
         "make a conversion file from a picture, raw samples or a raster",
         kHelp,
         RunConvert,

@@ -66,14 +66,16 @@ std::vector<std::byte> RawSampleBytes(const SampleGrid& samples, SampleOrder ord
 void RunExport(const CommandLine& line, const CommandStreams& streams) {
     const std::string& output = line.operands[1];
     const std::int32_t base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
-    const FileKind output_kind = KindOfOperand(line, output, {kPngFormat, kRawFormat});
+    const FileKind output_kind = KindOfOperand(line, output, {kPngFormat, kRawFormat}, true);
     if (output_kind != FileKind::Png && output_kind != FileKind::Raw)
         RefuseExtension(output, kExportOutputs);
     if (output_kind != FileKind::Raw && line.Has(kLayoutOption))
         RefuseOptionValue(line, kLayoutOption,
-                          "is for raw files only: a picture has its own order");
+                          "is for raw files only: " + std::string(OwnerOfOrder(output_kind)) +
+                              " has its own order");
     const SampleOrder order = ReadLayoutOption(line);
 
+    RefuseOutputWithoutFolder(output);
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();
@@ -83,7 +85,7 @@ void RunExport(const CommandLine& line, const CommandStreams& streams) {
     });
     const auto samples = SamplesFor(store->UpperHeights, base);
     if (output_kind == FileKind::Png) {
-        WriteOutput(output, ForFile(output, [&] { return EncodePngSamples(*samples); }), 1);
+        WriteOutput(output, ForFile(output, [&] { return maps::EncodePngSamples(*samples); }), 1);
     } else {
         WriteOutput(output, RawSampleBytes(*samples, order), kWordBytes);
     }

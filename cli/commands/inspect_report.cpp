@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "core/console_text.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 
@@ -62,7 +63,8 @@ std::string InspectReport(const std::string& path, const HeightStore& store,
     std::ostringstream out;
     const HeaderBlock& header = store.HeaderWords;
     const HeaderBytes bytes = SplitHeaderWord(header[0]);
-    out << "file: " << path << " (" << kConversionFileSize << " bytes)\n";
+    // The name as the user wrote it, but never a control character raw to the terminal.
+    out << "file: " << PlainText(path) << " (" << kConversionFileSize << " bytes)\n";
     out << "header words: " << Words(header, 0) << "\n";
     out << "  word 0 = first byte " << bytes.first << " + 256 × second byte " << bytes.second
         << "\n";

@@ -32,6 +32,7 @@ void RunListing(const CommandLine& line, const CommandStreams& streams) {
     if (kind != FileKind::Bitmap && kind != FileKind::Png)
         RefuseExtension(line.operands[0], kListingInputs);
 
+    RefuseOutputWithoutFolder(output);
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();

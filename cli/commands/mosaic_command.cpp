@@ -1,5 +1,9 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 
@@ -7,6 +11,9 @@
 #include "blocks/mosaic_jobs.h"
 #include "blocks/tile_progress.h"
 #include "cli/command_table.h"
+#include "cli/commands/folder_manifest.h"
+#include "cli/commands/mosaic_manifest.h"
+#include "cli/commands/mosaic_output.h"
 #include "cli/commands/rules_back.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
@@ -15,7 +22,6 @@
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/messages.h"
-#include "maps/gdal_writer.h"
 
 namespace heightconv::cli {
 namespace {
@@ -27,6 +33,18 @@ INDIR named by --name (other files are ignored) and writes one map in which bloc
 holds the cells (bx × 256 + x, by × 256 + y). The map is (greatest bx + 1) × 256 by
 (greatest by + 1) × 256 cells, or --size. "heightconv-cli tiles OUTPUT DIR" with the same
 settings gives INDIR's files back byte for byte.
+
+The manifest that tiles writes beside the blocks (INDIR/heightconv-blocks.json, or --manifest)
+gives every setting not given here: --name, --rule, --raw-base or --modifier, a raw OUTPUT's
+--layout, and --size, the part of the map the blocks hold (the map's own size after tiles
+--edge pad, the whole blocks after --edge crop); a note names it and the settings it gave. A
+block beyond the blocks it describes fails, naming both. A GeoTIFF OUTPUT gets the source's
+geotransform and coordinate system, a PNG or bitmap a world file beside it (.pgw, .bpw) and a
+.prj, as GDAL writes them. When the manifest holds a scale, a GeoTIFF of the raw rule holds the
+heights again (--unscale): each sample s becomes A + s × (B - A) / 65535 of the scale A..B, a
+Float32, within (B - A) / 2048 of the height the blocks were made from; nodata cells (unless
+tiles filled the voids) and the cells of blocks missing with --fill become the source's nodata
+value (NaN when it had none), which the GeoTIFF declares.
   --rule raw (the default): every upper height becomes the sample export writes, height
   B + 8q becoming q × 64 (65,504 for q = 1,024), B being --raw-base. OUTPUT by its extension:
     .png            a 16-bit grey picture
@@ -35,16 +53,17 @@ settings gives INDIR's files back byte for byte.
   --rule picture: every upper height becomes the level 256 + height / modifier, which must be
   a whole level 0..255. OUTPUT: .png 8-bit grey; .bmp 8-bit with a grey palette; .tif .tiff a
   Byte GeoTIFF.
-A block the rule cannot give back fails, naming its cell and a base or modifier that would, as
-export does; a missing block fails, naming the first missing ones, unless --fill; a file that is
-not a conversion file fails, naming it. A note on stderr gives the --first-byte and
---second-byte of blocks whose header tiles would not make by default.
+A block the rule cannot give back fails, naming its cell and a base or modifier that would give
+back every block (or saying that none does); a file that is not a conversion file fails, naming
+it; of failing blocks, the first in map order (rows from the top) is named, whatever --jobs. A
+missing block fails, naming the first missing ones, unless --fill. A note on stderr gives the
+--first-byte and --second-byte of blocks whose header tiles would not make by default.
 
 The map is put together 256 rows at a time, the blocks of each read in parallel while the rows
 before them are written, so memory does not grow with the map's height (a raw file in columns
 is written in place, a piece of each column at a time). OUTPUT is written beside its name and
-renamed when whole. On a terminal, stderr shows the blocks done, MB/s and the time left; a
-summary line ends the run.
+renamed when whole; it may not be one of its own blocks (also through a link). On a terminal,
+stderr shows the blocks written, MB/s and the time left; a summary line ends the run.
 
 Options:
   --name PATTERN     the block files' names within INDIR, as tiles makes them (default
@@ -55,22 +74,29 @@ Options:
   --layout rows|columns
                      a raw OUTPUT's order: rows - sample y × WIDTH + x (row y = 0 first);
                      columns - sample x × HEIGHT + y (column x = 0 first); refused for pictures
+  --format png|tif|raw|bmp
+                     OUTPUT's kind, whatever its name says; OUTPUT "-" writes standard output,
+                     front to back: --format png, or raw with --layout rows
   --size WxH         the map's width and height: a smaller size cuts the right and bottom
                      blocks (the way back of tiles --edge crop or pad), a larger one leaves
                      room for --fill
   --fill N           the sample (raw rule, 0..65535) or level (picture rule, 0..255) of every
-                     cell of a block without a file
+                     cell of a block without a file (nodata in heights)
+  --manifest PATH    the blocks' manifest, when it is not in INDIR
+  --unscale          a Float32 GeoTIFF of heights, through the manifest's scale (the default
+                     for a GeoTIFF when the manifest holds one)
+  --no-unscale       the samples, as a UInt16 GeoTIFF, though the manifest holds a scale
   --jobs N           blocks read at once (default: the number of cores, at most 256)
   --quiet            nothing on stderr but errors
 
-Examples: heightconv-cli mosaic blocks world.r16 --layout rows
+Examples: heightconv-cli mosaic blocks dem-back.tif
+          heightconv-cli mosaic blocks world.r16 --layout rows
+          heightconv-cli mosaic blocks - --format raw --layout rows | xz > world.r16.xz
           heightconv-cli mosaic blocks world.png --rule picture --modifier 20
           heightconv-cli mosaic blocks world.tif --size 4000x3000 --fill 0
 )";
 
-constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
-constexpr char kRawRule[] = "raw";
-constexpr char kPictureRule[] = "picture";
+constexpr char kGeoTiffFormat[] = "tif";
 constexpr std::int64_t kLargestSample = 65535;
 constexpr std::int64_t kLargestLevel = 255;
 // The first missing blocks a failure names.
@@ -80,32 +106,13 @@ constexpr char kRawRuleOutputs[] =
     ".png, .tif, .tiff, .raw, .r16 or .bin (.bmp with --rule picture)";
 constexpr char kPictureRuleOutputs[] = ".png, .bmp, .tif or .tiff (.raw with --rule raw)";
 
-enum class MapKind { Png, GeoTiff, Raw, Bitmap, Other };
-
-MapKind MapKindOf(const std::string& path) {
-    switch (FileKindOf(path)) {
-        case FileKind::Png:
-            return MapKind::Png;
-        case FileKind::Raw:
-            return MapKind::Raw;
-        case FileKind::Bitmap:
-            return MapKind::Bitmap;
-        default:
-            break;
-    }
-    std::string extension = ExtensionOf(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".tif" || extension == ".tiff" ? MapKind::GeoTiff : MapKind::Other;
-}
-
 // A writer whose failures are failures of OUTPUT, as the user named it.
-class OutputWriter : public MapWriter {
+class OutputWriter : public maps::MapWriter {
   public:
-    OutputWriter(std::string output, std::unique_ptr<MapWriter> writer)
+    OutputWriter(std::string output, std::unique_ptr<maps::MapWriter> writer)
         : output_(std::move(output)), writer_(std::move(writer)) {}
     bool WantsColumns() const override { return writer_->WantsColumns(); }
-    void WriteStrip(const MapStrip& strip) override {
+    void WriteStrip(const maps::MapStrip& strip) override {
         ForFile(output_, [&] { writer_->WriteStrip(strip); });
     }
     void Finish() override {
@@ -114,10 +121,11 @@ class OutputWriter : public MapWriter {
 
   private:
     std::string output_;
-    std::unique_ptr<MapWriter> writer_;
+    std::unique_ptr<maps::MapWriter> writer_;
 };
 
 struct MosaicOptions {
+    std::string names;  // the name pattern's text
     bool raw = true;
     MapKind kind = MapKind::Other;
     std::int32_t rawBase = 0;
@@ -127,14 +135,53 @@ struct MosaicOptions {
     std::optional<std::uint16_t> fill;
     int jobs = 1;
     bool quiet = false;
+    std::optional<MosaicHeights> heights;  // --unscale
 };
 
-// Every option checked before anything is read.
-MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& output) {
+// OUTPUT's kind by --format, which a rule may not take.
+MapKind FormatKind(const CommandLine& line, bool raw) {
+    const std::string format = ReadChoiceOption(
+        line, kFormatOption, {kPngFormat, kGeoTiffFormat, kRawFormat, kBitmapFormat}, "");
+    if (raw && format == kBitmapFormat)
+        RefuseOptionValue(line, kFormatOption,
+                          "bmp is for --rule picture: the raw rule writes samples");
+    if (!raw && format == kRawFormat)
+        RefuseOptionValue(line, kFormatOption,
+                          "raw is for the raw rule: --rule picture writes levels");
+    return format == kPngFormat       ? MapKind::Png
+           : format == kGeoTiffFormat ? MapKind::GeoTiff
+           : format == kRawFormat     ? MapKind::Raw
+                                      : MapKind::Bitmap;
+}
+
+// Standard output is written front to back: a PNG, or raw samples in rows.
+void RefuseUnstreamableOutput(const CommandLine& line, const MosaicOptions& options) {
+    const bool columns = options.kind == MapKind::Raw && options.order == SampleOrder::Columns;
+    if (options.kind == MapKind::Png || (options.kind == MapKind::Raw && !columns))
+        return;
+    const std::string what = columns ? "raw with --layout columns" : line.Option(kFormatOption, "");
+    RefuseOptionValue(line, kFormatOption,
+                      what +
+                          " cannot go to standard output, which is written front to back: give "
+                          "a file, or --format png, or raw with --layout rows");
+}
+
+// Every option checked before any block is read; a setting not given comes from the manifest,
+// when there is one.
+MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& output,
+                                const FolderManifest* found) {
+    const MosaicDefaults defaults = MosaicDefaultsOf(found ? &found->manifest : nullptr);
     MosaicOptions options;
+    options.names = line.Option(kNameOption, defaults.names);
     options.raw =
-        ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, kRawRule) == kRawRule;
-    options.kind = MapKindOf(output);
+        ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, defaults.rule) == kRawRule;
+    if (output == kStandardStream && !line.Has(kFormatOption)) {
+        throw UsageError(
+            "Standard output has no name that tells its kind: give --format "
+            "png|tif|raw|bmp",
+            line.command);
+    }
+    options.kind = line.Has(kFormatOption) ? FormatKind(line, options.raw) : MapKindOf(output);
     const bool accepted =
         options.raw ? options.kind != MapKind::Bitmap : options.kind != MapKind::Raw;
     if (options.kind == MapKind::Other || !accepted) {
@@ -148,9 +195,11 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
     if (!options.raw && line.Has(kRawBaseOption))
         RefuseOptionValue(line, kRawBaseOption,
                           "is for the raw rule; --rule picture takes --modifier");
-    options.rawBase = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
-    options.modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
-    if (options.kind == MapKind::Raw) {
+    options.rawBase = ReadIntegerOption(line, kRawBaseOption, defaults.rawBase);
+    options.modifier = ReadIntegerOption(line, kModifierOption, defaults.modifier);
+    if (options.kind == MapKind::Raw && !line.Has(kLayoutOption) && defaults.layout) {
+        options.order = *defaults.layout;
+    } else if (options.kind == MapKind::Raw) {
         if (!line.Has(kLayoutOption)) {
             throw UsageError(
                 "A raw OUTPUT needs --layout rows|columns: the file says nothing of its order",
@@ -158,55 +207,101 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
         }
         options.order = ReadLayoutOption(line);
     } else if (line.Has(kLayoutOption)) {
-        RefuseOptionValue(line, kLayoutOption,
-                          "is for raw files only: a picture has its own order");
+        RefuseOptionValue(
+            line, kLayoutOption,
+            "is for raw files only: " +
+                std::string(OwnerOfOrder(options.kind == MapKind::GeoTiff ? FileKind::Raster
+                                                                          : FileKind::Png)) +
+                " has its own order");
     }
+    if (output == kStandardStream)
+        RefuseUnstreamableOutput(line, options);
+    options.size = defaults.size;
     if (line.Has(kSizeOption))
-        options.size = ReadSizeOption(line, kSizeOption, kLargestMapSide);
+        options.size = ReadSizeOption(line, kSizeOption, blocks::kLargestMapSide);
     if (line.Has(kFillOption)) {
         options.fill = static_cast<std::uint16_t>(
             ReadCountOption(line, kFillOption, 0, options.raw ? kLargestSample : kLargestLevel));
     }
     options.jobs = ReadJobsOption(line);
     options.quiet = line.Has(kQuietFlag);
+    RefuseOutputWithoutFolder(output);
+    if (ReadUnscale(line, found, options.raw, options.kind))
+        options.heights = HeightsOf(found->manifest, options.fill.has_value());
     return options;
 }
 
-std::unique_ptr<MapWriter> OpenWriter(const std::string& output, const MosaicOptions& options,
-                                      const TileGrid& grid) {
-    const int width = grid.mapWidth;
-    const int height = grid.mapHeight;
-    return ForFile(output, [&]() -> std::unique_ptr<MapWriter> {
-        switch (options.kind) {
-            case MapKind::Raw:
-                return OpenRawMapWriter(output, width, height,
-                                        options.order == SampleOrder::Columns);
-            case MapKind::Bitmap:
-                return OpenBitmapMapWriter(output, width, height);
-            case MapKind::GeoTiff:
-                return OpenGeoTiffMapWriter(output, width, height, options.raw, options.jobs);
-            default:
-                return OpenPngMapWriter(output, width, height, options.raw);
-        }
-    });
+MosaicOutput OutputOf(const std::string& output, const MosaicOptions& options,
+                      const FolderManifest* found) {
+    MosaicOutput out;
+    out.path = output;
+    out.kind = options.kind;
+    out.samples = options.raw;
+    out.columns = options.order == SampleOrder::Columns;
+    out.threads = options.jobs;
+    if (found != nullptr)
+        out.georeference = found->manifest.georeference;
+    out.heights = options.heights;
+    return out;
 }
 
-// The words of export's refusal, for a block that the rule cannot give back.
-std::string RefusalOf(BlockBytes bytes, const MosaicOptions& options) {
+// The upper heights of every block of the map, read once, when a refusal first needs a setting
+// that gives back all of them. Files that hold no conversion file add nothing: they fail on
+// their own.
+class HeightsOfBlocks {
+  public:
+    HeightsOfBlocks(const blocks::BlockFolder& blocks, const blocks::TileGrid& grid)
+        : blocks_(blocks), grid_(grid) {}
+
+    const HeightSet& All() {
+        std::call_once(once_, [this] {
+            heights_ = std::make_unique<HeightSet>();
+            blocks::BlockFileBuffer file;
+            for (const blocks::BlockFile& block : blocks_.Files()) {
+                if (block.bx >= grid_.columns || block.by >= grid_.rows)
+                    continue;
+                try {
+                    const blocks::BlockBytes bytes = file.Read(block.path);
+                    for (int i = 0; i < kCellCount; ++i)
+                        heights_->set(blocks::UpperHeightWord(bytes, i));
+                } catch (const Error&) {
+                }
+            }
+        });
+        return *heights_;
+    }
+
+  private:
+    const blocks::BlockFolder& blocks_;
+    const blocks::TileGrid& grid_;
+    std::once_flag once_;
+    std::unique_ptr<HeightSet> heights_;
+};
+
+// The words of export's refusal, for a block that the rule cannot give back, naming a setting
+// that gives back every block; of a rule whose setting came from a manifest, naming it.
+std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
+                      HeightsOfBlocks& every_block, const std::string& rule_from) {
     auto store = std::make_unique<HeightStore>();
+    const HeightsOfAll all = [&every_block]() -> const HeightSet& { return every_block.All(); };
     try {
         ParseConversionFile(bytes, *store);
-        if (options.raw)
-            CheckRawRuleBack(*store, options.rawBase);
-        else
-            CheckPictureRuleBack(*store, options.modifier);
     } catch (const Error& error) {
         return error.what();
+    }
+    try {
+        if (options.raw)
+            CheckRawRuleBack(*store, options.rawBase, all);
+        else
+            CheckPictureRuleBack(*store, options.modifier, all);
+    } catch (const Error& error) {
+        return rule_from.empty() ? error.what()
+                                 : messages::RuleFromManifest(error.what(), rule_from);
     }
     return messages::kUnknownFailure;
 }
 
-void NoteHeaders(const MosaicCounts& counts, const CommandStreams& streams) {
+void NoteHeaders(const blocks::MosaicCounts& counts, const CommandStreams& streams) {
     const std::uint16_t usual_first_word = BuildHeader(kDefaultFirstByte, kDefaultSecondByte)[0];
     if (counts.firstHeaderWord && *counts.firstHeaderWord != usual_first_word) {
         const HeaderBytes bytes = SplitHeaderWord(*counts.firstHeaderWord);
@@ -220,47 +315,85 @@ void NoteHeaders(const MosaicCounts& counts, const CommandStreams& streams) {
     }
 }
 
+// Refuses, before anything is written, an OUTPUT that is one of the blocks it is made of, also
+// through a link or a second name (the same device and inode), as convert refuses its input.
+void RefuseOutputOverBlock(const blocks::BlockFolder& blocks, const std::string& output) {
+    struct stat output_info {};
+    if (output == kStandardStream || ::stat(output.c_str(), &output_info) != 0)
+        return;
+    for (const blocks::BlockFile& block : blocks.Files()) {
+        struct stat block_info {};
+        if (::stat(block.path.c_str(), &block_info) == 0 && SameFile(block_info, output_info))
+            throw FileFailure(output, messages::OutputIsBlock(block.path));
+    }
+}
+
 void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     const std::string& folder = line.operands[0];
     const std::string& output = line.operands[1];
-    const MosaicOptions options = ReadMosaicOptions(line, output);
-    const std::string pattern_text = line.Option(kNameOption, kDefaultNamePattern);
-    const NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
+    const std::optional<FolderManifest> found = FindFolderManifest(line, folder);
+    const FolderManifest* manifest = found ? &*found : nullptr;
+    const MosaicOptions options = ReadMosaicOptions(line, output, manifest);
+    const blocks::NamePattern pattern = ReadNamePatternOption(line, options.names);
 
-    const BlockFolder blocks = ForFile(folder, [&] { return BlockFolder::List(folder, pattern); });
+    const blocks::BlockFolder blocks =
+        ForFile(folder, [&] { return blocks::BlockFolder::List(folder, pattern); });
     if (blocks.Files().empty())
-        throw FileFailure(folder, messages::NoBlockFiles(pattern_text));
-    const TileGrid grid = blocks.Grid(options.size);
+        throw FileFailure(folder, messages::NoBlockFiles(options.names));
+    if (manifest != nullptr && !line.Has(kSizeOption))
+        RefuseBlocksBeyondManifest(*manifest, blocks);
+    RefuseOutputOverBlock(blocks, output);
+    const blocks::TileGrid grid = blocks.Grid(options.size);
+    // The map the blocks alone make, which the manifest's size may differ from.
+    const blocks::TileGrid own_grid =
+        manifest != nullptr && !line.Has(kSizeOption) ? blocks.Grid(std::nullopt) : grid;
     RefuseNamesNotApart(line, pattern, grid.columns, grid.rows);
     const auto [missing, first_missing] = blocks.Missing(grid, pattern, kMissingBlocksNamed);
     if (missing > 0 && !options.fill)
         throw FileFailure(folder,
                           messages::MissingBlocks(missing, grid.BlockCount(), first_missing));
 
-    const HeightsBack back = options.raw ? HeightsBack::RawRule(options.rawBase)
-                                         : HeightsBack::PictureRule(options.modifier);
-    MosaicSettings settings;
+    const blocks::HeightsBack back = options.raw
+                                         ? blocks::HeightsBack::RawRule(options.rawBase)
+                                         : blocks::HeightsBack::PictureRule(options.modifier);
+    blocks::MosaicSettings settings;
     settings.grid = grid;
     settings.blocks = &blocks;
     settings.back = &back;
-    settings.fill = options.fill;
+    // Heights have no sample for a missing block: its cells become nodata.
+    settings.fill = options.fill && options.heights ? blocks::kSampleNeverGivenBack : options.fill;
     settings.jobs = options.jobs;
-    settings.refusal = [&options](BlockBytes bytes) { return RefusalOf(bytes, options); };
-    OutputWriter writer(output, OpenWriter(output, options, grid));
+    // A base or modifier that only the manifest gave is named with it.
+    const std::string own_setting = options.raw ? kDefaultRawBase : kDefaultModifier;
+    const std::int32_t setting = options.raw ? options.rawBase : options.modifier;
+    const std::string rule_from =
+        manifest != nullptr && !line.Has(options.raw ? kRawBaseOption : kModifierOption) &&
+                std::to_string(setting) != own_setting
+            ? manifest->path
+            : "";
+    HeightsOfBlocks every_block(blocks, grid);
+    settings.refusal = [&](blocks::BlockBytes bytes) {
+        return RefusalOf(bytes, options, every_block, rule_from);
+    };
+    const MosaicOutput out = OutputOf(output, options, manifest);
+    OutputWriter writer(output, ForFile(output, [&] {
+                            return OpenMosaicWriter(out, grid.mapWidth, grid.mapHeight);
+                        }));
 
     const bool shows_progress = streams.messagesOnTerminal && !options.quiet;
-    ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
-    MosaicProgress progress;
+    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
+    blocks::MosaicProgress progress;
     if (shows_progress) {
-        progress = [&display](const MosaicCounts& counts) {
-            display.Show(ProgressLine(counts.blocksRead + counts.blocksFilled, counts.blocksTotal,
-                                      counts.seconds));
+        progress = [&display](const blocks::MosaicCounts& counts) {
+            display.Show(
+                blocks::ProgressLine(counts.blocksWritten, counts.blocksTotal, counts.seconds));
         };
     }
-    MosaicCounts counts;
+    blocks::MosaicCounts counts;
     try {
-        counts = RunMosaicJobs(settings, writer, progress);
+        counts = blocks::RunMosaicJobs(settings, writer, progress);
         writer.Finish();
+        WriteMosaicSideFiles(out);
     } catch (...) {
         if (shows_progress)
             display.Clear();
@@ -271,10 +404,19 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     if (options.quiet)
         return;
     NoteHeaders(counts, streams);
-    std::string summary = SummaryLine(counts.blocksRead, 0, counts.seconds);
+    std::string summary = blocks::SummaryLine(counts.blocksRead, 0, counts.seconds);
     if (counts.blocksFilled > 0)
         summary += ", " + std::to_string(counts.blocksFilled) + " filled";
     streams.messages << summary << "\n" << std::flush;
+    if (manifest != nullptr) {
+        const bool georeferenced =
+            manifest->manifest.georeference.transform.has_value() && out.kind != MapKind::Raw;
+        const std::string taken =
+            ManifestSettingsText(line, manifest->manifest, own_grid, options.raw,
+                                 options.kind == MapKind::Raw, options.heights, georeferenced);
+        if (!taken.empty())
+            WriteNote(streams.messages, manifest->path, messages::ManifestUsed(taken));
+    }
 }
 
 }  // namespace
@@ -283,9 +425,9 @@ const Command& MosaicCommand() {
     static const Command kCommand{
         "mosaic",
         {"INDIR", "OUTPUT"},
-        {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kSizeOption,
-         kFillOption, kJobsOption},
-        {kQuietFlag},
+        {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kFormatOption,
+         kSizeOption, kFillOption, kJobsOption, kManifestOption},
+        {kQuietFlag, kUnscaleFlag, kNoUnscaleFlag},
         "put a map back together from its blocks",
         kHelp,
         RunMosaic,

@@ -13,8 +13,6 @@ constexpr int kWordValues = 1 << 16;
 constexpr int kLevelCount = 256;
 constexpr int kLargestRawSpan = kRawHeightStep * kLargestRawQuotient;
 
-using WordSet = std::bitset<kWordValues>;
-
 std::uint16_t Bits(std::int16_t height) {
     return static_cast<std::uint16_t>(height);
 }
@@ -23,11 +21,25 @@ CellHeight CellAt(const HeightPlane& plane, int index) {
     return {index % kBlockSize, index / kBlockSize, plane[index]};
 }
 
-std::unique_ptr<WordSet> HeightsPresent(const HeightPlane& plane) {
-    auto present = std::make_unique<WordSet>();
-    for (const std::int16_t height : plane)
-        present->set(Bits(height));
+std::unique_ptr<HeightSet> HeightsPresent(const HeightPlane& plane) {
+    auto present = std::make_unique<HeightSet>();
+    AddHeights(plane, *present);
     return present;
+}
+
+// The present heights in increasing order of their words, or nothing when there are more than
+// `most`.
+std::optional<std::vector<std::uint16_t>> DistinctHeights(const HeightSet& present,
+                                                          std::size_t most) {
+    std::vector<std::uint16_t> distinct;
+    for (int value = 0; value < kWordValues; ++value) {
+        if (!present.test(static_cast<std::size_t>(value)))
+            continue;
+        if (distinct.size() == most)
+            return std::nullopt;
+        distinct.push_back(static_cast<std::uint16_t>(value));
+    }
+    return distinct;
 }
 
 // Modifiers from the simplest: 1, -1, 2, -2, ..., 32767, -32767, -32768, and 0 last.
@@ -38,10 +50,7 @@ std::uint16_t ModifierByRank(int rank) {
     return static_cast<std::uint16_t>(rank % 2 == 0 ? magnitude : -magnitude);
 }
 
-std::optional<PictureRuleFit> FitPictureRule(const std::vector<std::uint16_t>& distinct) {
-    // 256 levels give at most 256 heights.
-    if (distinct.size() > static_cast<std::size_t>(kLevelCount))
-        return std::nullopt;
+std::optional<PictureRuleFit> FitPictureRuleTo(const std::vector<std::uint16_t>& distinct) {
     // For each height, the least level giving it under the modifier tried `stamp`.
     std::vector<int> stamp(kWordValues, -1);
     std::vector<std::uint8_t> level_of(kWordValues);
@@ -89,8 +98,22 @@ std::optional<CellHeight> FirstCellNotFromBase(const HeightPlane& upper_heights,
     return std::nullopt;
 }
 
+void AddHeights(const HeightPlane& upper_heights, HeightSet& present) {
+    for (const std::int16_t height : upper_heights)
+        present.set(Bits(height));
+}
+
 std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights) {
-    const auto present = HeightsPresent(upper_heights);
+    return FitRawRule(*HeightsPresent(upper_heights));
+}
+
+std::optional<PictureRuleFit> FitPictureRule(const HeightSet& present) {
+    // 256 levels give at most 256 heights.
+    const auto distinct = DistinctHeights(present, kLevelCount);
+    return distinct ? FitPictureRuleTo(*distinct) : std::nullopt;
+}
+
+std::optional<RawRuleFit> FitRawRule(const HeightSet& present) {
     // The heights must lie on one arc of the 16-bit circle no longer than 8 * 1024; it starts
     // after the widest gap between heights present.
     int first = -1;
@@ -98,7 +121,7 @@ std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights) {
     int widest_gap = 0;
     int arc_start = 0;
     for (int value = 0; value < kWordValues; ++value) {
-        if (!present->test(value))
+        if (!present.test(static_cast<std::size_t>(value)))
             continue;
         if (first < 0) {
             first = value;
@@ -108,6 +131,8 @@ std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights) {
         }
         previous = value;
     }
+    if (first < 0)
+        return std::nullopt;  // no height at all
     const int wrap_gap = first + kWordValues - previous;
     if (wrap_gap >= widest_gap) {
         widest_gap = wrap_gap;
@@ -116,10 +141,14 @@ std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights) {
     const int span = kWordValues - widest_gap;
     if (span > kLargestRawSpan)
         return std::nullopt;
-    const auto base = static_cast<std::int16_t>(arc_start);
-    if (FirstCellNotFromBase(upper_heights, base))
-        return std::nullopt;
-    return RawRuleFit{base, span / kRawHeightStep};
+    // Every height on the arc must be a whole number of steps above its start.
+    for (int value = 0; value < kWordValues; ++value) {
+        if (present.test(static_cast<std::size_t>(value)) &&
+            static_cast<std::uint16_t>(value - arc_start) % kRawHeightStep != 0) {
+            return std::nullopt;
+        }
+    }
+    return RawRuleFit{static_cast<std::int16_t>(arc_start), span / kRawHeightStep};
 }
 
 std::optional<CellHeight> FirstLowerHeightMismatch(const HeightStore& store) {
@@ -144,14 +173,9 @@ PlaneAnalysis AnalysePlanes(const HeightStore& store) {
     if (analysis.lowerMismatch)
         return analysis;
 
-    analysis.rawRule = FitRawRule(upper);
     const auto present = HeightsPresent(upper);
-    std::vector<std::uint16_t> distinct;
-    for (int value = 0; value < kWordValues && distinct.size() <= kLevelCount; ++value) {
-        if (present->test(value))
-            distinct.push_back(static_cast<std::uint16_t>(value));
-    }
-    analysis.pictureRule = FitPictureRule(distinct);
+    analysis.rawRule = FitRawRule(*present);
+    analysis.pictureRule = FitPictureRule(*present);
     return analysis;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 
@@ -44,6 +45,13 @@ PlaneAnalysis AnalysePlanes(const HeightStore& store);
 
 // The raw rule alone, which is cheaper to look for than both.
 std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights);
+
+// Which of the 65,536 upper height words are present: of one file, or of many blocks at once.
+using HeightSet = std::bitset<1 << 16>;
+void AddHeights(const HeightPlane& upper_heights, HeightSet& present);
+// Either rule for the heights present: a base or a modifier that gives every one of them.
+std::optional<RawRuleFit> FitRawRule(const HeightSet& present);
+std::optional<PictureRuleFit> FitPictureRule(const HeightSet& present);
 
 // The first cell, in file order, whose upper height `base` cannot give (not base + 8q with q in
 // 0..1024).

@@ -16,15 +16,16 @@ namespace heightconv::cli {
 void CheckPreviewOutput(const std::string& output) {
     if (output != kStandardStream && FileKindOf(output) != FileKind::Png)
         throw FileFailure(output, messages::UnusableOutputExtension(ExtensionOf(output), ".png"));
+    RefuseOutputWithoutFolder(output);
 }
 
-void WritePreviewOutput(const PreviewCanvas& canvas, bool grid, const std::string& output) {
+void WritePreviewOutput(blocks::PreviewCanvas& canvas, bool grid, const std::string& output) {
     ForFile(output, [&] {
         const auto file =
             output == kStandardStream
                 ? std::make_unique<OutputFile>(STDOUT_FILENO, output)
                 : std::make_unique<OutputFile>(output, WriteMode::ReplaceWhenComplete);
-        WritePreviewPicture(canvas, grid, *file);
+        blocks::WritePreviewPicture(canvas, grid, *file);
         file->Close();
     });
 }

@@ -26,19 +26,21 @@ void CheckHeaderAndLowerHeights(const HeightStore& store) {
 
 }  // namespace
 
-void CheckRawRuleBack(const HeightStore& store, std::int32_t base) {
+void CheckRawRuleBack(const HeightStore& store, std::int32_t base, const HeightsOfAll& all) {
     CheckHeaderAndLowerHeights(store);
     const auto cell = FirstCellNotFromBase(store.UpperHeights, base);
     if (!cell)
         return;
     std::optional<int> working_base;
-    if (const auto fit = FitRawRule(store.UpperHeights))
+    if (const auto fit = all ? FitRawRule(all()) : FitRawRule(store.UpperHeights))
         working_base = fit->highestBase;
-    throw Error(messages::UpperHeightNotFromBase(cell->x, cell->y, cell->height, base,
-                                                 kLargestRawQuotient, working_base));
+    throw Error(messages::UpperHeightNotFromBase(
+        cell->x, cell->y, cell->height, base, kLargestRawQuotient, working_base,
+        all ? messages::kTheseBlocks : messages::kThisFile));
 }
 
-void CheckPictureRuleBack(const HeightStore& store, std::int32_t modifier) {
+void CheckPictureRuleBack(const HeightStore& store, std::int32_t modifier,
+                          const HeightsOfAll& all) {
     CheckHeaderAndLowerHeights(store);
     auto given = std::make_unique<std::bitset<1 << 16>>();
     for (int level = kLeastLevel; level <= kGreatestLevel; ++level) {
@@ -50,11 +52,11 @@ void CheckPictureRuleBack(const HeightStore& store, std::int32_t modifier) {
         if (given->test(static_cast<std::uint16_t>(height)))
             continue;
         std::optional<int> working_modifier;
-        if (const auto fit = AnalysePlanes(store).pictureRule)
+        if (const auto fit = all ? FitPictureRule(all()) : AnalysePlanes(store).pictureRule)
             working_modifier = fit->modifier;
-        throw Error(messages::UpperHeightNotFromModifier(i % kBlockSize, i / kBlockSize, height,
-                                                         modifier, kLeastLevel, kGreatestLevel,
-                                                         working_modifier));
+        throw Error(messages::UpperHeightNotFromModifier(
+            i % kBlockSize, i / kBlockSize, height, modifier, kLeastLevel, kGreatestLevel,
+            working_modifier, all ? messages::kTheseBlocks : messages::kThisFile));
     }
 }
 

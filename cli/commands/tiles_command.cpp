@@ -1,13 +1,17 @@
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 
+#include "blocks/block_manifest.h"
 #include "blocks/preview_canvas.h"
+#include "blocks/scale_summary.h"
 #include "blocks/tile_jobs.h"
 #include "blocks/tile_progress.h"
 #include "cli/command_table.h"
 #include "cli/commands/preview_output.h"
+#include "cli/commands/tiles_manifest.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
@@ -16,7 +20,8 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/messages.h"
-#include "maps/gdal_map_reader.h"
+#include "core/output_folder.h"
+#include "maps/gdal_loader.h"
 #include "maps/picture_map_reader.h"
 #include "maps/raw_map_reader.h"
 #include "maps/scaled_map_reader.h"
@@ -39,11 +44,11 @@ settings for every block. INPUT's kind by its extension (any case) or --format:
                   band, cell (x, y) of its pixel grid as the map's; UInt16 values are samples
                   (raw rule), Byte values levels (picture rule); Int16, Int32, UInt32, Float32
                   and Float64 values need --scale
-Raw files, rasters and non-interlaced PNGs are read 256 rows (or columns) at a time, so memory
-does not grow with the map (GDAL's block cache stays at 32 MiB unless GDAL_CACHEMAX says
-otherwise); a bitmap or an interlaced PNG is decoded whole first. PNGs go up to
-16,384 × 16,384 pixels, rasters up to 1,048,576 a side. INPUT "-" reads standard input (give
---format).
+Raw files and rasters are read 256 rows (or columns) at a time, in pieces of at most 16,384
+cells along them, so memory does not grow with the map, however wide (GDAL's block cache stays
+at 32 MiB unless GDAL_CACHEMAX says otherwise); a non-interlaced PNG 256 whole rows at a time;
+a bitmap or an interlaced PNG is decoded whole first. PNGs go up to 16,384 × 16,384 pixels,
+rasters up to 1,048,576 a side. INPUT "-" reads standard input (give --format).
 
 Options:
   --size WxH         a raw map's width and height in samples; must match the file's length
@@ -51,17 +56,31 @@ Options:
                      a raw map's order: rows - sample y × WIDTH + x (row y = 0 first);
                      columns - sample x × HEIGHT + y (column x = 0 first, as the window reads
                      a block). Both are refused for pictures, which have their own.
-  --format bmp|png|raw|gdal
-                     INPUT's kind, whatever its name says
+  --format bmp|png|raw|gdal|gdal:DRIVER
+                     INPUT's kind, whatever its name says; gdal:DRIVER opens a raster with that
+                     GDAL driver only (its short name, as gdal_translate -if takes it), as
+                     standard input needs for a format GDAL knows by name: gdal:SRTMHGT
   --scale LEAST GREATEST, --scale auto
-                     values to samples, as gdal_translate -scale: v becomes
-                     (v - LEAST) × 65535 / (GREATEST - LEAST), rounded to the nearest (ties to
-                     even), clamped to 0..65535; auto takes the least and greatest valid value
+                     values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),
+                     worked out exactly, in double precision, rounded to the nearest (ties to
+                     even), clamped to 0..65535 (gdal_translate -scale may round a value near
+                     a half the other way); auto takes the least and greatest valid value
                      of the whole map, in a first pass. For rasters, 16-bit grey PNGs and raw
                      files
   --band N           the raster's band, counted from 1 (default 1)
   --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
                      --scale auto leaves out
+  --fill-voids       fills a raster's nodata cells and NaN first, from the valid cells around
+                     them, with GDAL's inverse-distance interpolation (GDALFillNodata, as
+                     gdal_fillnodata does), up to 100 cells from a valid cell; valid cells stay
+                     as they are. Filled a band of 256 rows at a time, in pieces of 1,024
+                     columns with a margin of 100 cells, in about 15 MB a job
+  --trust-raster     for a raster file you trust: any GDAL driver whatever its name says, a
+                     VRT's raw bands and any of its local sources, no bound on the memory of a
+                     block. Without it, a downloaded file cannot make GDAL read other files: .tif
+                     and .tiff open only as GeoTIFF, .hgt as SRTM, .asc as ASCII grid, .vrt as a
+                     VRT whose sources are such rasters on this machine's disks; a block may take
+                     at most 64 MiB to decode. No raster ever reaches the network
   --name PATTERN     file name within OUTDIR (default "{x}_{y}.conv"): {x} and {y} become the
                      block's column and row from 0, {x:03} pads the column with zeros to 3
                      digits so that names sort in order, and "/" makes folders
@@ -75,74 +94,89 @@ Options:
   --shard K/N        only the blocks whose index (by × columns + bx) modulo N is K, 0 <= K < N;
                      shards 0..N-1 of one command, on any machines, together write exactly the
                      files of one full run
-  --skip-existing    leaves the blocks whose file is already there (every file is whole, so a
-                     retried or resumed run does only what is missing)
+  --skip-existing    leaves the blocks whose file is already there, so that a retried or
+                     resumed run does only what is missing: a regular file of 393,234 bytes
+                     with this run's header; any other file is made again (the summary says
+                     how many)
   --quiet            nothing on stderr but errors
   --preview FILE.png at the end, writes the picture that "heightconv-cli preview OUTDIR
                      FILE.png" with the same --name would, from the blocks as they are made
                      (and those --skip-existing leaves, read back); not with --shard
   --modifier N, --raw-base N, --first-byte TEXT, --second-byte TEXT
                      as for convert (defaults 18, -8192, "22", "23")
+  --manifest PATH    where the manifest goes (default OUTDIR/heightconv-blocks.json)
+
+Beside the blocks, tiles writes a manifest: a JSON file of the map's size in cells and in
+blocks, the name pattern, the rule and every setting that made the blocks (the scale --scale
+auto found included), the input's name, size and modification time and, for a raster, its
+nodata value, geotransform and coordinate system (WKT), so that "heightconv-cli mosaic OUTDIR
+MAP" needs none of them again. Every shard writes the same manifest.
 
 Every file is written under a temporary name and renamed once complete: a failed or interrupted
-run leaves only whole files, and running the same command again completes the map. On a
-terminal, stderr shows the blocks done, MB/s and time left; a summary line ends every run. A
+run leaves only whole files, and running the same command again completes the map (and removes
+the temporary files that killed runs of this host left). Inside OUTDIR nothing is written
+through a link: a block file that is one is replaced, a folder of --name that is one refused. On
+a terminal, stderr shows the blocks done, MB/s and time left (and the first pass of --scale
+auto); a summary line, timing the whole run, ends every run: with --scale it says what one
+sample and one height step of the blocks (64 samples) stand for in the input's units, and how
+many cells the scale clamped below LEAST and above GREATEST; it counts the nodata cells. A
 failure names the block and its file, as in "block (2, 1): blocks/2_1.conv: Disk full".
 
 Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
           heightconv-cli tiles world.png blocks --edge pad --name 'terrain_{x:03}_{y:03}.conv'
           heightconv-cli tiles world.r16 /shared/blocks --size 4096x4096 --layout rows --shard 3/8
           heightconv-cli tiles alps.vrt blocks --scale 0 4800 --edge pad
+          heightconv-cli tiles dem.tif blocks --scale auto --fill-voids --edge pad
 )";
 
-constexpr char kDefaultNamePattern[] = "{x}_{y}.conv";
-constexpr char kEdgeError[] = "error";
-constexpr char kEdgeCrop[] = "crop";
-constexpr char kEdgePad[] = "pad";
 // A raw map's side: large enough for any terrain, small enough that no offset can overflow.
 constexpr int kMaxRawSide = 1 << 20;
 constexpr std::int64_t kMaxShards = 1'000'000'000;
+// What the progress line says while --scale auto reads the whole map before any block.
+constexpr char kFirstPassLine[] = "finding the least and greatest heights (--scale auto)";
 
-Shard ReadShard(const CommandLine& line) {
+blocks::Shard ReadShard(const CommandLine& line) {
     const std::string text = line.Option(kShardOption, "");
     const std::size_t slash = text.find('/');
     if (slash == std::string::npos)
         RefuseOptionValue(line, kShardOption,
                           "takes K/N with 0 <= K < N, such as 0/4, not '" + text + "'");
-    Shard shard;
+    blocks::Shard shard;
     const std::string_view view(text);
     shard.count = ReadCountText(line, kShardOption, view.substr(slash + 1), 1, kMaxShards);
     shard.index = ReadCountText(line, kShardOption, view.substr(0, slash), 0, shard.count - 1);
     return shard;
 }
 
-EdgePolicy ReadEdge(const CommandLine& line) {
-    const std::string edge =
-        ReadChoiceOption(line, kEdgeOption, {kEdgeError, kEdgeCrop, kEdgePad}, kEdgeError);
-    if (edge == kEdgeCrop)
-        return EdgePolicy::Crop;
-    return edge == kEdgePad ? EdgePolicy::Pad : EdgePolicy::Refuse;
+blocks::EdgePolicy ReadEdge(const CommandLine& line) {
+    const std::string edge = ReadChoiceOption(
+        line, kEdgeOption, {blocks::kEdgeError, blocks::kEdgeCrop, blocks::kEdgePad},
+        blocks::kEdgeError);
+    return *blocks::EdgeNamed(edge);
 }
 
 // A raw file says neither its size nor its order, and a wrong guess transposes the map
 // silently: both must be given. A picture has its own, so giving them is a mistake.
-std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
-                                   const InputOperand& input, const RasterChoices& choices) {
+std::unique_ptr<maps::MapReader> OpenMap(const CommandLine& line, FileKind kind,
+                                         const InputOperand& input,
+                                         const maps::RasterChoices& choices) {
     const bool has_size = line.Has(kSizeOption);
     const bool has_layout = line.Has(kLayoutOption);
     if (kind != FileKind::Raw) {
         if (has_size || has_layout) {
-            throw UsageError(
-                "Options --size and --layout are for raw files only: a picture has "
-                "its own size and order",
-                line.command);
+            throw UsageError("Options --size and --layout are for raw files only: " +
+                                 std::string(OwnerOfOrder(kind)) + " has its own size and order",
+                             line.command);
         }
-        return ForFile(input.Name(), [&]() -> std::unique_ptr<MapReader> {
-            if (kind == FileKind::Raster)
-                return OpenRasterMap(input.Path(), choices);
+        return ForFile(input.Name(), [&]() -> std::unique_ptr<maps::MapReader> {
+            if (kind == FileKind::Raster) {
+                maps::RasterChoices raster = choices;
+                raster.standardInput = input.IsStandardInput();
+                return OpenRasterMap(input.Path(), raster);
+            }
             if (kind == FileKind::Png)
-                return OpenScaledMap([&] { return OpenPngMap(input.Path()); }, choices.scale);
-            return OpenBitmapMap(input.Path());
+                return OpenScaledMap([&] { return maps::OpenPngMap(input.Path()); }, choices.scale);
+            return maps::OpenBitmapMap(input.Path());
         });
     }
     if (!has_size || !has_layout) {
@@ -153,11 +187,11 @@ std::unique_ptr<MapReader> OpenMap(const CommandLine& line, FileKind kind,
     const std::pair<int, int> size = ReadSizeOption(line, kSizeOption, kMaxRawSide);
     const SampleOrder order = ReadLayoutOption(line);
     return ForFile(input.Name(), [&] {
-        return OpenScaledMap(
+        return maps::OpenScaledMap(
             [&] {
-                return OpenRawMap(
-                    input.Path(), size.first, size.second,
-                    order == SampleOrder::Rows ? BandDirection::Rows : BandDirection::Columns);
+                return maps::OpenRawMap(input.Path(), size.first, size.second,
+                                        order == SampleOrder::Rows ? maps::BandDirection::Rows
+                                                                   : maps::BandDirection::Columns);
             },
             choices.scale);
     });
@@ -175,22 +209,44 @@ void MakeFolder(const std::string& folder) {
     std::filesystem::create_directories(PathOf(folder), error);
     if (!error && std::filesystem::is_directory(PathOf(folder), error))
         return;
+    if (const std::string file = FileOnTheWay(folder); !file.empty())
+        throw FileFailure(folder, messages::FolderIsAFile(file));
     if (!error)
         error = std::make_error_code(std::errc::not_a_directory);
     throw FileFailure(folder, messages::CannotMakeFolder(FileErrorMessage(error, false, folder)));
 }
 
+// Clears the progress line once, at the end of the run or when it fails.
+class ClearedAtEnd {
+  public:
+    ClearedAtEnd(blocks::ProgressDisplay& display, bool shown) : display_(display), shown_(shown) {}
+    ~ClearedAtEnd() { Now(); }
+    ClearedAtEnd(const ClearedAtEnd&) = delete;
+    ClearedAtEnd& operator=(const ClearedAtEnd&) = delete;
+    void Now() {
+        if (shown_)
+            display_.Clear();
+        shown_ = false;
+    }
+
+  private:
+    blocks::ProgressDisplay& display_;
+    bool shown_;
+};
+
 void RunTiles(const CommandLine& line, const CommandStreams& streams) {
-    TileJobSettings settings;
+    // The summary times the whole run, the first pass of --scale auto with it.
+    const auto start = std::chrono::steady_clock::now();
+    blocks::TileJobSettings settings;
     settings.folder = FolderOperand(line.operands[1]);
     const FileKind kind =
         KindOfOperand(line, line.operands[0], {kBitmapFormat, kPngFormat, kRawFormat, kGdalFormat});
     if (kind != FileKind::Raw && kind != FileKind::Png && kind != FileKind::Bitmap &&
         kind != FileKind::Raster)
         RefuseExtension(line.operands[0], kConvertInputs);
-    const RasterChoices choices = ReadSampleOptions(line, kind);
-    const NamePattern pattern = ReadNamePatternOption(line, kDefaultNamePattern);
-    const EdgePolicy edge = ReadEdge(line);
+    const maps::RasterChoices choices = ReadSampleOptions(line, kind);
+    const blocks::NamePattern pattern = ReadNamePatternOption(line, blocks::kDefaultNamePattern);
+    const blocks::EdgePolicy edge = ReadEdge(line);
     settings.jobs = ReadJobsOption(line);
     if (line.Has(kShardOption))
         settings.shard = ReadShard(line);
@@ -211,47 +267,59 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
         CheckPreviewOutput(*preview_output);
     }
 
+    const bool shows_progress = streams.messagesOnTerminal && !quiet;
+    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
     const InputOperand input(line.operands[0]);
     settings.inputName = input.Name();
-    const std::unique_ptr<MapReader> map = OpenMap(line, kind, input, choices);
+    ClearedAtEnd cleared{display, shows_progress};
+    if (shows_progress && choices.scale.mode == maps::ScaleMode::Auto)
+        display.Show(kFirstPassLine);
+    const std::unique_ptr<maps::MapReader> map = OpenMap(line, kind, input, choices);
     settings.grid =
-        ForFile(input.Name(), [&] { return PlanTiles(map->Width(), map->Height(), edge); });
+        ForFile(input.Name(), [&] { return blocks::PlanTiles(map->Width(), map->Height(), edge); });
     RefuseNamesNotApart(line, pattern, settings.grid.columns, settings.grid.rows);
     settings.names = &pattern;
-    std::unique_ptr<PreviewCanvas> preview;
+    const blocks::BlockManifest manifest =
+        ManifestOfTiles(line, kind, input, *map, settings, edge, choices);
+    std::unique_ptr<blocks::PreviewCanvas> preview;
     if (preview_output) {
-        preview = std::make_unique<PreviewCanvas>(PreviewPlan(settings.grid.columns * kBlockSize,
-                                                              settings.grid.rows * kBlockSize,
-                                                              kDefaultPreviewSide));
-        settings.blockBytes = [&preview](int bx, int by, BlockBytes bytes) {
+        const auto [width, height] = manifest.HeldSize();
+        preview = std::make_unique<blocks::PreviewCanvas>(
+            blocks::PreviewPlan(width, height, blocks::kDefaultPreviewSide));
+        settings.blockBytes = [&preview](int bx, int by, blocks::BlockBytes bytes) {
             preview->AddBlock(bx, by, bytes);
         };
     }
     MakeFolder(settings.folder);
 
-    const bool shows_progress = streams.messagesOnTerminal && !quiet;
-    ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
-    TileProgress progress;
+    blocks::TileProgress progress;
     if (shows_progress) {
-        progress = [&display](const TileJobCounts& counts) {
-            display.Show(ProgressLine(counts.blocksDone + counts.blocksSkipped, counts.blocksTotal,
-                                      counts.seconds));
+        progress = [&display](const blocks::TileJobCounts& counts) {
+            display.Show(blocks::ProgressLine(counts.blocksDone + counts.blocksSkipped,
+                                              counts.blocksTotal, counts.seconds));
         };
     }
-    TileJobCounts counts;
-    try {
-        counts = RunTileJobs(*map, settings, progress);
-    } catch (...) {
-        if (shows_progress)
-            display.Clear();
-        throw;
-    }
-    if (shows_progress)
-        display.Clear();
+    blocks::TileJobCounts counts = blocks::RunTileJobs(*map, settings, progress);
+    counts.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cleared.Now();
+    // Once the blocks are all there: a manifest describes blocks that are whole.
+    const std::string manifest_path = ManifestPathOfTiles(line, settings.folder);
+    ForFile(manifest_path, [&] {
+        if (line.Has(kManifestOption)) {
+            blocks::WriteManifest(manifest_path, manifest);
+        } else {
+            const OutputFolder folder(settings.folder);
+            blocks::WriteManifestInto(folder, manifest);
+        }
+    });
     if (preview)
         WritePreviewOutput(*preview, false, *preview_output);
     if (!quiet) {
-        streams.messages << SummaryLine(counts.blocksDone, counts.blocksSkipped, counts.seconds)
+        streams.messages << blocks::SummaryLine(counts.blocksDone, counts.blocksSkipped,
+                                                counts.seconds, counts.blocksRemade)
+                         << blocks::ScaleSummary(map->Scale(), counts.cells,
+                                                 manifest.voidFillDistance)
                          << "\n"
                          << std::flush;
     }
@@ -265,8 +333,8 @@ const Command& TilesCommand() {
         {"INPUT", "OUTDIR"},
         {kSizeOption, kLayoutOption, kFormatOption, kNameOption, kEdgeOption, kJobsOption,
          kShardOption, kPreviewOption, kScaleOption, kBandOption, kNodataSampleOption,
-         kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption},
-        {kQuietFlag, kSkipExistingFlag},
+         kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kManifestOption},
+        {kQuietFlag, kSkipExistingFlag, kFillVoidsFlag, kTrustRasterFlag},
         "make one conversion file per 256 × 256 block of a large map",
         kHelp,
         RunTiles,

@@ -1,5 +1,6 @@
 #include "picture/bitmap/bmp_layout.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "core/error.h"
@@ -10,9 +11,9 @@ namespace {
 
 // The red, green and blue masks, from the start of the info header: after a Windows 3 header,
 // inside the later ones.
-constexpr qint64 kMasksAt = kInfoHeader;
-constexpr qint64 kMaskBytes = 4;
-constexpr qint64 kMaskCount = 3;
+constexpr std::int64_t kMasksAt = kInfoHeader;
+constexpr std::int64_t kMaskBytes = 4;
+constexpr std::int64_t kMaskCount = 3;
 constexpr unsigned kMaskBits = 32;
 constexpr std::uint32_t kAllOnes = 0xffffffffu;
 
@@ -48,7 +49,7 @@ bool KnownEncoding(unsigned bit_count, std::uint32_t compression, std::uint32_t 
 
 }  // namespace
 
-DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
+DibLayout ReadDibLayout(const LittleEndian& in, std::int64_t at) {
     DibLayout layout;
     layout.headerSize = in.U32(at);
     const std::uint32_t size = layout.headerSize;
@@ -92,7 +93,7 @@ DibLayout ReadDibLayout(const LittleEndian& in, qint64 at) {
     if (layout.bitCount <= kMaxIndexedBits) {
         if (colors_used > kMaxColors)
             throw Error(messages::kBitmapNotValid);
-        layout.colors = colors_used != 0 ? colors_used : qint64{1} << layout.bitCount;
+        layout.colors = colors_used != 0 ? colors_used : std::int64_t{1} << layout.bitCount;
         layout.infoBytes += layout.colors * layout.ColorEntryBytes();
     }
     return layout;
@@ -112,7 +113,7 @@ ChannelMask::ChannelMask(std::uint32_t mask, unsigned pixel_bits) : mask_(mask) 
         scale_ = (1u << kChannelBits) / (top + 1);  // 5 bits widen by a shift: 31 is 248
 }
 
-PixelMasks ReadPixelMasks(const LittleEndian& in, qint64 at, const DibLayout& layout) {
+PixelMasks ReadPixelMasks(const LittleEndian& in, std::int64_t at, const DibLayout& layout) {
     const unsigned bits = layout.bitCount;
     if (layout.compression != BI_BITFIELDS) {
         if (bits == 16)
@@ -121,19 +122,20 @@ PixelMasks ReadPixelMasks(const LittleEndian& in, qint64 at, const DibLayout& la
         return {ChannelMask(kRed888, bits), ChannelMask(kGreen888, bits),
                 ChannelMask(kBlue888, bits)};
     }
-    const qint64 masks_at = at + kMasksAt;
+    const std::int64_t masks_at = at + kMasksAt;
     return {ChannelMask(in.U32(masks_at), bits), ChannelMask(in.U32(masks_at + kMaskBytes), bits),
             ChannelMask(in.U32(masks_at + 2 * kMaskBytes), bits)};
 }
 
-QList<QRgb> ReadColorTable(const LittleEndian& in, qint64 at, const DibLayout& layout,
-                           qsizetype entries) {
-    QList<QRgb> table(entries, qRgb(0, 0, 0));
-    const qint64 entry_bytes = layout.ColorEntryBytes();
-    const qint64 table_at = at + layout.ColorsAt();
-    for (qint64 i = 0; i < std::min<qint64>(layout.colors, entries); ++i) {
-        const qint64 entry = table_at + i * entry_bytes;
-        table[i] = qRgb(in.U8(entry + 2), in.U8(entry + 1), in.U8(entry));
+std::vector<Argb> ReadColorTable(const LittleEndian& in, std::int64_t at, const DibLayout& layout,
+                                 std::int64_t entries) {
+    std::vector<Argb> table(static_cast<std::size_t>(entries), OpaqueArgb(0, 0, 0));
+    const std::int64_t entry_bytes = layout.ColorEntryBytes();
+    const std::int64_t table_at = at + layout.ColorsAt();
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(layout.colors, entries); ++i) {
+        const std::int64_t entry = table_at + i * entry_bytes;
+        table[static_cast<std::size_t>(i)] =
+            OpaqueArgb(in.U8(entry + 2), in.U8(entry + 1), in.U8(entry));
     }
     return table;
 }

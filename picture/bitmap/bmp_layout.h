@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QList>
-#include <QRgb>
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "picture/bitmap/picture_bytes.h"
+#include "picture/bitmap/pixel_buffer.h"
 
 namespace heightconv {
 
-inline constexpr qint64 kBitmapFileHeaderBytes = 14;
+inline constexpr std::int64_t kBitmapFileHeaderBytes = 14;
 
 // Info header sizes: OS/2 1.x core, Windows 3, Windows 3 followed by its three or four masks
 // (as the start of the Windows 4 header, which programs write), OS/2 2.x, Windows 4 and 5.
@@ -23,18 +22,18 @@ inline constexpr std::uint32_t kV5Header = 124;
 
 // Where the fields of an info header lie, from its start. BITMAPINFOHEADER and the later
 // headers that extend it:
-inline constexpr qint64 kInfoWidthAt = 4;
-inline constexpr qint64 kInfoHeightAt = 8;
-inline constexpr qint64 kInfoPlanesAt = 12;
-inline constexpr qint64 kInfoBitCountAt = 14;
-inline constexpr qint64 kInfoCompressionAt = 16;
-inline constexpr qint64 kInfoSizeImageAt = 20;
-inline constexpr qint64 kInfoColorsUsedAt = 32;
+inline constexpr std::int64_t kInfoWidthAt = 4;
+inline constexpr std::int64_t kInfoHeightAt = 8;
+inline constexpr std::int64_t kInfoPlanesAt = 12;
+inline constexpr std::int64_t kInfoBitCountAt = 14;
+inline constexpr std::int64_t kInfoCompressionAt = 16;
+inline constexpr std::int64_t kInfoSizeImageAt = 20;
+inline constexpr std::int64_t kInfoColorsUsedAt = 32;
 // BITMAPCOREHEADER (OS/2 1.x), whose sides are unsigned 16-bit and whose rows go bottom-up:
-inline constexpr qint64 kCoreWidthAt = 4;
-inline constexpr qint64 kCoreHeightAt = 6;
-inline constexpr qint64 kCorePlanesAt = 8;
-inline constexpr qint64 kCoreBitCountAt = 10;
+inline constexpr std::int64_t kCoreWidthAt = 4;
+inline constexpr std::int64_t kCoreHeightAt = 6;
+inline constexpr std::int64_t kCorePlanesAt = 8;
+inline constexpr std::int64_t kCoreBitCountAt = 10;
 
 // MS-WMF 2.1.1.7 Compression: how the pixels are stored.
 enum BitmapCompression : std::uint32_t {
@@ -45,44 +44,44 @@ enum BitmapCompression : std::uint32_t {
 };
 
 // A colour table entry: RGBTRIPLE after the core header, RGBQUAD after the others.
-inline constexpr qint64 kRgbTripleBytes = 3;
-inline constexpr qint64 kRgbQuadBytes = 4;
+inline constexpr std::int64_t kRgbTripleBytes = 3;
+inline constexpr std::int64_t kRgbQuadBytes = 4;
 // Pixels of up to 8 bits are indices into a colour table, which may have at most 256 entries.
 inline constexpr unsigned kMaxIndexedBits = 8;
-inline constexpr qint64 kMaxColors = qint64{1} << kMaxIndexedBits;
+inline constexpr std::int64_t kMaxColors = std::int64_t{1} << kMaxIndexedBits;
 
 // The most bytes the headers, masks and colour table of a DIB can take.
-inline constexpr qint64 kMaxDibInfoBytes = kV5Header + kMaxColors * kRgbQuadBytes;
+inline constexpr std::int64_t kMaxDibInfoBytes = kV5Header + kMaxColors * kRgbQuadBytes;
 
 // Bytes per stored row of `width` uncompressed pixels of `bit_count` bits: rows are padded to
 // 32 bits.
-constexpr qint64 DibStride(qint64 width, qint64 bit_count) {
+constexpr std::int64_t DibStride(std::int64_t width, std::int64_t bit_count) {
     return (width * bit_count + 31) / 32 * 4;
 }
 
 // What the info header of a DIB says, checked. Positions count from the start of the header.
 struct DibLayout {
-    qint64 width = 0;
-    qint64 height = 0;  // never negative; topDown says which row comes first
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // never negative; topDown says which row comes first
     bool topDown = false;
     unsigned bitCount = 0;
     std::uint32_t compression = BI_RGB;
     std::uint32_t headerSize = 0;
     std::uint32_t sizeImage = 0;
-    qint64 colors = 0;     // entries in the colour table
-    qint64 infoBytes = 0;  // info header, masks and colour table
+    std::int64_t colors = 0;     // entries in the colour table
+    std::int64_t infoBytes = 0;  // info header, masks and colour table
 
     bool Rle() const { return compression == BI_RLE8 || compression == BI_RLE4; }
     bool CoreHeader() const { return headerSize == kCoreHeader; }
     // Bytes per stored row of an uncompressed bitmap.
-    qint64 Stride() const { return DibStride(width, bitCount); }
-    qint64 ColorEntryBytes() const { return CoreHeader() ? kRgbTripleBytes : kRgbQuadBytes; }
+    std::int64_t Stride() const { return DibStride(width, bitCount); }
+    std::int64_t ColorEntryBytes() const { return CoreHeader() ? kRgbTripleBytes : kRgbQuadBytes; }
     // Where the colour table starts.
-    qint64 ColorsAt() const { return infoBytes - colors * ColorEntryBytes(); }
+    std::int64_t ColorsAt() const { return infoBytes - colors * ColorEntryBytes(); }
 };
 
 // Checks the info header at `at`. Throws Error, or ReadPastEnd when `in` ends inside it.
-DibLayout ReadDibLayout(const LittleEndian& in, qint64 at);
+DibLayout ReadDibLayout(const LittleEndian& in, std::int64_t at);
 
 // How one colour channel sits in a 16- or 32-bit pixel, and how it widens to 8 bits.
 class ChannelMask {
@@ -108,11 +107,11 @@ struct PixelMasks {
 };
 
 // The channel masks of a 16- or 32-bit DIB whose header (and masks) `in` holds from `at`.
-PixelMasks ReadPixelMasks(const LittleEndian& in, qint64 at, const DibLayout& layout);
+PixelMasks ReadPixelMasks(const LittleEndian& in, std::int64_t at, const DibLayout& layout);
 
 // The colour table, grown to `entries` with black (indices past the file's table read as black)
 // and opaque.
-QList<QRgb> ReadColorTable(const LittleEndian& in, qint64 at, const DibLayout& layout,
-                           qsizetype entries);
+std::vector<Argb> ReadColorTable(const LittleEndian& in, std::int64_t at, const DibLayout& layout,
+                                 std::int64_t entries);
 
 }  // namespace heightconv

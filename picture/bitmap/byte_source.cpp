@@ -8,26 +8,24 @@ namespace heightconv {
 namespace {
 
 // Large enough that system calls cost nothing beside decoding, small beside any picture.
-constexpr qint64 kChunkBytes = qint64{1} << 16;
+constexpr std::int64_t kChunkBytes = std::int64_t{1} << 16;
 
 // Reads exactly `count` bytes at `at`; false when the file ends first.
-bool ReadAt(InputFile& file, std::uint8_t* out, qint64 count, qint64 at) {
+bool ReadAt(InputFile& file, std::uint8_t* out, std::int64_t count, std::int64_t at) {
     const auto bytes = std::as_writable_bytes(std::span(out, static_cast<std::size_t>(count)));
     return file.ReadUpToAt(bytes, at) == bytes.size();
 }
 
 }  // namespace
 
-ByteSource::ByteSource(QByteArrayView bytes)
-    : size_(bytes.size()),
-      window_(reinterpret_cast<const std::uint8_t*>(bytes.data())),
-      windowSize_(bytes.size()) {}
+ByteSource::ByteSource(ByteSpan bytes)
+    : size_(static_cast<std::int64_t>(bytes.size())), window_(bytes.data()), windowSize_(size_) {}
 
 ByteSource::ByteSource(InputFile& file) : file_(&file), size_(file.Size()), chunk_(kChunkBytes) {
     window_ = chunk_.data();
 }
 
-void ByteSource::Seek(qint64 at) {
+void ByteSource::Seek(std::int64_t at) {
     if (at < 0 || at > size_)
         throw ReadPastEnd{};
     if (at >= windowAt_ && at <= windowAt_ + windowSize_) {
@@ -43,8 +41,8 @@ void ByteSource::Seek(qint64 at) {
 bool ByteSource::Refill() {
     if (file_ == nullptr)
         return false;
-    const qint64 at = windowAt_ + windowSize_;
-    const qint64 count = std::min(kChunkBytes, size_ - at);
+    const std::int64_t at = windowAt_ + windowSize_;
+    const std::int64_t count = std::min(kChunkBytes, size_ - at);
     if (count <= 0)
         return false;
     // The file may have shrunk since its size was taken; what is missing is missing.
@@ -56,10 +54,12 @@ bool ByteSource::Refill() {
     return true;
 }
 
-void ByteSource::Read(std::uint8_t* out, qint64 count) {
+void ByteSource::Read(std::uint8_t* out, std::int64_t count) {
     if (count < 0 || count > size_ - Position())
         throw ReadPastEnd{};
-    const qint64 held = std::min(count, windowSize_ - next_);
+    if (count == 0)
+        return;  // `out` may be null then, which memcpy may not be given
+    const std::int64_t held = std::min(count, windowSize_ - next_);
     std::memcpy(out, window_ + next_, static_cast<std::size_t>(held));
     next_ += held;
     out += held;
@@ -68,7 +68,7 @@ void ByteSource::Read(std::uint8_t* out, qint64 count) {
         return;
     if (count >= kChunkBytes) {
         // Straight into place: a whole row of a wide picture needs no second copy.
-        const qint64 at = Position();
+        const std::int64_t at = Position();
         if (!ReadAt(*file_, out, count, at))
             throw ReadPastEnd{};
         Seek(at + count);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArrayView>
 #include <cstdint>
 #include <vector>
 
@@ -13,16 +12,16 @@ namespace heightconv {
 // picture never sits in memory beside its decoded pixels. Reads past the end throw ReadPastEnd.
 class ByteSource {
   public:
-    explicit ByteSource(QByteArrayView bytes);
+    explicit ByteSource(ByteSpan bytes);
     // The file as it was when opened; the caller keeps it open. A failed read throws FileError.
     explicit ByteSource(InputFile& file);
 
-    qint64 Size() const { return size_; }
-    qint64 Position() const { return windowAt_ + next_; }
-    void Seek(qint64 at);
+    std::int64_t Size() const { return size_; }
+    std::int64_t Position() const { return windowAt_ + next_; }
+    void Seek(std::int64_t at);
 
     // Exactly `count` bytes, or ReadPastEnd.
-    void Read(std::uint8_t* out, qint64 count);
+    void Read(std::uint8_t* out, std::int64_t count);
     // The next byte, or false at the end.
     bool Next(std::uint8_t& out) {
         if (next_ == windowSize_ && !Refill())
@@ -35,11 +34,11 @@ class ByteSource {
     bool Refill();
 
     InputFile* file_ = nullptr;
-    qint64 size_ = 0;
+    std::int64_t size_ = 0;
     const std::uint8_t* window_ = nullptr;  // the bytes from windowAt_ on
-    qint64 windowAt_ = 0;
-    qint64 windowSize_ = 0;
-    qint64 next_ = 0;  // within the window
+    std::int64_t windowAt_ = 0;
+    std::int64_t windowSize_ = 0;
+    std::int64_t next_ = 0;  // within the window
     std::vector<std::uint8_t> chunk_;
 };
 

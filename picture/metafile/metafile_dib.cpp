@@ -4,6 +4,7 @@
 #include "picture/bitmap/bmp_layout.h"
 #include "picture/bitmap/bmp_reader.h"
 #include "picture/bitmap/picture_bytes.h"
+#include "picture/image/bitmap_image.h"
 
 namespace heightconv::metafile {
 namespace {
@@ -20,11 +21,11 @@ QImage NullOnError(Decode decode) {
 }  // namespace
 
 QImage DecodeDibOrNull(QByteArrayView info, QByteArrayView bits) {
-    return NullOnError([&] { return DecodeDib(info, bits); });
+    return NullOnError([&] { return ImageOf(DecodeDib(BytesOf(info), BytesOf(bits))); });
 }
 
 QImage DecodePackedDibOrNull(QByteArrayView dib) {
-    return NullOnError([&] { return DecodePackedDib(dib); });
+    return NullOnError([&] { return ImageOf(DecodePackedDib(BytesOf(dib))); });
 }
 
 QRectF SourceRowsTopDown(QByteArrayView info, const QImage& dib, const QRectF& source) {

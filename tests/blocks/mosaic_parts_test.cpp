@@ -1,22 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "blocks/block_folder.h"
 #include "blocks/heights_back.h"
+#include "blocks/mosaic_jobs.h"
 #include "blocks/preview_canvas.h"
+#include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/little_endian.h"
 #include "tests/support/scratch.h"
 
 // The parts of mosaic and preview that need no process: the rules' way back for a line of
 // records, the listing of a folder's blocks, and which cell each preview pixel shows.
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,6 +168,70 @@ TEST(BlockFolderTest, NamesWhatCannotBeListed) {
               "Invalid filename");
 }
 
+// A writer slower than the reading: each strip takes longer than the progress interval.
+class SlowWriter : public maps::MapWriter {
+  public:
+    explicit SlowWriter(std::vector<std::string>& events) : events_(events) {}
+    void WriteStrip(const maps::MapStrip& strip) override {
+        events_.push_back("write rows from " + std::to_string(strip.firstRow));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    void Finish() override {}
+
+  private:
+    std::vector<std::string>& events_;
+};
+
+// What the progress line counts is what is written, strip by strip, not the blocks read ahead
+// of the writer: so it moves while a slow writer works, and never runs ahead of it.
+TEST(MosaicJobsTest, ProgressCountsTheBlocksWritten) {
+    testing::TempDir dir;
+    std::vector<std::byte> block(18 + 6 * 65536);
+    std::byte* word = block.data();
+    for (const std::uint16_t header_word : BuildHeader("22", "23"))
+        word = PutWord(word, header_word);
+    for (int i = 0; i < 65536; ++i) {
+        std::byte* record = block.data() + 18 + 6 * i;
+        PutWord(PutWord(PutWord(record, 0), 0xE000), 0xDFE0);  // height -8192, sample 0
+    }
+    const std::string bytes(reinterpret_cast<const char*>(block.data()), block.size());
+    for (int by = 0; by < 4; ++by) {
+        for (int bx = 0; bx < 2; ++bx)
+            testing::WriteWholeFile(dir / (std::to_string(bx) + "_" + std::to_string(by) + ".conv"),
+                                    bytes);
+    }
+    const NamePattern pattern("{x}_{y}.conv");
+    const BlockFolder blocks = BlockFolder::List(dir.Folder(), pattern);
+    const HeightsBack back = HeightsBack::RawRule(-8192);
+    MosaicSettings settings;
+    settings.grid = blocks.Grid(std::nullopt);
+    settings.blocks = &blocks;
+    settings.back = &back;
+    settings.jobs = 8;
+    settings.refusal = [](BlockBytes) { return std::string("refused"); };
+    std::vector<std::string> events;
+    SlowWriter writer(events);
+    const MosaicCounts counts = RunMosaicJobs(settings, writer, [&](const MosaicCounts& now) {
+        events.push_back(std::to_string(now.blocksWritten) + " written");
+    });
+    EXPECT_EQ(counts.blocksWritten, 8);
+    EXPECT_EQ(counts.blocksRead, 8);
+    // Between two strips the line shows the blocks of those written; it may show them more
+    // than once.
+    std::vector<std::string> seen;
+    for (const std::string& event : events) {
+        if (seen.empty() || seen.back() != event)
+            seen.push_back(event);
+    }
+    const std::vector<std::string> expected{
+        "write rows from 0",   "2 written", "write rows from 256", "4 written",
+        "write rows from 512", "6 written", "write rows from 768", "8 written"};
+    const auto first_write = std::find(seen.begin(), seen.end(), expected.front());
+    EXPECT_TRUE(std::all_of(seen.begin(), first_write,
+                            [](const std::string& e) { return e == "0 written"; }));
+    EXPECT_EQ(std::vector<std::string>(first_write, seen.end()), expected);
+}
+
 // 768 x 512 cells in 300 x 200 pixels: pixel p shows cell (2p + 1) x 768 / 600 across.
 TEST(PreviewPlanTest, EachPixelShowsTheCellUnderItsCentre) {
     const PreviewPlan plan(768, 512, 300);
@@ -196,4 +265,4 @@ TEST(PreviewPlanTest, EachPixelShowsTheCellUnderItsCentre) {
 }
 
 }  // namespace
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -8,7 +8,7 @@
 
 #include "core/error.h"
 
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 struct NameCase {
@@ -96,4 +96,4 @@ TEST(NamePatternTest, FieldsThatRunTogetherNeedPaddingForTheWholeGrid) {
 }
 
 }  // namespace
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

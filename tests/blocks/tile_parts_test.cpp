@@ -12,7 +12,7 @@
 #include "core/messages.h"
 
 // The parts of the tiles command that need no files: the grid, names, shards and progress text.
-namespace heightconv::cli {
+namespace heightconv::blocks {
 namespace {
 
 TEST(TileGridTest, EachEdgePolicyCountsItsBlocks) {
@@ -104,9 +104,12 @@ TEST(TileProgressTest, LinesSayBlocksSpeedAndTimeLeft) {
     EXPECT_EQ(SummaryLine(1, 0, 0.0), "1 block (0.4 MB) in 0.0 s");
     EXPECT_EQ(SummaryLine(6, 0, 0.0003), "6 blocks (2.4 MB) in 0.0 s");
     EXPECT_EQ(SummaryLine(1, 12, 0.0), "1 block (0.4 MB) in 0.0 s, 12 already there");
+    EXPECT_EQ(SummaryLine(3, 12, 0.0, 2),
+              "3 blocks (1.2 MB) in 0.0 s, 12 already there, 2 remade (their files were not "
+              "blocks of this run)");
     EXPECT_EQ(ClockText(59.6), "1:00");
     EXPECT_EQ(ClockText(3600), "1:00:00");
 }
 
 }  // namespace
-}  // namespace heightconv::cli
+}  // namespace heightconv::blocks

@@ -1,15 +1,16 @@
 #include "cli_fixtures.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <algorithm>
 
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
-#include "picture/picture.h"
+#include "picture/bitmap/pixel_levels.h"
 
 namespace heightconv::cli_testing {
+
+using testing::BlueOf;
+using testing::GreenOf;
+using testing::RedOf;
 
 std::uint16_t MixedSample(int x, int y) {
     return static_cast<std::uint16_t>(x * 251 + y * 4099 + (x ^ y) * 17);
@@ -27,16 +28,6 @@ std::string RawFileBytes(const std::function<std::uint16_t(int k)>& value) {
         bytes.push_back(static_cast<char>(sample >> 8));
     }
     return bytes;
-}
-
-QImage Grey16Picture(int width, int height, const std::function<std::uint16_t(int, int)>& sample) {
-    QImage image(width, height, QImage::Format_Grayscale16);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<std::uint16_t*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = sample(x, y);
-    }
-    return image;
 }
 
 namespace {
@@ -67,14 +58,14 @@ std::string ExpectedFromSamples(const SampleGrid& samples, std::int32_t base, co
 }
 
 std::unique_ptr<LevelGrid> LevelsOf(int width, int height,
-                                    const std::function<QRgb(int x, int y)>& colour) {
+                                    const std::function<Colour(int x, int y)>& colour) {
     auto levels = std::make_unique<LevelGrid>();
     for (int x = 0; x < std::min(width, kBlockSize); ++x) {
         for (int y = 0; y < std::min(height, kBlockSize); ++y) {
-            const QRgb c = colour(x, y);
-            (*levels)[x][y] =
-                GrayLevel({static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
-                           static_cast<std::uint8_t>(qBlue(c))});
+            const Colour c = colour(x, y);
+            (*levels)[x][y] = GrayLevel({static_cast<std::uint8_t>(RedOf(c)),
+                                         static_cast<std::uint8_t>(GreenOf(c)),
+                                         static_cast<std::uint8_t>(BlueOf(c))});
         }
     }
     return levels;

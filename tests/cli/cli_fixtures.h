@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,9 +15,15 @@ namespace heightconv::cli_testing {
 
 // A scratch folder with the files of one test.
 using Scratch = testing::TempDir;
+using testing::Colour;
+using testing::ColourOf;
+using testing::Grey16Picture;
+using testing::GreyPicture;
 using testing::MixedColour;
+using testing::PalettePicture;
 using testing::PictureBytes;
 using testing::RgbPicture;
+using testing::TestPicture;
 
 // Samples and levels that differ from cell to cell, so misplaced or swapped data shows.
 std::uint16_t MixedSample(int x, int y);
@@ -26,9 +31,6 @@ std::uint8_t MixedLevel(int x, int y);
 
 // Sample k of a raw file is value(k); little-endian.
 std::string RawFileBytes(const std::function<std::uint16_t(int k)>& value);
-
-// A picture whose pixel (x, y) is the given colour.
-QImage Grey16Picture(int width, int height, const std::function<std::uint16_t(int, int)>& sample);
 
 // The conversion file the shared code makes from the store's levels or samples.
 std::string ExpectedFromLevels(const LevelGrid& levels, std::int32_t modifier,
@@ -38,7 +40,7 @@ std::string ExpectedFromSamples(const SampleGrid& samples, std::int32_t base,
 
 // The levels of the top-left 256 x 256 pixels of a picture of that colour (0 beyond it).
 std::unique_ptr<LevelGrid> LevelsOf(int width, int height,
-                                    const std::function<QRgb(int x, int y)>& colour);
+                                    const std::function<Colour(int x, int y)>& colour);
 // The samples [x][y] of a 16-bit picture (0 beyond it).
 std::unique_ptr<SampleGrid> SamplesOf(int width, int height,
                                       const std::function<std::uint16_t(int, int)>& sample);

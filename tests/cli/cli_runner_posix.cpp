@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@ bool OpenStreams(const CliRunSetup& setup, Streams& s) {
             return false;
         s.outRead = pipe_fds[0];
         s.outWrite = pipe_fds[1];
+        if (setup.standardOutputClosed)
+            CloseIfOpen(s.outRead);
     }
     if (setup.stderrOnTerminal)
         return ::openpty(&s.errRead, &s.errWrite, nullptr, nullptr, nullptr) == 0;
@@ -69,21 +72,37 @@ bool OpenStreams(const CliRunSetup& setup, Streams& s) {
         if (fd > 2)
             ::close(fd);
     }
+    // As a shell starts it, whatever this process does with SIGPIPE (it ignores it to feed
+    // standard input).
+    ::signal(SIGPIPE, SIG_DFL);
+    if (setup.fileSizeLimit) {
+        const rlimit limit{static_cast<rlim_t>(*setup.fileSizeLimit),
+                           static_cast<rlim_t>(*setup.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(kChildCouldNotStart);
+        ::signal(SIGXFSZ, SIG_IGN);
+    }
     // No display of any kind: the program must not need one.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
+    if (setup.addressSpaceLimit) {
+        const rlimit limit{*setup.addressSpaceLimit, *setup.addressSpaceLimit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(kChildCouldNotStart);
+    }
     for (const auto& [name, value] : setup.environment) {
         if (value.empty())
             ::unsetenv(name.c_str());
         else
             ::setenv(name.c_str(), value.c_str(), 1);
     }
-    std::vector<char*> argv{const_cast<char*>(HEIGHTCONV_CLI_PATH)};
+    const char* program = setup.program.empty() ? HEIGHTCONV_CLI_PATH : setup.program.c_str();
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    ::execv(HEIGHTCONV_CLI_PATH, argv.data());
+    ::execv(program, argv.data());
     ::_exit(kChildCouldNotStart);
 }
 
@@ -124,6 +143,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
         // A program that stops reading early must not end the test with SIGPIPE.
         ::signal(SIGPIPE, SIG_IGN);
         feeder = std::thread([&s, &setup] {
+            std::this_thread::sleep_for(setup.standardInputDelay);
             const std::string& bytes = *setup.standardInput;
             for (std::size_t done = 0; done < bytes.size();) {
                 const ssize_t n = ::write(s.inWrite, bytes.data() + done, bytes.size() - done);
@@ -147,8 +167,11 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
             CloseIfOpen(s.outRead);
         if (s.errRead >= 0 && watched[1].revents != 0 && !Drain(s.errRead, run.err))
             CloseIfOpen(s.errRead);
-        if (!ended && ::waitpid(pid, &status, WNOHANG) == pid)
+        rusage usage{};
+        if (!ended && ::wait4(pid, &status, WNOHANG, &usage) == pid) {
             ended = true;
+            run.peakResidentKilobytes = usage.ru_maxrss;
+        }
         const auto elapsed = Clock::now() - start;
         if (!ended && !signalled && setup.signalAfter && elapsed >= *setup.signalAfter) {
             ::kill(pid, setup.signalNumber);

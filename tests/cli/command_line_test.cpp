@@ -57,6 +57,7 @@ TEST(CommandLineTest, TheNearestCommandOrOptionIsSuggested) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"conv", "convert"},     // cut short
         {"covnert", "convert"},  // two letters swapped
+        {"itlse", "tiles"},      // two pairs swapped: two edits, as four replacements are not
         {"tile", "tiles"},      {"inspekt", "inspect"},
         {"lsting", "listing"},  {"x", ""},
         {"mosaic", ""},         {"co", ""},

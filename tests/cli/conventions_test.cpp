@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_operand.h"
 #include "cli_fixtures.h"
 #include "cli_runner.h"
 
@@ -21,9 +22,9 @@ std::string RawColumnsBytes() {
     return RawFileBytes([](int k) { return MixedSample(k / 256, k % 256); });
 }
 
-QRgb Grey(int x, int y) {
+Colour Grey(int x, int y) {
     const int level = MixedLevel(x, y);
-    return qRgb(level, level, level);
+    return ColourOf(level, level, level);
 }
 
 CliRun Succeeded(const std::vector<std::string>& arguments, const Scratch& scratch,
@@ -48,6 +49,11 @@ TEST(StandardStreamsTest, DashReadsStandardInputAndWritesStandardOutput) {
     scratch.Write("in.png", PictureBytes(Grey16Picture(256, 256, MixedSample), "PNG"));
     scratch.Write("in.bmp", PictureBytes(RgbPicture(256, 256, Grey), "BMP"));
     ASSERT_EQ(RunCli({"convert", "in.raw", "in.conv"}, scratch.Folder()).exitCode, 0);
+    ASSERT_EQ(
+        RunCli({"tiles", "in.raw", "blocks", "--size", "256x256", "--layout", "columns", "--quiet"},
+               scratch.Folder())
+            .exitCode,
+        0);
     const StreamCase cases[] = {
         {"convert to stdout", {"convert", "in.raw", "file.out"}, {"convert", "in.raw", "-"}, ""},
         {"convert a PNG from stdin",
@@ -69,6 +75,14 @@ TEST(StandardStreamsTest, DashReadsStandardInputAndWritesStandardOutput) {
         {"export as PNG to stdout",
          {"export", "in.conv", "file.out", "--format", "png"},
          {"export", "in.conv", "-", "--format", "png"},
+         ""},
+        {"mosaic as PNG to stdout",
+         {"mosaic", "blocks", "file.out", "--format", "png", "--quiet"},
+         {"mosaic", "blocks", "-", "--format", "png", "--quiet"},
+         ""},
+        {"mosaic as raw rows to stdout",
+         {"mosaic", "blocks", "file.out", "--format", "raw", "--layout", "rows", "--quiet"},
+         {"mosaic", "blocks", "-", "--format=raw", "--layout", "rows", "--quiet"},
          ""},
     };
     for (const StreamCase& c : cases) {
@@ -142,6 +156,34 @@ TEST(StandardStreamsTest, HelpVersionAndReportsToAFullDeviceFail) {
     EXPECT_EQ(version.out, Succeeded({"--version"}, scratch).out);
 }
 
+// A reader that has gone (`| head -c0`, a closed viewer): exit status 1, not death by SIGPIPE.
+TEST(StandardStreamsTest, AClosedPipeFailsWithExitStatus1) {
+    Scratch scratch;
+    scratch.Write("in.raw", RawColumnsBytes());
+    ASSERT_EQ(RunCli({"convert", "in.raw", "in.conv"}, scratch.Folder()).exitCode, 0);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"inspect", "in.conv"}, ""},
+        {{"--help"}, ""},
+        {{"mosaic", "--help"}, ""},
+        {{"export", "in.conv", "-", "--format", "raw"}, "-: "},
+        {{"export", "in.conv", "-", "--format", "png"}, "-: "},
+        {{"preview", "in.conv", "-"}, "-: "},
+        {{"convert", "in.raw", "-"}, "-: "},
+    };
+    for (const auto& [arguments, file] : cases) {
+        SCOPED_TRACE(arguments.front() + " " + arguments.back());
+        CliRunSetup closed;
+        closed.standardOutputClosed = true;
+        closed.deadline = std::chrono::seconds(30);
+        const CliRun run = RunCli(arguments, scratch.Folder(), closed);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.endedBySignal, 0);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "heightconv-cli: " + file + "Cannot write to standard output\n");
+    }
+    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"in.conv", "in.raw"}));
+}
+
 // --- --format -----------------------------------------------------------------------------------
 
 TEST(FormatTest, NamesTheKindOfAFileWhateverItsName) {
@@ -201,6 +243,30 @@ TEST(OutputOverInputTest, IsRefusedBeforeAnythingIsWrittenAlsoThroughALink) {
     EXPECT_EQ(scratch.Names(),
               no_links ? (std::vector<std::string>{"hard.png", "same.png"})
                        : (std::vector<std::string>{"hard.png", "link.png", "same.png"}));
+}
+
+// Files on two file systems may have the same inode number: only the device and the inode
+// together name a file.
+TEST(OutputOverInputTest, OneFileIsTheSameInodeOnTheSameDevice) {
+    struct Look {
+        dev_t device;
+        ino_t inode;
+    };
+    const std::pair<Look, bool> cases[] = {
+        {{7, 42}, true},   // the same file
+        {{8, 42}, false},  // the same inode number on another device
+        {{7, 43}, false},  // another file on the same device
+        {{8, 43}, false},
+    };
+    struct stat input {};
+    input.st_dev = 7;
+    input.st_ino = 42;
+    for (const auto& [look, same] : cases) {
+        struct stat output {};
+        output.st_dev = look.device;
+        output.st_ino = look.inode;
+        EXPECT_EQ(cli::SameFile(input, output), same) << look.device << ":" << look.inode;
+    }
 }
 
 // --- more than one block ------------------------------------------------------------------------
@@ -264,6 +330,28 @@ TEST(ProgressTest, EscapesOnlyWhereTheTerminalUnderstandsThem) {
         EXPECT_NE(run.err.find("6 blocks (2.4 MB) in"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\033') != std::string::npos, escapes) << run.err;
     }
+}
+
+// The first pass of --scale auto reads the whole map before any block is made: the progress line
+// says so, and the summary's time is the whole run's, from the start (here, a map that arrives
+// on standard input a second late).
+TEST(ProgressTest, ScaleAutoShowsItsFirstPassAndTheSummaryTimesTheWholeRun) {
+    Scratch scratch;
+    const std::string map = RawFileBytes([](int k) { return MixedSample(k % 256, k / 256); });
+    CliRunSetup setup;
+    setup.stderrOnTerminal = true;
+    setup.environment = {{"TERM", "xterm"}};
+    setup.standardInput = map;
+    setup.standardInputDelay = std::chrono::milliseconds(1000);
+    const CliRun run = Succeeded({"tiles", "-", "out", "--format", "raw", "--size", "256x256",
+                                  "--layout", "rows", "--scale", "auto"},
+                                 scratch, setup);
+    EXPECT_NE(run.err.find("\rfinding the least and greatest heights (--scale auto)"),
+              std::string::npos)
+        << run.err;
+    const std::size_t in = run.err.find("1 block (0.4 MB) in ");
+    ASSERT_NE(in, std::string::npos) << run.err;
+    EXPECT_GE(std::stod(run.err.substr(in + 20)), 1.0) << run.err;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QColor>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,41 +9,36 @@
 #include "core/error.h"
 #include "core/height_listing.h"
 #include "core/integer_text.h"
-#include "picture/picture.h"
+#include "picture/bitmap/picture_file.h"
 
 namespace heightconv::cli_testing {
 namespace {
 
 // MixedColour, translucent in places: transparency must not count.
-QRgb TranslucentColour(int x, int y) {
-    const QRgb colour = MixedColour(x, y);
-    return qRgba(qRed(colour), qGreen(colour), qBlue(colour), 255 - (x + y) % 200);
+Colour TranslucentColour(int x, int y) {
+    const Colour colour = MixedColour(x, y);
+    return ColourOf(testing::RedOf(colour), testing::GreenOf(colour), testing::BlueOf(colour),
+                    255 - (x + y) % 200);
 }
 
-QRgb GreyOf(int x, int y) {
+Colour GreyOf(int x, int y) {
     const int level = MixedLevel(x, y);
-    return qRgb(level, level, level);
+    return ColourOf(level, level, level);
 }
 
-QRgb PaletteEntry(int index) {
-    return qRgb(index, 255 - index, index * 7 % 256);
+Colour PaletteEntry(int index) {
+    return ColourOf(index, 255 - index, index * 7 % 256);
 }
 
-QRgb PaletteColour(int x, int y) {
+Colour PaletteColour(int x, int y) {
     return PaletteEntry(MixedLevel(x, y));
 }
 
-QImage PalettePicture(int width, int height) {
-    QImage image(width, height, QImage::Format_Indexed8);
-    QList<QRgb> table;
+TestPicture MixedPalettePicture(int width, int height) {
+    std::vector<Colour> table;
     for (int i = 0; i < 256; ++i)
-        table.append(PaletteEntry(i));
-    image.setColorTable(table);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, MixedLevel(x, y));
-    }
-    return image;
+        table.push_back(PaletteEntry(i));
+    return PalettePicture(width, height, table, MixedLevel);
 }
 
 struct ConvertCase {
@@ -86,15 +80,12 @@ const ConvertCase kConvertCases[] = {
      "converts a whole map"},
     {"8-bit grey PNG",
      "in.png",
-     [] {
-         return PictureBytes(
-             RgbPicture(256, 256, GreyOf).convertToFormat(QImage::Format_Grayscale8), "PNG");
-     },
+     [] { return PictureBytes(GreyPicture(256, 256, MixedLevel), "PNG"); },
      {},
      [] { return ExpectedFromLevels(*LevelsOf(256, 256, GreyOf), 18); }},
     {"palette PNG",
      "in.png",
-     [] { return PictureBytes(PalettePicture(256, 200), "PNG"); },
+     [] { return PictureBytes(MixedPalettePicture(256, 200), "PNG"); },
      {"--modifier", "255"},
      [] { return ExpectedFromLevels(*LevelsOf(256, 200, PaletteColour), 255); }},
     {"16-bit grey PNG, larger than the block",
@@ -228,8 +219,7 @@ const FailureCase kFailureCases[] = {
      kUsage},
     {"16-bit colour PNG",
      "in.png",
-     PictureBytes(RgbPicture(4, 4, TranslucentColour).convertToFormat(QImage::Format_RGBX64),
-                  "PNG"),
+     PictureBytes(testing::SixteenBitColour(RgbPicture(4, 4, TranslucentColour)), "PNG"),
      {},
      "in.png: A 16-bit colour PNG cannot be converted: save it as 16-bit grey for raw samples or "
      "as 8-bit for picture levels"},
@@ -266,7 +256,7 @@ TEST(ConvertPictureErrorTest, GivesThePictureCodesOwnMessage) {
     const std::string bad_bitmap = scratch.Write("bad.bmp", "BM not really a bitmap");
     std::string expected = "no error";
     try {
-        LoadPicture(QString::fromStdString(bad_bitmap));
+        LoadBitmapFile(bad_bitmap);
     } catch (const Error& error) {
         expected = error.what();
     }
@@ -286,8 +276,52 @@ TEST(ConvertOutputTest, AnUnwritableOutputGivesTheFileMessageAndNoFile) {
     scratch.Write("in.raw", kRaw);
     const CliRun run = RunCli({"convert", "in.raw", "no-folder/out.conv"}, scratch.Folder());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "heightconv-cli: no-folder/out.conv: Invalid filename\n");
+    EXPECT_EQ(run.err,
+              "heightconv-cli: no-folder/out.conv: The folder \"no-folder\" does not exist: make "
+              "it first, or choose another\n");
     EXPECT_EQ(scratch.Names(), std::vector<std::string>{"in.raw"});
+}
+
+// An output whose folder is missing, or is a file, is refused before any input is read, by
+// every command that writes one, in the same words.
+TEST(ConvertOutputTest, AnOutputsFolderThatIsMissingOrAFileIsNamed) {
+    Scratch scratch;
+    scratch.Write("in.raw", kRaw);
+    scratch.Write("file", "a file");
+    ASSERT_EQ(RunCli({"convert", "in.raw", "in.conv"}, scratch.Folder()).exitCode, 0);
+    ASSERT_EQ(
+        RunCli({"tiles", "in.raw", "blocks", "--size", "256x256", "--layout", "rows", "--quiet"},
+               scratch.Folder())
+            .exitCode,
+        0);
+    const std::pair<std::string, std::string> outputs[] = {
+        {"nodir/deeper/out",
+         "The folder \"nodir/deeper\" does not exist: make it first, or "
+         "choose another"},
+        {"file/out", "\"file\" is a file, not a folder: choose another place for the output"},
+    };
+    const std::vector<std::string> commands[] = {
+        {"convert", "in.raw", ".conv"}, {"listing", "in.raw", ".txt"},
+        {"export", "in.conv", ".png"},  {"mosaic", "blocks", ".png"},
+        {"preview", "in.conv", ".png"}, {"tiles", "in.raw", "out", ".png"},
+    };
+    for (const auto& [output, message] : outputs) {
+        for (std::vector<std::string> arguments : commands) {
+            const std::string name = output + arguments.back();
+            arguments.back() = name;
+            if (arguments[0] == "tiles") {
+                arguments.back() = "--preview";
+                arguments.insert(arguments.end(), {name, "--size", "256x256", "--layout", "rows"});
+            }
+            if (arguments[0] == "listing")
+                arguments.insert(arguments.end(), {"--format", "bmp"});
+            SCOPED_TRACE(arguments[0] + " " + name);
+            const CliRun run = RunCli(arguments, scratch.Folder());
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "heightconv-cli: " + name + ": " + message + "\n");
+        }
+    }
+    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"blocks", "file", "in.conv", "in.raw"}));
 }
 
 // --- listing ------------------------------------------------------------------------------------
@@ -361,9 +395,8 @@ TEST(LiteralRecordsTest, PicturePixelsGiveTheLevelsAndRecordsWorkedOutByHand) {
     // (12, 5, 200): (217 + 1) div 3 = 72 -> (72 - 256) x 18 = -3312 = 10 F3, lower -3344 = F0 F2.
     // White: 255 -> -18 = EE FF, lower -50 = CE FF. Beyond the picture: 0 -> -4608 = 00 EE,
     // lower -4640 = E0 ED.
-    QImage picture(2, 1, QImage::Format_RGB888);
-    picture.setPixel(0, 0, qRgb(12, 5, 200));
-    picture.setPixel(1, 0, qRgb(255, 255, 255));
+    const TestPicture picture = RgbPicture(
+        2, 1, [](int x, int) { return x == 0 ? ColourOf(12, 5, 200) : ColourOf(255, 255, 255); });
     scratch.Write("in.bmp", PictureBytes(picture, "BMP"));
     ASSERT_EQ(RunCli({"convert", "in.bmp", "out.conv", "--first-byte", "1", "--second-byte", "2"},
                      scratch.Folder())

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <string>
 #include <vector>
 
@@ -52,7 +51,7 @@ TEST(InspectTest, NamesThePictureRuleWithItsModifierAndLevels) {
     Scratch scratch;
     const auto grey = [](int x, int y) {
         const int level = 63 + (x + 2 * y) % 41;
-        return qRgb(level, level, level);
+        return ColourOf(level, level, level);
     };
     scratch.Write("in.bmp", PictureBytes(RgbPicture(256, 256, grey), "BMP"));
     ASSERT_EQ(RunCli({"convert", "in.bmp", "picture.conv"}, scratch.Folder()).exitCode, 0);
@@ -76,6 +75,19 @@ TEST(InspectTest, RefusesWhatIsNotAConversionFile) {
     EXPECT_EQ(run.err,
               "heightconv-cli: short.conv: Not a conversion file: it holds 5 bytes "
               "instead of 393234\n");
+    // A longer file says how long it is, from a file as from standard input.
+    scratch.Write("long.conv", std::string(400000, '\0'));
+    const CliRun long_file = RunCli({"inspect", "long.conv"}, scratch.Folder());
+    EXPECT_EQ(long_file.exitCode, 1);
+    EXPECT_EQ(long_file.err,
+              "heightconv-cli: long.conv: Not a conversion file: it holds 400000 bytes "
+              "instead of 393234\n");
+    CliRunSetup standard_input;
+    standard_input.standardInput = std::string(400000, '\0');
+    const CliRun streamed = RunCli({"inspect", "-"}, scratch.Folder(), standard_input);
+    EXPECT_EQ(
+        streamed.err,
+        "heightconv-cli: -: Not a conversion file: it holds 400000 bytes instead of 393234\n");
 }
 
 // --- export and back ----------------------------------------------------------------------------
@@ -116,9 +128,10 @@ TEST(ExportTest, ThePngHoldsTheSampleOfEachCellAtItsPixel) {
     Scratch scratch;
     Convert(scratch, EdgySample, {}, "a.conv");
     ASSERT_EQ(RunCli({"export", "a.conv", "out.png"}, scratch.Folder()).exitCode, 0);
-    const QImage image(QString::fromStdString(scratch.Path("out.png")));
-    ASSERT_EQ(image.format(), QImage::Format_Grayscale16);
-    ASSERT_EQ(image.size(), QSize(256, 256));
+    const testing::ReadPicture image = testing::ReadBackPng(scratch.Path("out.png"));
+    ASSERT_EQ(image.format, "grey 16") << image.failure;
+    ASSERT_EQ(image.width, 256);
+    ASSERT_EQ(image.height, 256);
     // Raw sample k belongs to cell (k / 256, k % 256); its quotient, rounded half to even, comes
     // back as q * 64, or 65,504 for 1024.
     for (int k = 0; k < kCellCount; ++k) {
@@ -129,7 +142,7 @@ TEST(ExportTest, ThePngHoldsTheSampleOfEachCellAtItsPixel) {
         if (remainder > 32 || (remainder == 32 && q % 2 == 1))
             ++q;
         const int expected = q == 1024 ? 65504 : q * 64;
-        const auto exported = reinterpret_cast<const std::uint16_t*>(image.constScanLine(y))[x];
+        const auto exported = static_cast<int>(image.At(x, y));
         ASSERT_EQ(exported, expected) << "cell " << x << ", " << y;
     }
 }
@@ -158,7 +171,7 @@ TEST(ExportTest, RefusesHeightsTheBaseCannotGiveAndWritesNothing) {
     Scratch scratch;
     const auto grey = [](int x, int y) {
         const int level = (x + y) % 256;
-        return qRgb(level, level, level);
+        return ColourOf(level, level, level);
     };
     scratch.Write("in.bmp", PictureBytes(RgbPicture(256, 256, grey), "BMP"));
     ASSERT_EQ(RunCli({"convert", "in.bmp", "picture.conv"}, scratch.Folder()).exitCode, 0);

@@ -59,11 +59,16 @@ const RefusedBlockCase kRefusedBlocks[] = {
      {"--rule", "picture"},
      "block (0, 0): blocks/0_0.conv: Cell (0, 0) has upper height -8192, which height modifier "
      "18 cannot give ((level - 256) × modifier with a whole level 0..255); no height modifier "
-     "gives every height of this file"},
+     "gives every height of these blocks"},
     {"a file that is not a conversion file",
      [](const Scratch& s) { s.Write("blocks/1_1.conv", "not a block"); },
      {},
      "block (1, 1): blocks/1_1.conv: Not a conversion file: it holds 11 bytes instead of 393234"},
+    {"a file one byte too long",
+     [](const Scratch& s) { s.Write("blocks/1_0.conv", s.Read("blocks/1_0.conv") + "x"); },
+     {},
+     "block (1, 0): blocks/1_0.conv: Not a conversion file: it holds 393235 bytes instead of "
+     "393234"},
     {"a record that does not start with 0",
      [](const Scratch& s) { PatchWord(s, "blocks/2_0.conv", 18 + 6 * 3, 7); },
      {},
@@ -107,6 +112,95 @@ TEST_P(RefusedBlockTest, FailsNamingTheBlockAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, RefusedBlockTest, ::testing::ValuesIn(kRefusedBlocks));
+
+// A 2048 x 2048 map, 64 blocks, each of which the setting given refuses: the refusal names the
+// first of them in map order, and a setting that gives back every block, not only that one.
+struct EveryBlockCase {
+    const char* name;
+    std::function<void(const Scratch&)> make;  // the folder "blocks"
+    std::vector<std::string> options;          // after "mosaic blocks map.png"
+    std::string message;
+};
+
+void PrintTo(const EveryBlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr int kEveryBlockSide = 2048;
+
+// Quotients 1..1000 everywhere but one cell of block (5, 3), which is 0: block (0, 0) alone
+// would fit raw base -8184, the whole map only -8192.
+std::uint16_t FromQuotientOne(int x, int y) {
+    if (x == 1300 && y == 800)
+        return 0;
+    return static_cast<std::uint16_t>(64 * (1 + (x * 7 + y * 13) % 1000));
+}
+
+void TileSamples(const Scratch& s, const std::string& folder, const std::string& base) {
+    if (!s.Exists("map.raw"))
+        s.Write("map.raw", RawMapOf(kEveryBlockSide, kEveryBlockSide, true, FromQuotientOne));
+    const CliRun run = RunIn(s, "tiles",
+                             {"map.raw", folder, "--size", "2048x2048", "--layout", "rows",
+                              "--raw-base", base, "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+}
+
+const EveryBlockCase kEveryBlock[] = {
+    {"a raw base",
+     [](const Scratch& s) { TileSamples(s, "blocks", "-8192"); },
+     {"--raw-base", "-8191"},
+     "block (0, 0): blocks/0_0.conv: Cell (0, 0) has upper height -8184, which raw base -8191 "
+     "cannot give (base + 8 × q with q in 0..1024); raw base -8192 would"},
+    {"blocks that no one raw base gives",
+     [](const Scratch& s) {
+         TileSamples(s, "blocks", "-8192");
+         TileSamples(s, "other", "0");
+         fs::copy_file(s.Path("other/2_0.conv"), s.Path("blocks/2_0.conv"),
+                       fs::copy_options::overwrite_existing);
+     },
+     {"--raw-base", "-8191"},
+     "block (0, 0): blocks/0_0.conv: Cell (0, 0) has upper height -8184, which raw base -8191 "
+     "cannot give (base + 8 × q with q in 0..1024); no raw base gives every height of these "
+     "blocks"},
+    // Levels 128..255 in block (0, 0), which modifier 10 would give alone; 0..255 elsewhere.
+    {"a height modifier",
+     [](const Scratch& s) {
+         const testing::TestPicture map =
+             testing::GreyPicture(kEveryBlockSide, kEveryBlockSide, [](int x, int y) {
+                 return x < 256 && y < 256 ? static_cast<std::uint8_t>(128 + (x * 7 + y * 13) % 128)
+                                           : MixedLevel(x, y);
+             });
+         s.Write("levels.png", PictureBytes(map, "PNG"));
+         const CliRun run =
+             RunIn(s, "tiles", {"levels.png", "blocks", "--modifier", "20", "--quiet"});
+         ASSERT_EQ(run.exitCode, 0) << run.err;
+     },
+     {"--rule", "picture", "--modifier", "21"},
+     "block (0, 0): blocks/0_0.conv: Cell (0, 0) has upper height -2560, which height modifier "
+     "21 cannot give ((level - 256) × modifier with a whole level 0..255); height modifier 20 "
+     "would"},
+};
+
+class EveryBlockTest : public ::testing::TestWithParam<EveryBlockCase> {};
+
+// Whichever worker fails first, with any number of them, the message is the same.
+TEST_P(EveryBlockTest, TheRefusalIsTheSameWhateverTheJobs) {
+    const EveryBlockCase& c = GetParam();
+    Scratch scratch;
+    ASSERT_NO_FATAL_FAILURE(c.make(scratch));
+    for (const char* jobs : {"1", "2", "8", "64"}) {
+        for (int r = 0; r < 3; ++r) {
+            std::vector<std::string> arguments{"blocks", "map.png", "--jobs", jobs};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            const CliRun run = RunIn(scratch, "mosaic", arguments);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n") << "--jobs " << jobs;
+        }
+    }
+    EXPECT_FALSE(scratch.Exists("map.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, EveryBlockTest, ::testing::ValuesIn(kEveryBlock));
 
 struct UsageCase {
     const char* name;
@@ -163,6 +257,39 @@ const UsageCase kUsage[] = {
      "map.r16: Cannot write the extension .r16: use .png, .bmp, .tif or .tiff (.raw with --rule "
      "raw)"},
     {"an unknown output", {"map.jpg"}, 1, "map.jpg: Cannot write the extension .jpg: use .png"},
+    {"standard output without a format",
+     {"-"},
+     2,
+     "Standard output has no name that tells its kind: give --format png|tif|raw|bmp"},
+    {"an unknown format",
+     {"-", "--format", "jpg"},
+     2,
+     "Option '--format' takes png, tif, raw or bmp, not 'jpg'"},
+    {"a GeoTIFF to standard output",
+     {"-", "--format", "tif"},
+     2,
+     "Option '--format' tif cannot go to standard output, which is written front to back: "
+     "give a file, or --format png, or raw with --layout rows"},
+    {"raw columns to standard output",
+     {"-", "--format", "raw", "--layout", "columns"},
+     2,
+     "Option '--format' raw with --layout columns cannot go to standard output"},
+    {"a bitmap to standard output",
+     {"-", "--format", "bmp", "--rule", "picture"},
+     2,
+     "Option '--format' bmp cannot go to standard output"},
+    {"a format that names a bitmap of samples",
+     {"map.out", "--format", "bmp"},
+     2,
+     "Option '--format' bmp is for --rule picture: the raw rule writes samples"},
+    {"a format that names a raw file of levels",
+     {"map.out", "--format", "raw", "--rule", "picture", "--layout", "rows"},
+     2,
+     "Option '--format' raw is for the raw rule: --rule picture writes levels"},
+    {"a layout for a GeoTIFF",
+     {"map.tif", "--layout", "rows"},
+     2,
+     "Option '--layout' is for raw files only: a raster has its own order"},
     {"names that run together",
      {"map.png", "--name", "{x:01}{y}.conv", "--size", "3328x512"},
      2,
@@ -213,6 +340,29 @@ TEST(MosaicFolderTest, AFolderWithoutBlocksOrNoFolderIsNamed) {
               "heightconv-cli: far/4096_0.conv: Its block (4096, 0) lies beyond the largest map, "
               "1048576 × 1048576 cells\n");
     EXPECT_FALSE(scratch.Exists("map.png"));
+}
+
+// The file-size limit a byte below the GeoTIFF's size: its rows are written, but GDAL cannot
+// finish the file when it closes it. The run fails and leaves nothing, not a cut-off file.
+TEST(MosaicWriteFailureTest, AGeoTiffThatGdalCannotFinishFailsAndLeavesNothing) {
+    Scratch scratch;
+    scratch.Write("map.raw", RawMapOf(kMapWidth, kMapHeight, true, MixedSample));
+    ASSERT_EQ(RunIn(scratch, "tiles",
+                    {"map.raw", "blocks", "--size", "768x512", "--layout", "rows", "--quiet"})
+                  .exitCode,
+              0);
+    const std::vector<std::string> mosaic{"mosaic", "blocks", "map.tif", "--quiet"};
+    ASSERT_EQ(RunCli(mosaic, scratch.Folder()).exitCode, 0);
+    const auto whole = static_cast<long long>(fs::file_size(scratch.Path("map.tif")));
+    fs::remove(scratch.Path("map.tif"));
+    CliRunSetup limited;
+    limited.fileSizeLimit = whole - 1;
+    const CliRun run = RunCli(mosaic, scratch.Folder(), limited);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("heightconv-cli: map.tif: GDAL cannot write the file ("))
+        << run.err;
+    EXPECT_FALSE(scratch.Exists("map.tif"));
+    EXPECT_EQ(TemporaryNames(scratch.Folder()), std::vector<std::string>{});
 }
 
 // SIGTERM, SIGINT and SIGHUP (on Windows Ctrl+Break, Ctrl+C and the console closing) at moments

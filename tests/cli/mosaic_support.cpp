@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <filesystem>
 
 #include "gdal_raster.h"
 #include "tests/support/scratch.h"
+#include "tests/support/test_pictures.h"
 
 namespace heightconv::cli_testing {
 
@@ -65,24 +65,23 @@ std::vector<std::uint16_t> RawCells(const std::string& path, int width, int heig
 }
 
 std::vector<std::uint16_t> PictureCells(const std::string& path, int width, int height, int bits) {
-    const QImage image(QString::fromStdString(path));
     const bool bitmap = path.ends_with(".bmp");
-    const QImage::Format format = bits == 16 ? QImage::Format_Grayscale16
-                                  : bitmap   ? QImage::Format_Indexed8
-                                             : QImage::Format_Grayscale8;
-    if (image.width() != width || image.height() != height || image.format() != format) {
-        ADD_FAILURE() << path << ": " << image.width() << " x " << image.height() << ", format "
-                      << image.format();
+    const testing::ReadPicture image =
+        bitmap ? testing::ReadBackBitmap(path) : testing::ReadBackPng(path);
+    const std::string format = bits == 16 ? "grey 16" : bitmap ? "bitmap 8" : "grey 8";
+    if (image.width != width || image.height != height || image.format != format ||
+        !image.failure.empty()) {
+        ADD_FAILURE() << path << ": " << image.width << " x " << image.height << ", format "
+                      << image.format << " " << image.failure;
         return {};
     }
     if (bitmap) {
-        for (int k = 0; k < 256; ++k)
-            EXPECT_EQ(image.color(k), qRgb(k, k, k)) << "palette entry " << k;
+        EXPECT_EQ(image.palette.size(), 256u);
+        for (int k = 0; k < 256 && k < static_cast<int>(image.palette.size()); ++k)
+            EXPECT_EQ(image.palette[k], testing::ColourOf(k, k, k)) << "palette entry " << k;
     }
-    return CellsFrom(width, height, [&](int x, int y) -> std::uint16_t {
-        const uchar* line = image.constScanLine(y);
-        return bits == 16 ? reinterpret_cast<const quint16*>(line)[x] : line[x];
-    });
+    return CellsFrom(width, height,
+                     [&](int x, int y) { return static_cast<std::uint16_t>(image.At(x, y)); });
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // cut to a size, missing blocks filled, names in folders and the notes it gives.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,12 +105,8 @@ class PictureRuleTest : public ::testing::TestWithParam<OutputCase> {};
 TEST_P(PictureRuleTest, GivesBackTheLevelsAndTheBlocks) {
     const OutputCase& c = GetParam();
     Scratch scratch;
-    QImage map(kMapWidth, kMapHeight, QImage::Format_Grayscale8);
-    for (int y = 0; y < kMapHeight; ++y) {
-        for (int x = 0; x < kMapWidth; ++x)
-            map.scanLine(y)[x] = MixedLevel(x, y);
-    }
-    scratch.Write("levels.png", PictureBytes(map, "PNG"));
+    scratch.Write("levels.png",
+                  PictureBytes(GreyPicture(kMapWidth, kMapHeight, MixedLevel), "PNG"));
     const std::vector<std::string> modifier{"--modifier", "20", "--quiet"};
     ASSERT_EQ(RunIn(scratch, "tiles", With({"levels.png", "blocks"}, modifier)).exitCode, 0);
     const CliRun run =
@@ -133,22 +128,39 @@ INSTANTIATE_TEST_SUITE_P(Outputs, PictureRuleTest,
                                            OutputCase{"map.tif", {}, {}, false}),
                          OutputName);
 
-// A 700 x 300 map: 188 and 44 cells past whole blocks.
+struct CutCase {
+    int width;
+    int height;
+    const char* layout;
+};
+
+// Maps past whole blocks (700 x 300: 188 and 44 cells; 512 x 300: 44 cells down), in either
+// layout: a raw file in columns lays each column's piece of a strip at its own offset, which a
+// last strip shorter than 256 rows puts elsewhere than a whole one.
 TEST(MosaicTest, SizeCutsTheRightAndBottomBlocksAsTilesPadsThem) {
-    Scratch scratch;
-    const std::string map = RawMapOf(700, 300, true, Sample64);
-    scratch.Write("map.raw", map);
-    const std::vector<std::string> raw{"--size", "700x300", "--layout", "rows", "--quiet"};
-    ASSERT_EQ(RunIn(scratch, "tiles", With({"map.raw", "padded", "--edge", "pad"}, raw)).exitCode,
-              0);
-    const CliRun run = RunIn(scratch, "mosaic", With({"padded", "back.raw"}, raw));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(scratch.Read("back.raw") == map);
-    ASSERT_EQ(RunIn(scratch, "tiles", With({"back.raw", "again", "--edge", "pad"}, raw)).exitCode,
-              0);
-    EXPECT_TRUE(FilesIn(scratch.Path("again")) == FilesIn(scratch.Path("padded")));
+    const CutCase cases[] = {{700, 300, "rows"}, {512, 300, "columns"}, {700, 300, "columns"}};
+    for (const CutCase& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(size + " " + c.layout);
+        Scratch scratch;
+        const std::string map =
+            RawMapOf(c.width, c.height, std::string(c.layout) == "rows", Sample64);
+        scratch.Write("map.raw", map);
+        const std::vector<std::string> raw{"--size", size, "--layout", c.layout, "--quiet"};
+        ASSERT_EQ(
+            RunIn(scratch, "tiles", With({"map.raw", "padded", "--edge", "pad"}, raw)).exitCode, 0);
+        const CliRun run = RunIn(scratch, "mosaic", With({"padded", "back.raw"}, raw));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(scratch.Read("back.raw") == map);
+        ASSERT_EQ(
+            RunIn(scratch, "tiles", With({"back.raw", "again", "--edge", "pad"}, raw)).exitCode, 0);
+        EXPECT_TRUE(FilesIn(scratch.Path("again")) == FilesIn(scratch.Path("padded")));
+    }
 
     // Cropped, the map is the blocks that are left: its top-left 512 x 256 cells.
+    Scratch scratch;
+    scratch.Write("map.raw", RawMapOf(700, 300, true, Sample64));
+    const std::vector<std::string> raw{"--size", "700x300", "--layout", "rows", "--quiet"};
     ASSERT_EQ(RunIn(scratch, "tiles", With({"map.raw", "cropped", "--edge", "crop"}, raw)).exitCode,
               0);
     const CliRun cropped =

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> FilesUnder(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_directory()) {
+        if (!entry.is_directory() && entry.path().filename() != kManifestName) {
             files[fs::relative(entry.path(), folder).generic_string()] =
                 testing::ReadWholeFile(entry.path().string());
         }
@@ -89,23 +89,54 @@ TEST_F(TilesOutputTest, PaddedNamesAndFoldersHoldTheSameBlocks) {
     }
 }
 
-TEST_F(TilesOutputTest, SkipExistingLeavesTheFilesThatAreThereAndMakesTheRest) {
+// A file counts as done only when it is a block this run could have written: 393,234 bytes
+// with this run's header. Any other is made again, and the summary says how many were.
+TEST_F(TilesOutputTest, SkipExistingLeavesWholeBlocksOfThisRunAndMakesTheRestAgain) {
+    // Another map's blocks, with this run's header and with another one.
+    scratch_.Write("other.raw", RawMap(kMapWidth, kMapHeight, false));
+    const std::vector<std::string> other{"other.raw", "",     "--size", "768x512",
+                                         "--layout",  "rows", "--quiet"};
+    auto usual = other;
+    usual[1] = "usual";
+    ASSERT_EQ(RunTiles(scratch_, usual).exitCode, 0);
+    auto headed = other;
+    headed[1] = "headed";
+    headed.insert(headed.end(), {"--first-byte", "7"});
+    ASSERT_EQ(RunTiles(scratch_, headed).exitCode, 0);
+    const std::string kept = scratch_.Read("usual/1_0.conv");
+    ASSERT_FALSE(kept == plain_.at("1_0.conv"));
+
     fs::create_directories(scratch_.Path("resumed"));
-    scratch_.Write("resumed/1_0.conv", "kept as it is");
-    scratch_.Write("resumed/2_1.conv", "kept too");
+    const std::pair<const char*, std::string> there[] = {
+        {"1_0.conv", kept},         // done: kept as it is
+        {"0_0.conv", "garbage\n"},  // what `echo garbage >` leaves
+        {"2_0.conv", plain_.at("2_0.conv").substr(0, kConversionFileSize - 1)},  // cut short
+        {"0_1.conv", plain_.at("0_1.conv") + "x"},       // one byte too long
+        {"1_1.conv", scratch_.Read("headed/1_1.conv")},  // another header
+    };
+    for (const auto& [name, bytes] : there)
+        scratch_.Write("resumed/" + std::string(name), bytes);
     const CliRun run = RunCli(
         {"tiles", "map.raw", "resumed", "--size", "768x512", "--layout", "rows", "--skip-existing"},
         scratch_.Folder());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(run.err.starts_with("4 blocks (1.6 MB) in ")) << run.err;
-    EXPECT_TRUE(run.err.ends_with(", 2 already there\n")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("5 blocks (2.0 MB) in ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(
+        ", 1 already there, 4 remade (their files were not blocks of this run)\n"))
+        << run.err;
     const auto files = FilesIn(scratch_.Path("resumed"));
-    EXPECT_EQ(files.at("1_0.conv"), "kept as it is");
-    EXPECT_EQ(files.at("2_1.conv"), "kept too");
-    for (const char* made : {"0_0.conv", "2_0.conv", "0_1.conv", "1_1.conv"})
+    EXPECT_EQ(files.size(), 6u);
+    EXPECT_TRUE(files.at("1_0.conv") == kept);
+    for (const char* made : {"0_0.conv", "2_0.conv", "0_1.conv", "1_1.conv", "2_1.conv"})
         EXPECT_TRUE(files.at(made) == plain_.at(made)) << made;
 
-    // Without the flag every block is made again.
+    // Once whole, every block is left; without the flag every block is made again.
+    const CliRun again = RunCli(
+        {"tiles", "map.raw", "resumed", "--size", "768x512", "--layout", "rows", "--skip-existing"},
+        scratch_.Folder());
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(again.err.starts_with("0 blocks (0.0 MB) in ")) << again.err;
+    EXPECT_TRUE(again.err.ends_with(", 6 already there\n")) << again.err;
     ASSERT_EQ(RunTiles(scratch_, TilesInto("resumed", {})).exitCode, 0);
     EXPECT_TRUE(FilesIn(scratch_.Path("resumed")) == plain_);
 }

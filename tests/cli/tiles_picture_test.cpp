@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <QColor>
-#include <QImage>
-#include <QList>
-#include <QRect>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,9 +13,17 @@
 namespace heightconv::cli_testing {
 namespace {
 
+// Entry i of a palette whose entries all differ, and differ from grey.
+std::vector<Colour> MixedPalette() {
+    std::vector<Colour> table;
+    for (int i = 0; i < 256; ++i)
+        table.push_back(ColourOf(i, 255 - i, i * 7 % 256));
+    return table;
+}
+
 TEST(TilesTest, ASixteenBitPngMapIsConvertOfEachBlockCutOut) {
     Scratch scratch;
-    const QImage map = Grey16Picture(kMapWidth, kMapHeight, MixedSample);
+    const TestPicture map = Grey16Picture(kMapWidth, kMapHeight, MixedSample);
     scratch.Write("map.png", PictureBytes(map, "PNG"));
     const CliRun run = RunTiles(scratch, {"map.png", "out", "--raw-base", "-5", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -27,7 +31,7 @@ TEST(TilesTest, ASixteenBitPngMapIsConvertOfEachBlockCutOut) {
     EXPECT_EQ(files.size(), 6u);
     for (int bx = 0; bx < 3; ++bx) {
         for (int by = 0; by < 2; ++by) {
-            const QImage block = map.copy(bx * 256, by * 256, 256, 256);
+            const TestPicture block = map.Part(bx * 256, by * 256, 256, 256);
             EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.png",
                                                                      PictureBytes(block, "PNG"),
                                                                      {"--raw-base", "-5"}))
@@ -36,7 +40,7 @@ TEST(TilesTest, ASixteenBitPngMapIsConvertOfEachBlockCutOut) {
     }
 }
 
-// A 16-bit grey Adam7-interlaced PNG of MixedSample, which Qt cannot write; false on failure.
+// A 16-bit grey Adam7-interlaced PNG of MixedSample; false on failure.
 bool WriteInterlacedGrey16(const std::string& path, int width, int height) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
@@ -78,15 +82,7 @@ TEST(TilesTest, AnInterlacedPngMapGivesTheSameFiles) {
 
 // An 8-bit bitmap with a palette, 600 x 300, padded: the edge blocks are smaller pictures.
 TEST(TilesTest, AnEightBitBitmapMapIsConvertOfEachBlockCutOut) {
-    QImage map(600, 300, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    for (int i = 0; i < 256; ++i)
-        table.append(qRgb(i, 255 - i, i * 7 % 256));
-    map.setColorTable(table);
-    for (int y = 0; y < map.height(); ++y) {
-        for (int x = 0; x < map.width(); ++x)
-            map.setPixel(x, y, MixedLevel(x, y));
-    }
+    const TestPicture map = PalettePicture(600, 300, MixedPalette(), MixedLevel);
     Scratch scratch;
     scratch.Write("map.bmp", PictureBytes(map, "BMP"));
     const CliRun run = RunTiles(
@@ -96,8 +92,7 @@ TEST(TilesTest, AnEightBitBitmapMapIsConvertOfEachBlockCutOut) {
     EXPECT_EQ(files.size(), 6u);
     for (int bx = 0; bx < 3; ++bx) {
         for (int by = 0; by < 2; ++by) {
-            const QImage block =
-                map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
+            const TestPicture block = map.Part(bx * 256, by * 256, 256, 256);
             EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.bmp",
                                                                      PictureBytes(block, "BMP"),
                                                                      {"--modifier", "-3"}))
@@ -115,7 +110,7 @@ TEST(TilesTest, AShardOfAPictureMapHoldsTheBlocksOfTheFullRun) {
     scratch.Write("map.bmp", PictureBytes(RgbPicture(kMapWidth, kMapHeight,
                                                      [](int x, int y) {
                                                          const int level = MixedLevel(x, y);
-                                                         return qRgb(level, level, level);
+                                                         return ColourOf(level, level, level);
                                                      }),
                                           "BMP"));
     const std::pair<const char*, std::vector<std::string>> shards[] = {
@@ -148,19 +143,11 @@ TEST(TilesTest, AShardOfAPictureMapHoldsTheBlocksOfTheFullRun) {
 // 8-bit PNGs, with a palette and in colour, 600 x 300, padded: grey levels are taken from the
 // colours as each band is read, and the edge blocks are smaller pictures.
 TEST(TilesTest, AnEightBitPngMapIsConvertOfEachBlockCutOut) {
-    QImage palette_map(600, 300, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    for (int i = 0; i < 256; ++i)
-        table.append(qRgb(i, 255 - i, i * 7 % 256));
-    palette_map.setColorTable(table);
-    for (int y = 0; y < palette_map.height(); ++y) {
-        for (int x = 0; x < palette_map.width(); ++x)
-            palette_map.setPixel(x, y, MixedLevel(x, y));
-    }
-    const QImage colour_map = RgbPicture(600, 300, [](int x, int y) {
-        return qRgb(MixedLevel(x, y), MixedLevel(y, x), (x * 3 + y) % 256);
+    const TestPicture palette_map = PalettePicture(600, 300, MixedPalette(), MixedLevel);
+    const TestPicture colour_map = RgbPicture(600, 300, [](int x, int y) {
+        return ColourOf(MixedLevel(x, y), MixedLevel(y, x), (x * 3 + y) % 256);
     });
-    for (const QImage& map : {palette_map, colour_map}) {
+    for (const TestPicture& map : {palette_map, colour_map}) {
         Scratch scratch;
         scratch.Write("map.png", PictureBytes(map, "PNG"));
         const CliRun run = RunTiles(scratch, {"map.png", "out", "--edge", "pad", "--modifier",
@@ -170,13 +157,12 @@ TEST(TilesTest, AnEightBitPngMapIsConvertOfEachBlockCutOut) {
         EXPECT_EQ(files.size(), 6u);
         for (int by = 0; by < 2; ++by) {
             for (int bx = 0; bx < 3; ++bx) {
-                const QImage block =
-                    map.copy(QRect(bx * 256, by * 256, 256, 256).intersected(map.rect()));
+                const TestPicture block = map.Part(bx * 256, by * 256, 256, 256);
                 EXPECT_TRUE(files.at(BlockFileName(bx, by)) == Converted(scratch, "block.png",
                                                                          PictureBytes(block, "PNG"),
                                                                          {"--modifier", "300"}))
                     << bx << ", " << by
-                    << (map.format() == QImage::Format_Indexed8 ? " palette" : " colour");
+                    << (map.pixels == TestPicture::Pixels::Palette ? " palette" : " colour");
             }
         }
     }

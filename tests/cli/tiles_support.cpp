@@ -40,6 +40,8 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
+        if (name == kManifestName)
+            continue;
         files[name] =
             entry.is_directory() ? "<folder>" : testing::ReadWholeFile(entry.path().string());
     }

@@ -24,7 +24,11 @@ std::string RawBlock(int bx, int by, int width, int height, bool rows);
 // A kMapWidth x kMapHeight 16-bit grey PNG of MixedSample.
 std::string Grey16Map();
 
-// Every file of a folder by name, temporary files included; a folder reads "<folder>".
+// The manifest tiles writes beside the blocks, which tests of the manifest read themselves.
+inline constexpr char kManifestName[] = "heightconv-blocks.json";
+
+// Every file of a folder by name, temporary files included but the manifest left out; a folder
+// reads "<folder>".
 std::map<std::string, std::string> FilesIn(const std::string& folder);
 std::vector<std::string> NamesOf(const std::map<std::string, std::string>& files);
 

@@ -191,6 +191,27 @@ TEST(TilesTest, ARunThatFailsMidwayLeavesOnlyWholeFilesAndARerunCompletesIt) {
         EXPECT_EQ(bytes.size(), kConversionFileSize) << name;
 }
 
+TEST(TilesTest, AnOutdirThatIsAFileIsNamed) {
+    Scratch scratch;
+    scratch.Write("map.raw", RawMap(256, 256, true));
+    scratch.Write("file", "a file");
+    const std::pair<const char*, const char*> cases[] = {
+        {"file",
+         "heightconv-cli: file: Cannot make the folder: \"file\" is a file; give another "
+         "OUTDIR, or move the file away\n"},
+        {"file/out",
+         "heightconv-cli: file/out: Cannot make the folder: \"file\" is a file; give "
+         "another OUTDIR, or move the file away\n"},
+    };
+    for (const auto& [folder, message] : cases) {
+        const CliRun run = RunTiles(
+            scratch, {"map.raw", folder, "--size", "256x256", "--layout", "rows", "--quiet"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, message);
+    }
+    EXPECT_EQ(scratch.Read("file"), "a file");
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> arguments;  // after "tiles map.raw out"

@@ -48,6 +48,36 @@ TEST(UsageTest, AnUnclearCommandLineExitsWith2AndAHintToHelp) {
         {{"convert", "-", "b"},
          "Standard input has no name that tells its kind: give --format bmp|png|raw|gdal",
          "convert --help"},
+        {{"export", "a.conv", "-"},
+         "Standard output has no name that tells its kind: give --format png|raw",
+         "export --help"},
+        // GDAL's spellings, and ours with one dash, get ours.
+        {{"convert", "a.tif", "b", "-scale", "0", "1"},
+         "Unknown option '-scale'; did you mean '--scale'?",
+         "convert --help"},
+        {{"convert", "a.tif", "b", "-b", "2"},
+         "Unknown option '-b'; did you mean '--band'?",
+         "convert --help"},
+        {{"tiles", "a.tif", "b", "-srcnodata", "0"},
+         "Unknown option '-srcnodata'; did you mean '--nodata-sample'?",
+         "tiles --help"},
+        {{"tiles", "a.tif", "b", "-a_nodata", "0"},
+         "Unknown option '-a_nodata'; did you mean '--nodata-sample'?",
+         "tiles --help"},
+        {{"mosaic", "blocks", "b.tif", "-of", "GTiff"},
+         "Unknown option '-of'; did you mean '--format'?",
+         "mosaic --help"},
+        {{"convert", "-", "b", "-if", "SRTMHGT"},
+         "Unknown option '-if'; did you mean '--format'?",
+         "convert --help"},
+        {{"tiles", "a.tif", "b", "-q"},
+         "Unknown option '-q'; did you mean '--quiet'?",
+         "tiles --help"},
+        {{"tiles", "a.tif", "b", "-jobs", "2"},
+         "Unknown option '-jobs'; did you mean '--jobs'?",
+         "tiles --help"},
+        {{"mosaic", "blocks", "b.png", "-b", "1"}, "Unknown option '-b'", "mosaic --help"},
+        {{"convert", "a.tif", "b", "-ot", "UInt16"}, "Unknown option '-ot'", "convert --help"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firstLine);
@@ -88,14 +118,15 @@ TEST(UsageTest, HelpDescribesEveryOptionWithItsDefault) {
           "--format bmp|png|raw|gdal",
           "--scale LEAST GREATEST, --scale auto",
           "ties to even",
+          "exactly, in double precision",
           "--band N",
           "(default 1)",
           "--nodata-sample N",
           "(default 0)"}},
         {"tiles",
          {".tif .tiff .hgt .asc .vrt", "--format bmp|png|raw|gdal",
-          "--scale LEAST GREATEST, --scale auto", "--band N", "--nodata-sample N",
-          "GDAL_CACHEMAX"}},
+          "--scale LEAST GREATEST, --scale auto", "exactly, in double precision", "--band N",
+          "--nodata-sample N", "GDAL_CACHEMAX"}},
         {"listing", {"listing PICTURE OUTPUT"}},
         {"inspect", {"raw rule", "picture rule", "393,234"}},
         {"export", {"--raw-base N", "(default -8192", "65,504"}},
@@ -109,6 +140,9 @@ TEST(UsageTest, HelpDescribesEveryOptionWithItsDefault) {
         EXPECT_EQ(run.err, "");
         for (const auto& mention : c.mentions)
             EXPECT_NE(run.out.find(mention), std::string::npos) << "missing: " << mention;
+        // The rule of --scale is this program's own, which gdal_translate's rounding does not
+        // always match.
+        EXPECT_EQ(run.out.find("as gdal_translate -scale"), std::string::npos);
     }
     const CliRun version = RunCli({"--version"}, scratch.Folder());
     EXPECT_EQ(version.exitCode, 0);

@@ -236,7 +236,7 @@ TEST(ReadConversionFileTest, RefusesAWrongSizeOrARecordNotStartingWithZero) {
         {"one byte short", good.substr(1),
          "Not a conversion file: it holds 393233 bytes instead of 393234"},
         {"one byte long", good + "x",
-         "Not a conversion file: it holds more than 393234 bytes instead of 393234"},
+         "Not a conversion file: it holds 393235 bytes instead of 393234"},
         {"record of cell (3, 1)", bad_record,
          "Not a conversion file: the record of cell (3, 1) starts with 256 instead of 0"},
     };

@@ -11,7 +11,7 @@
 #include "cli_fixtures.h"
 #include "core/error.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 using cli_testing::MixedSample;
@@ -90,7 +90,7 @@ TEST(PngFileTest, ReadsTheTopLeftOfAnInterlacedPicture) {
     }
 }
 
-QImage Grey16(int width, int height) {
+cli_testing::TestPicture Grey16(int width, int height) {
     return cli_testing::Grey16Picture(width, height, MixedSample);
 }
 
@@ -134,4 +134,4 @@ TEST(PngFileTest, RefusesHostileFilesWithAMessage) {
 }
 
 }  // namespace
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

@@ -9,7 +9,7 @@
 #include "tests/support/scratch.h"
 
 // The scaling rule of --scale with literal values worked out by hand.
-namespace heightconv::cli {
+namespace heightconv::maps {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -43,6 +43,10 @@ TEST(SampleScaleTest, MapsLeastToZeroAndGreatestTo65535RoundingHalvesToEven) {
         {-500, -1000, -200, 40959},  // 500 x 65535 / 800 = 40959.375
         // (4000 + 100) x 65535 / 16383.75 = 16400 exactly.
         {4000, -100, 16283.75, 16400},
+        // The Float32 value 2583.9646 is 2583.964599609375: x 65535 / 4760.0209 = 35575.49927,
+        // 35575, though single-precision arithmetic, as gdal_translate's may be, makes 35575.5
+        // of it and 35576.
+        {2583.964599609375, 0, 4760.0209, 35575},
         // Beyond the range: clamped.
         {-1, 0, 65535, 0},
         {-0.4, 0, 65535, 0},
@@ -120,7 +124,7 @@ TEST(ValueRangeTest, AutoScaleNeedsTwoDifferentValues) {
     range.Add(-12.5);
     EXPECT_EQ(testing::MessageOf([&] { AutoScale(range); }),
               "Every valid cell is -12.5, so --scale auto finds no range: give --scale LEAST "
-              "GREATEST");
+              "GREATEST with LEAST below GREATEST, for example --scale -12.5 0");
     range.Add(0.1);
     const SampleScale scale = AutoScale(range);
     EXPECT_EQ(scale.least, -12.5);
@@ -128,4 +132,4 @@ TEST(ValueRangeTest, AutoScaleNeedsTwoDifferentValues) {
 }
 
 }  // namespace
-}  // namespace heightconv::cli
+}  // namespace heightconv::maps

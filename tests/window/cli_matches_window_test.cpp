@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "tests/support/scratch.h"
 #include "tests/support/test_pictures.h"
 #include "window/integer_spin_box.h"
 #include "window/main_window.h"
@@ -47,16 +48,15 @@ class CliMatchesWindowTest : public FormTest {
   private slots:
     void PictureConversionAndListingMatch() {
         const QString picture = dir_->filePath("relief.bmp");
-        QVERIFY(testing::RgbPicture(300, 200, testing::MixedColour)
-                    .convertToFormat(QImage::Format_RGB888)
-                    .save(picture));
-        Click(form_->openPictureButton, picture);
-        Click(form_->parseImageButton, {});
-        Type(form_->firstByteEdit, "$10");
-        Type(form_->secondByteEdit, "7");
-        Type(form_->heightModifierBox->Editor(), "25");
-        Click(form_->saveConvFromPictureButton, dir_->filePath("window.conv"));
-        Click(form_->saveHeightmapButton, dir_->filePath("window.txt"));
+        WriteWholeFile(picture.toStdString(),
+                       PictureBytes(RgbPicture(300, 200, MixedColour), "BMP"));
+        Click(controls_->openPictureButton, picture);
+        Click(controls_->parseImageButton, {});
+        Type(controls_->firstByteEdit, "$10");
+        Type(controls_->secondByteEdit, "7");
+        Type(controls_->heightModifierBox->Editor(), "25");
+        Click(controls_->saveConvFromPictureButton, dir_->filePath("window.conv"));
+        Click(controls_->saveHeightmapButton, dir_->filePath("window.txt"));
 
         const QByteArray window_file = FileBytes(dir_->filePath("window.conv"));
         QCOMPARE(window_file.size(), 393234);
@@ -73,10 +73,10 @@ class CliMatchesWindowTest : public FormTest {
         for (int i = 0; i < raw.size(); ++i)
             raw[i] = static_cast<char>(i * 37 + i / 251);
         const QString path = fixture_->WriteFile("heights.raw", raw);
-        form_->pages->setCurrentIndex(1);
-        Type(form_->rawBaseBox->Editor(), "0x3E8");
-        Click(form_->loadRawFileButton, path);
-        Click(form_->saveConvFromRawFileButton, dir_->filePath("window.conv"));
+        controls_->pages->setCurrentIndex(1);
+        Type(controls_->rawBaseBox->Editor(), "0x3E8");
+        Click(controls_->loadRawFileButton, path);
+        Click(controls_->saveConvFromRawFileButton, dir_->filePath("window.conv"));
 
         const QByteArray window_file = FileBytes(dir_->filePath("window.conv"));
         QCOMPARE(window_file.size(), 393234);

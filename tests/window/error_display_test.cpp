@@ -78,7 +78,7 @@ class ErrorDisplayTest : public FormTest {
 
     void ErrorBoxHasTitleIconAndOneButton() {
         dialogs_->answers = {PathIn("missing-folder/conv.bin")};
-        const auto shown = CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); });
+        const auto shown = CaptureErrorBox([&] { controls_->saveConvFromPictureButton->click(); });
         QVERIFY(shown);
         QCOMPARE(shown->text, QString("Invalid filename."));
         // The application's title is the program file's name.
@@ -87,7 +87,7 @@ class ErrorDisplayTest : public FormTest {
         QCOMPARE(shown->buttonCount, 1);
         // The event loop goes on: the window still works afterwards.
         dialogs_->answers = {PathIn("conv.bin")};
-        const auto second = CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); });
+        const auto second = CaptureErrorBox([&] { controls_->saveConvFromPictureButton->click(); });
         QVERIFY(!second);
         QCOMPARE(FileBytes(PathIn("conv.bin")).size(), 393234);
     }

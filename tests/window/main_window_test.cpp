@@ -27,18 +27,18 @@ class MainWindowTest : public FormTest {
 
   private slots:
     void StartState() {
-        QCOMPARE(form_->pages->currentIndex(), 0);
-        QCOMPARE(form_->pages->tabText(0), QString("From Image"));
-        QCOMPARE(form_->pages->tabText(1), QString("From raw file"));
-        QCOMPARE(form_->colorEdit->text(), QString("0"));
-        QCOMPARE(form_->xEdit->text(), QString("0"));
-        QCOMPARE(form_->yEdit->text(), QString("0"));
-        QCOMPARE(form_->firstByteEdit->text(), QString("22"));
-        QCOMPARE(form_->secondByteEdit->text(), QString("23"));
-        QCOMPARE(form_->heightModifierBox->Text(), QString("18"));
-        QCOMPARE(form_->waterLevelBox->Text(), QString("63"));
-        QCOMPARE(form_->rawBaseBox->Text(), QString("-8192"));
-        QCOMPARE(form_->waterLevelSwatch->Color(), Grey(0x40));
+        QCOMPARE(controls_->pages->currentIndex(), 0);
+        QCOMPARE(controls_->pages->tabText(0), QString("From Image"));
+        QCOMPARE(controls_->pages->tabText(1), QString("From raw file"));
+        QCOMPARE(controls_->colorEdit->text(), QString("0"));
+        QCOMPARE(controls_->xEdit->text(), QString("0"));
+        QCOMPARE(controls_->yEdit->text(), QString("0"));
+        QCOMPARE(controls_->firstByteEdit->text(), QString("22"));
+        QCOMPARE(controls_->secondByteEdit->text(), QString("23"));
+        QCOMPARE(controls_->heightModifierBox->Text(), QString("18"));
+        QCOMPARE(controls_->waterLevelBox->Text(), QString("63"));
+        QCOMPARE(controls_->rawBaseBox->Text(), QString("-8192"));
+        QCOMPARE(controls_->waterLevelSwatch->Color(), Grey(0x40));
         QCOMPARE(form_->size(), QSize(689, 329));
         QCOMPARE(form_->windowTitle(), QString("Heightmap converter"));
     }
@@ -46,9 +46,9 @@ class MainWindowTest : public FormTest {
     // The commands write the store of their own window; a second window starts from zero and
     // writes only its own.
     void EachWindowHasItsOwnStore() {
-        form_->firstByteEdit->setText("255");
-        form_->secondByteEdit->setText("0");
-        form_->loadRawFileButton->click();  // builds the header, then the dialog is cancelled
+        controls_->firstByteEdit->setText("255");
+        controls_->secondByteEdit->setText("0");
+        controls_->loadRawFileButton->click();  // builds the header, then the dialog is cancelled
         QCOMPARE(form_->Store().HeaderWords[0], std::uint16_t{0x00FF});
 
         ScriptedDialogs other_dialogs;
@@ -60,17 +60,17 @@ class MainWindowTest : public FormTest {
         QVERIFY(other.Store().UpperHeights == HeightPlane{});
         QVERIFY(other.Store().LowerHeights == HeightPlane{});
 
-        other.LoadRawFile();
+        WindowControls(other).loadRawFileButton->click();
         QCOMPARE(other.Store().HeaderWords[0], std::uint16_t{5910});
         QCOMPARE(form_->Store().HeaderWords[0], std::uint16_t{0x00FF});
     }
 
     void ResizingMovesAndStretchesNothing() {
-        const QRect pages = form_->pages->geometry();
-        const QRect button = form_->saveConvFromPictureButton->geometry();
+        const QRect pages = controls_->pages->geometry();
+        const QRect button = controls_->saveConvFromPictureButton->geometry();
         form_->resize(1000, 600);
-        QCOMPARE(form_->pages->geometry(), pages);
-        QCOMPARE(form_->saveConvFromPictureButton->geometry(), button);
+        QCOMPARE(controls_->pages->geometry(), pages);
+        QCOMPARE(controls_->saveConvFromPictureButton->geometry(), button);
     }
 
     void ControlGeometry_data() {
@@ -108,13 +108,13 @@ class MainWindowTest : public FormTest {
             QVERIFY2(needed + 8 <= button->width(), qPrintable(button->text()));
         }
         // Each label's text ends before the control it names begins.
-        const std::vector<std::pair<QLabel*, int>> labels{{form_->colorLabel, 304},
-                                                          {form_->xLabel, 304},
-                                                          {form_->yLabel, 304},
-                                                          {form_->firstByteLabel, 496},
-                                                          {form_->secondByteLabel, 496},
-                                                          {form_->waterLevelLabel, 352},
-                                                          {form_->heightModifierLabel, 496}};
+        const std::vector<std::pair<QLabel*, int>> labels{{controls_->colorLabel, 304},
+                                                          {controls_->xLabel, 304},
+                                                          {controls_->yLabel, 304},
+                                                          {controls_->firstByteLabel, 496},
+                                                          {controls_->secondByteLabel, 496},
+                                                          {controls_->waterLevelLabel, 352},
+                                                          {controls_->heightModifierLabel, 496}};
         for (const auto& [label, controlLeft] : labels) {
             const int advance = label->fontMetrics().horizontalAdvance(label->text());
             QVERIFY2(label->x() + advance <= controlLeft, qPrintable(label->text()));
@@ -122,18 +122,18 @@ class MainWindowTest : public FormTest {
     }
 
     void TabOrder() {
-        const QList<QWidget*> expected{form_->openPictureButton,
-                                       form_->colorEdit,
-                                       form_->xEdit,
-                                       form_->yEdit,
-                                       form_->firstByteEdit,
-                                       form_->secondByteEdit,
-                                       form_->parseImageButton,
-                                       form_->saveHeightmapButton,
-                                       form_->saveConvFromPictureButton,
-                                       form_->heightModifierBox->Editor(),
-                                       form_->waterLevelBox->Editor()};
-        form_->openPictureButton->setFocus();
+        const QList<QWidget*> expected{controls_->openPictureButton,
+                                       controls_->colorEdit,
+                                       controls_->xEdit,
+                                       controls_->yEdit,
+                                       controls_->firstByteEdit,
+                                       controls_->secondByteEdit,
+                                       controls_->parseImageButton,
+                                       controls_->saveHeightmapButton,
+                                       controls_->saveConvFromPictureButton,
+                                       controls_->heightModifierBox->Editor(),
+                                       controls_->waterLevelBox->Editor()};
+        controls_->openPictureButton->setFocus();
         for (qsizetype i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected[i]);
@@ -197,24 +197,24 @@ class MainWindowTest : public FormTest {
         QFETCH(QString, textAfterFocusLoss);
         QFETCH(QColor, colourAfterFocusLoss);
 
-        QWidget* editor = form_->waterLevelBox->Editor();
+        QWidget* editor = controls_->waterLevelBox->Editor();
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         for (qsizetype i = 0; i < typed.size(); ++i) {
             QTest::keyClicks(editor, typed.mid(i, 1));
-            QCOMPARE(form_->waterLevelSwatch->Color(), coloursWhileTyping[i]);
+            QCOMPARE(controls_->waterLevelSwatch->Color(), coloursWhileTyping[i]);
         }
-        form_->colorEdit->setFocus();
-        QCOMPARE(form_->waterLevelBox->Text(), textAfterFocusLoss);
-        QCOMPARE(form_->waterLevelSwatch->Color(), colourAfterFocusLoss);
+        controls_->colorEdit->setFocus();
+        QCOMPARE(controls_->waterLevelBox->Text(), textAfterFocusLoss);
+        QCOMPARE(controls_->waterLevelSwatch->Color(), colourAfterFocusLoss);
     }
 
     void EmptiedWaterLevelReadsOneAndStaysEmpty() {
-        TypeInto(form_->waterLevelBox->Editor(), "");
-        QCOMPARE(form_->waterLevelSwatch->Color(), Grey(0x01));
-        form_->colorEdit->setFocus();
-        QCOMPARE(form_->waterLevelBox->Text(), QString(""));
-        QCOMPARE(form_->waterLevelSwatch->Color(), Grey(0x01));
+        TypeInto(controls_->waterLevelBox->Editor(), "");
+        QCOMPARE(controls_->waterLevelSwatch->Color(), Grey(0x01));
+        controls_->colorEdit->setFocus();
+        QCOMPARE(controls_->waterLevelBox->Text(), QString(""));
+        QCOMPARE(controls_->waterLevelSwatch->Color(), Grey(0x01));
     }
 
     void ArrowsStopAtTheWaterLevelBounds_data() {
@@ -229,12 +229,13 @@ class MainWindowTest : public FormTest {
         QFETCH(QString, start);
         QFETCH(int, key);
         QFETCH(QColor, colour);
-        TypeInto(form_->waterLevelBox->Editor(), start);
-        QCOMPARE(form_->waterLevelSwatch->Color(), colour);
-        form_->waterLevelSwatch->SetColor(QColor(0x56, 0x34, 0x12));  // any change would now show
-        QTest::keyClick(form_->waterLevelBox->Editor(), Qt::Key(key));
-        QCOMPARE(form_->waterLevelBox->Text(), start);
-        QCOMPARE(form_->waterLevelSwatch->Color(), QColor(0x56, 0x34, 0x12));
+        TypeInto(controls_->waterLevelBox->Editor(), start);
+        QCOMPARE(controls_->waterLevelSwatch->Color(), colour);
+        controls_->waterLevelSwatch->SetColor(
+            QColor(0x56, 0x34, 0x12));  // any change would now show
+        QTest::keyClick(controls_->waterLevelBox->Editor(), Qt::Key(key));
+        QCOMPARE(controls_->waterLevelBox->Text(), start);
+        QCOMPARE(controls_->waterLevelSwatch->Color(), QColor(0x56, 0x34, 0x12));
     }
 
     void RawBaseKeepsWhatItHolds_data() {
@@ -245,21 +246,21 @@ class MainWindowTest : public FormTest {
 
     void RawBaseKeepsWhatItHolds() {
         QFETCH(QString, text);
-        form_->pages->setCurrentIndex(1);
-        QLineEdit* editor = form_->rawBaseBox->Editor();
+        controls_->pages->setCurrentIndex(1);
+        QLineEdit* editor = controls_->rawBaseBox->Editor();
         editor->setFocus();
         editor->selectAll();
         editor->insert(text);  // a paste takes any text
-        form_->saveConvFromRawFileButton->setFocus();
-        QCOMPARE(form_->rawBaseBox->Text(), text);
+        controls_->saveConvFromRawFileButton->setFocus();
+        QCOMPARE(controls_->rawBaseBox->Text(), text);
     }
 
     void HeightModifierIsCorrectedBeforeSaveReadsIt() {
         const QString path = PathIn("conv.bin");
         dialogs_->answers = {path};
-        TypeInto(form_->heightModifierBox->Editor(), "0");
-        QTest::mouseClick(form_->saveConvFromPictureButton, Qt::LeftButton);
-        QCOMPARE(form_->heightModifierBox->Text(), QString("1"));
+        TypeInto(controls_->heightModifierBox->Editor(), "0");
+        QTest::mouseClick(controls_->saveConvFromPictureButton, Qt::LeftButton);
+        QCOMPARE(controls_->heightModifierBox->Text(), QString("1"));
         const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes.size(), 393234);
         const Record r = RecordOf(bytes, 1000);

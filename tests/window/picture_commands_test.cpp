@@ -41,21 +41,21 @@ class PictureCommandsTest : public FormTest {
 
     std::optional<ShownError> Open(const QString& path) {
         dialogs_->answers = {path};
-        return CaptureErrorBox([&] { form_->openPictureButton->click(); });
+        return CaptureErrorBox([&] { controls_->openPictureButton->click(); });
     }
 
     std::optional<ShownError> Parse() {
-        return CaptureErrorBox([&] { form_->parseImageButton->click(); });
+        return CaptureErrorBox([&] { controls_->parseImageButton->click(); });
     }
 
     QStringList Readout() const {
-        return {form_->colorEdit->text(), form_->xEdit->text(), form_->yEdit->text()};
+        return {controls_->colorEdit->text(), controls_->xEdit->text(), controls_->yEdit->text()};
     }
 
   private slots:
     void ParsingTheDefaultPictureGivesItsGreys() {
         QVERIFY(!Parse());
-        const QImage& shown = form_->pictureView->ShownPicture().Image();
+        const QImage& shown = controls_->pictureView->ShownPicture().Image();
         const LevelGrid& levels = form_->Store().Heightmap;
         for (int x = 0; x < 256; ++x) {
             for (int y = 0; y < 256; ++y) {
@@ -69,7 +69,7 @@ class PictureCommandsTest : public FormTest {
         QImage picture = Filled(100, 50, Qt::white);
         picture.setPixelColor(12, 5, QColor(12, 5, 200));
         QVERIFY(!Open(Save("small.bmp", picture)));
-        QCOMPARE(form_->pictureView->ShownPicture().Image().size(), QSize(100, 50));
+        QCOMPARE(controls_->pictureView->ShownPicture().Image().size(), QSize(100, 50));
         QCOMPARE(form_->Store().Heightmap[0][0], 0);  // opening does not sample
 
         QVERIFY(!Parse());
@@ -90,7 +90,7 @@ class PictureCommandsTest : public FormTest {
                 picture.setPixelColor(x, y, QColor(2 * x, 4 * y, 200));
         }
         QVERIFY(!Open(Save("pattern.bmp", picture)));
-        const QImage shown = form_->pictureView->grab().toImage();
+        const QImage shown = controls_->pictureView->grab().toImage();
         QCOMPARE(shown.size(), QSize(256, 256));
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x)
@@ -103,10 +103,10 @@ class PictureCommandsTest : public FormTest {
     }
 
     void CancelledOpenKeepsThePicture() {
-        const qint64 shown_before = form_->pictureView->ShownPicture().Image().cacheKey();
+        const qint64 shown_before = controls_->pictureView->ShownPicture().Image().cacheKey();
         QVERIFY(!Open(kCancel));
         QCOMPARE(dialogs_->runs, QStringList{"picture"});
-        QCOMPARE(form_->pictureView->ShownPicture().Image().cacheKey(), shown_before);
+        QCOMPARE(controls_->pictureView->ShownPicture().Image().cacheKey(), shown_before);
     }
 
     void FailedOpenKeepsThePicture_data() {
@@ -131,33 +131,33 @@ class PictureCommandsTest : public FormTest {
         QFETCH(QString, message);
         const QString path =
             content.isEmpty() ? dir_->filePath(name) : fixture_->WriteFile(name, content);
-        const qint64 shown_before = form_->pictureView->ShownPicture().Image().cacheKey();
+        const qint64 shown_before = controls_->pictureView->ShownPicture().Image().cacheKey();
         const auto error = Open(path);
         QVERIFY(error);
         QCOMPARE(error->text, message.contains("%1") ? message.arg(path) : message);
-        QCOMPARE(form_->pictureView->ShownPicture().Image().cacheKey(), shown_before);
+        QCOMPARE(controls_->pictureView->ShownPicture().Image().cacheKey(), shown_before);
     }
 
     void IconIsShownButCannotBeSampledOrRead() {
         QVERIFY(!Parse());
         const LevelGrid before = form_->Store().Heightmap;
         QVERIFY(!Open(Save("icon.ico", Filled(32, 32, Qt::red))));
-        QVERIFY(!form_->pictureView->ShownPicture().IsBitmap());
+        QVERIFY(!controls_->pictureView->ShownPicture().IsBitmap());
 
         const auto parse_error = Parse();
         QVERIFY(parse_error);
         QCOMPARE(parse_error->text, QString("Can only modify an image if it contains a bitmap."));
         QVERIFY(form_->Store().Heightmap == before);
 
-        form_->colorEdit->setText("keep");
+        controls_->colorEdit->setText("keep");
         for (int i = 0; i < 2; ++i) {
             const auto move_error = CaptureErrorBox([&] {
-                MoveOverView(form_->pictureView, {3, 3});
+                MoveOverView(controls_->pictureView, {3, 3});
             });
             QVERIFY(move_error);
             QCOMPARE(move_error->text, parse_error->text);
         }
-        QCOMPARE(form_->colorEdit->text(), QString("keep"));
+        QCOMPARE(controls_->colorEdit->text(), QString("keep"));
     }
 
     void PointerReadout_data() {
@@ -183,7 +183,7 @@ class PictureCommandsTest : public FormTest {
         QImage picture = Filled(100, 50, Qt::white);
         picture.setPixelColor(12, 5, QColor(12, 5, 200));
         QVERIFY(!Open(Save("readout.bmp", picture)));
-        QVERIFY(!CaptureErrorBox([&] { MoveOverView(form_->pictureView, position, buttons); }));
+        QVERIFY(!CaptureErrorBox([&] { MoveOverView(controls_->pictureView, position, buttons); }));
         QCOMPARE(Readout(), readout);
     }
 
@@ -193,7 +193,7 @@ class PictureCommandsTest : public FormTest {
         QVERIFY(!Open(Save("white.bmp", Filled(256, 256, Qt::white))));
         const QString listing = dir_->filePath("listing.txt");
         dialogs_->answers = {listing};
-        QVERIFY(!CaptureErrorBox([&] { form_->saveHeightmapButton->click(); }));
+        QVERIFY(!CaptureErrorBox([&] { controls_->saveHeightmapButton->click(); }));
         const QByteArray text = FileBytes(listing);
         QVERIFY(text.startsWith("x=0 y=0 height=" + QByteArray::number(sampled[0][0]) + "\r\n"));
         QVERIFY(!text.contains("height=255"));

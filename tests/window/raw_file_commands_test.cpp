@@ -44,21 +44,21 @@ class RawFileCommandsTest : public FormTest {
     // "Load Raw File" with the dialog answered by `answer`; returns the error shown, if any.
     std::optional<ShownError> Load(const QString& answer) {
         dialogs_->answers = {answer};
-        return CaptureErrorBox([&] { form_->loadRawFileButton->click(); });
+        return CaptureErrorBox([&] { controls_->loadRawFileButton->click(); });
     }
 
     // "Save conv" on the raw page; returns the file's bytes.
     QByteArray Save() {
         const QString path = dir_->filePath("saved.conv");
         dialogs_->answers = {path};
-        const auto error = CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); });
+        const auto error = CaptureErrorBox([&] { controls_->saveConvFromRawFileButton->click(); });
         if (error)
             qWarning() << "unexpected error" << error->text;
         return FileBytes(path);
     }
 
     void SetRawBase(const QString& text) {
-        QLineEdit* editor = form_->rawBaseBox->Editor();
+        QLineEdit* editor = controls_->rawBaseBox->Editor();
         editor->selectAll();
         editor->insert(text);
     }
@@ -66,7 +66,7 @@ class RawFileCommandsTest : public FormTest {
   private slots:
     void init() {
         FormTest::init();
-        form_->pages->setCurrentIndex(1);
+        controls_->pages->setCurrentIndex(1);
     }
 
     void LoadedFileIsSavedByteExact_data() {
@@ -109,7 +109,7 @@ class RawFileCommandsTest : public FormTest {
         SetRawBase("letters");
         QVERIFY(!Load(Write("zero.raw", RawFile(131072))));
         QCOMPARE(Save().mid(18, 6), QByteArray::fromHex("00000000E0FF"));
-        QCOMPARE(form_->rawBaseBox->Text(), QString("letters"));
+        QCOMPARE(controls_->rawBaseBox->Text(), QString("letters"));
     }
 
     void FailedOrCancelledLoadKeepsTheLoadedHeights_data() {
@@ -181,14 +181,15 @@ class RawFileCommandsTest : public FormTest {
         QCOMPARE(form_->Store().RawSamples[0][0], std::uint16_t{77});
 
         dialogs_->answers = {fifo};
-        const auto save_error = CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); });
+        const auto save_error =
+            CaptureErrorBox([&] { controls_->saveConvFromRawFileButton->click(); });
         QVERIFY(save_error);
         QCOMPARE(save_error->text, QString("I/O error %1.").arg(ENXIO));
     }
 
     void LoadBuildsTheHeaderFirst() {
-        form_->firstByteEdit->setText("255");
-        form_->secondByteEdit->setText("0");
+        controls_->firstByteEdit->setText("255");
+        controls_->secondByteEdit->setText("0");
         QVERIFY(!Load(kCancel));
         QCOMPARE(form_->Store().HeaderWords[0], std::uint16_t{0x00FF});
         QCOMPARE(dialogs_->runs, QStringList{"open"});

@@ -19,7 +19,7 @@ class SaveCommandsTest : public FormTest {
     void SaveConvFromImageWritesDefaultFile() {
         const QString path = PathIn("image.conv");
         dialogs_->answers = {path};
-        QVERIFY(!CaptureErrorBox([&] { form_->saveConvFromPictureButton->click(); }));
+        QVERIFY(!CaptureErrorBox([&] { controls_->saveConvFromPictureButton->click(); }));
         const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes.size(), 393234);
         QCOMPARE(bytes.left(18), kDefaultHeader);
@@ -31,7 +31,7 @@ class SaveCommandsTest : public FormTest {
     void SaveConvFromRawFileWritesPlanesAsTheyStand() {
         const QString path = PathIn("raw.conv");
         dialogs_->answers = {path};
-        QVERIFY(!CaptureErrorBox([&] { form_->saveConvFromRawFileButton->click(); }));
+        QVERIFY(!CaptureErrorBox([&] { controls_->saveConvFromRawFileButton->click(); }));
         const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes.size(), 393234);
         QCOMPARE(bytes.left(18), kDefaultHeader);
@@ -41,7 +41,7 @@ class SaveCommandsTest : public FormTest {
     void SaveHeightmapWritesListing() {
         const QString path = PathIn("listing.txt");
         dialogs_->answers = {path};
-        QVERIFY(!CaptureErrorBox([&] { form_->saveHeightmapButton->click(); }));
+        QVERIFY(!CaptureErrorBox([&] { controls_->saveHeightmapButton->click(); }));
         const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes.size(), 1385472);
         QVERIFY(bytes.startsWith("x=0 y=0 height=0\r\nx=0 y=1 height=0\r\n"));
@@ -60,9 +60,9 @@ class SaveCommandsTest : public FormTest {
         QFETCH(QString, button);
         QFETCH(bool, convertsPlanes);
         const std::map<QString, QPushButton*> buttons{
-            {"Button3", form_->saveHeightmapButton},
-            {"Button4", form_->saveConvFromPictureButton},
-            {"Button6", form_->saveConvFromRawFileButton}};
+            {"Button3", controls_->saveHeightmapButton},
+            {"Button4", controls_->saveConvFromPictureButton},
+            {"Button6", controls_->saveConvFromRawFileButton}};
         dialogs_->answers = {kCancel};
         QVERIFY(!CaptureErrorBox([&] { buttons.at(button)->click(); }));
         QCOMPARE(dialogs_->runs.size(), 1);
@@ -102,13 +102,13 @@ class SaveCommandsTest : public FormTest {
         QFETCH(QString, secondByte);
         QFETCH(QString, message);
         const std::map<QString, QPushButton*> buttons{
-            {"Button4", form_->saveConvFromPictureButton},
-            {"Button5", form_->loadRawFileButton},
-            {"Button6", form_->saveConvFromRawFileButton}};
+            {"Button4", controls_->saveConvFromPictureButton},
+            {"Button5", controls_->loadRawFileButton},
+            {"Button6", controls_->saveConvFromRawFileButton}};
         form_->Store().HeaderWords[0] = 0xBEEF;
         form_->Store().UpperHeights[7] = 1234;
-        form_->firstByteEdit->setText(firstByte);
-        form_->secondByteEdit->setText(secondByte);
+        controls_->firstByteEdit->setText(firstByte);
+        controls_->secondByteEdit->setText(secondByte);
         const auto shown = CaptureErrorBox([&] { buttons.at(button)->click(); });
         QVERIFY(shown);
         QCOMPARE(shown->text, message);
@@ -120,7 +120,7 @@ class SaveCommandsTest : public FormTest {
     void SaveOverLongerFileReplacesIt() {
         const QString path = fixture_->WriteFile("long.bin", QByteArray(500000, 'z'));
         dialogs_->answers = {path};
-        form_->saveConvFromPictureButton->click();
+        controls_->saveConvFromPictureButton->click();
         QCOMPARE(FileBytes(path).size(), 393234);
         QVERIFY(!FileBytes(path).contains('z'));
     }
@@ -130,6 +130,7 @@ class SaveCommandsTest : public FormTest {
     void SaveCommandsShareTheirDialogsMemory() {
         QtFileDialogs dialogs;
         MainWindow form(dialogs);
+        const WindowControls controls(form);
         form.show();
         const QString listing = PathIn("listing.txt");
         const QString conversion = PathIn("picture.conv");
@@ -150,19 +151,19 @@ class SaveCommandsTest : public FormTest {
 
         {
             ModalAnswerer answerer(answer_with(listing));
-            form.saveHeightmapButton->click();
+            controls.saveHeightmapButton->click();
         }
         QCOMPARE(shown, QString());
         QCOMPARE(FileBytes(listing).size(), 1385472);
         {
             ModalAnswerer answerer(answer_with(conversion));
-            form.saveConvFromPictureButton->click();
+            controls.saveConvFromPictureButton->click();
         }
         QCOMPARE(shown, listing);
         QCOMPARE(FileBytes(conversion).left(18), kDefaultHeader);
         {
             ModalAnswerer answerer(answer_with(conversion));
-            form.saveConvFromRawFileButton->click();
+            controls.saveConvFromRawFileButton->click();
         }
         QCOMPARE(shown, conversion);
     }

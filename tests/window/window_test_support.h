@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -16,8 +20,11 @@
 
 #include "app/program_fonts.h"
 #include "core/height_store.h"
+#include "window/color_swatch.h"
 #include "window/file_dialogs.h"
+#include "window/integer_spin_box.h"
 #include "window/main_window.h"
+#include "window/picture_view.h"
 
 namespace heightconv::testing {
 
@@ -174,6 +181,73 @@ inline void TypeInto(QWidget* field, const QString& text) {
     }
 }
 
+// The window's control of that class and object name; the test ends at once without one.
+template <class Control>
+Control* FindControl(QWidget& window, const char* name) {
+    auto* control = window.findChild<Control*>(QString::fromLatin1(name));
+    if (control == nullptr)
+        qFatal("the window has no %s named %s", Control::staticMetaObject.className(), name);
+    return control;
+}
+
+// The window's controls as a user's tools find them: by their object names.
+struct WindowControls {
+    explicit WindowControls(QWidget& window)
+        : pages(FindControl<QTabWidget>(window, "PageControl1")),
+          imagePage(FindControl<QWidget>(window, "TabSheet1")),
+          rawFilePage(FindControl<QWidget>(window, "TabSheet2")),
+          pictureView(FindControl<PictureView>(window, "Image1")),
+          openPictureButton(FindControl<QPushButton>(window, "Button2")),
+          colorEdit(FindControl<QLineEdit>(window, "Edit1")),
+          xEdit(FindControl<QLineEdit>(window, "Edit2")),
+          yEdit(FindControl<QLineEdit>(window, "Edit3")),
+          waterLevelLabel(FindControl<QLabel>(window, "Label6")),
+          yLabel(FindControl<QLabel>(window, "Label3")),
+          xLabel(FindControl<QLabel>(window, "Label2")),
+          colorLabel(FindControl<QLabel>(window, "Label1")),
+          firstByteLabel(FindControl<QLabel>(window, "Label4")),
+          secondByteLabel(FindControl<QLabel>(window, "Label5")),
+          firstByteEdit(FindControl<QLineEdit>(window, "Edit4")),
+          secondByteEdit(FindControl<QLineEdit>(window, "Edit5")),
+          parseImageButton(FindControl<QPushButton>(window, "Button1")),
+          saveHeightmapButton(FindControl<QPushButton>(window, "Button3")),
+          saveConvFromPictureButton(FindControl<QPushButton>(window, "Button4")),
+          waterLevelSwatch(FindControl<ColorSwatch>(window, "Shape1")),
+          heightModifierBox(FindControl<IntegerSpinBox>(window, "SpinEdit1")),
+          heightModifierLabel(FindControl<QLabel>(window, "Label7")),
+          waterLevelBox(FindControl<IntegerSpinBox>(window, "SpinEdit2")),
+          loadRawFileButton(FindControl<QPushButton>(window, "Button5")),
+          saveConvFromRawFileButton(FindControl<QPushButton>(window, "Button6")),
+          rawBaseBox(FindControl<IntegerSpinBox>(window, "SpinEdit3")) {}
+
+    QTabWidget* pages;
+    QWidget* imagePage;
+    QWidget* rawFilePage;
+    PictureView* pictureView;
+    QPushButton* openPictureButton;
+    QLineEdit* colorEdit;
+    QLineEdit* xEdit;
+    QLineEdit* yEdit;
+    QLabel* waterLevelLabel;
+    QLabel* yLabel;
+    QLabel* xLabel;
+    QLabel* colorLabel;
+    QLabel* firstByteLabel;
+    QLabel* secondByteLabel;
+    QLineEdit* firstByteEdit;
+    QLineEdit* secondByteEdit;
+    QPushButton* parseImageButton;
+    QPushButton* saveHeightmapButton;
+    QPushButton* saveConvFromPictureButton;
+    ColorSwatch* waterLevelSwatch;
+    IntegerSpinBox* heightModifierBox;
+    QLabel* heightModifierLabel;
+    IntegerSpinBox* waterLevelBox;
+    QPushButton* loadRawFileButton;
+    QPushButton* saveConvFromRawFileButton;
+    IntegerSpinBox* rawBaseBox;
+};
+
 // A fresh window, with its own zero store, scripted dialogs and a scratch folder.
 class FormFixture {
   public:
@@ -197,6 +271,7 @@ class FormFixture {
     const bool programFontsLoaded = (LoadProgramFonts(), true);
     ScriptedDialogs dialogs;
     MainWindow form{dialogs};
+    WindowControls controls{form};
     QTemporaryDir dir;
 };
 
@@ -209,6 +284,7 @@ class FormTest : public QObject {
 
     std::unique_ptr<FormFixture> fixture_;
     MainWindow* form_ = nullptr;
+    const WindowControls* controls_ = nullptr;
     ScriptedDialogs* dialogs_ = nullptr;
     QTemporaryDir* dir_ = nullptr;
 
@@ -216,6 +292,7 @@ class FormTest : public QObject {
     void init() {
         fixture_ = std::make_unique<FormFixture>();
         form_ = &fixture_->form;
+        controls_ = &fixture_->controls;
         dialogs_ = &fixture_->dialogs;
         dir_ = &fixture_->dir;
         QVERIFY(fixture_->Ready());

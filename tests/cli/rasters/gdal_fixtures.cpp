@@ -6,6 +6,7 @@
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <gdal_utils.h>
+#include <ogr_spatialref.h>
 
 #include <cstdio>
 #include <mutex>
@@ -44,6 +45,12 @@ bool WriteRaster(const std::string& path, const RasterContent& content) {
         return Failed(path);
     auto transform = content.geoTransform;
     made->SetGeoTransform(transform.data());
+    if (!content.crs.empty()) {
+        OGRSpatialReference crs;
+        if (crs.SetFromUserInput(content.crs.c_str()) != OGRERR_NONE ||
+            made->SetSpatialRef(&crs) != CE_None)
+            return Failed(path);
+    }
     std::vector<double> row(static_cast<std::size_t>(content.width));
     for (int b = 0; b < band_count; ++b) {
         GDALRasterBand* band = made->GetRasterBand(b + 1);
@@ -63,6 +70,32 @@ bool WriteRaster(const std::string& path, const RasterContent& content) {
     GDALDatasetUniquePtr copy(
         driver->CreateCopy(path.c_str(), made.get(), TRUE, options.List(), nullptr, nullptr));
     return copy != nullptr || Failed(path);
+}
+
+bool WriteSparseTiff(const std::string& path, const std::string& type, int width, int height,
+                     int bands, const std::vector<std::string>& options,
+                     std::optional<std::pair<double, double>> statistics) {
+    UseGdal();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    const GDALDataType data_type = GDALGetDataTypeByName(type.c_str());
+    if (driver == nullptr || data_type == GDT_Unknown)
+        return Failed(path);
+    CPLStringList creation;
+    creation.AddString("SPARSE_OK=YES");
+    for (const std::string& option : options)
+        creation.AddString(option.c_str());
+    GDALDatasetUniquePtr made(
+        driver->Create(path.c_str(), width, height, bands, data_type, creation.List()));
+    if (!made)
+        return Failed(path);
+    if (statistics) {
+        for (int b = 1; b <= bands; ++b) {
+            const auto [least, greatest] = *statistics;
+            made->GetRasterBand(b)->SetStatistics(least, greatest, (least + greatest) / 2, 1);
+        }
+    }
+    made.reset();
+    return true;
 }
 
 bool WriteVrt(const std::string& path, const std::vector<std::string>& sources) {

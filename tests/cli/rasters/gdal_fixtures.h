@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_fixtures.h"
@@ -21,16 +22,24 @@ struct RasterContent {
     std::string type = "UInt16";   // GDAL's name of the bands' data type
     int width = 0;
     int height = 0;
-    std::vector<CellValue> bands;      // one per band
-    std::optional<double> nodata;      // of every band
-    std::vector<std::string> options;  // the driver's creation options, such as "TILED=YES"
+    std::vector<CellValue> bands;        // one per band
+    std::optional<double> nodata{};      // of every band
+    std::vector<std::string> options{};  // the driver's creation options, such as "TILED=YES"
     // Where cell (0, 0) lies and how large a cell is, as GDAL's geotransform.
     std::array<double, 6> geoTransform{0, 1, 0, 0, 0, -1};
+    std::string crs{};  // as GDAL takes a user's, such as "EPSG:4326"; none when empty
 };
 
 // Writes the raster: made in memory, then copied by the driver. False, with GDAL's reason on
 // stderr, when it cannot.
 bool WriteRaster(const std::string& path, const RasterContent& content);
+
+// A GeoTIFF made without writing a pixel: every block sparse (read as 0), so that the file
+// stays small whatever its size. With `statistics`, GDAL's statistics of every band (least and
+// greatest) are stored in the file. False, with GDAL's reason on stderr, when it cannot.
+bool WriteSparseTiff(const std::string& path, const std::string& type, int width, int height,
+                     int bands, const std::vector<std::string>& options,
+                     std::optional<std::pair<double, double>> statistics = std::nullopt);
 
 // A VRT of `sources` side by side as their geotransforms place them, as gdalbuildvrt makes it.
 bool WriteVrt(const std::string& path, const std::vector<std::string>& sources);

@@ -89,6 +89,10 @@ TEST(RasterConvertTest, BandChoosesTheBandCountedFromOne) {
     EXPECT_TRUE(scratch.Read("second.conv") == scratch.Read("expected.conv"));
     Succeeded({"convert", "two.tif", "first.conv"}, scratch);
     EXPECT_FALSE(scratch.Read("first.conv") == scratch.Read("expected.conv"));
+    const CliRun third =
+        RunCli({"convert", "two.tif", "third.conv", "--band", "3"}, scratch.Folder());
+    EXPECT_EQ(third.exitCode, 1);
+    EXPECT_EQ(third.err, "heightconv-cli: two.tif: It has no band 3: its bands are 1 to 2\n");
 }
 
 // --scale on samples that are not read through GDAL: auto takes the whole input's range.

@@ -33,6 +33,18 @@ class RasterRefusalTest : public ::testing::Test {
                                  {[](int x, int y) { return x == 1 ? -9999 : x * 0.25 + y - 100; }},
                                  -9999.0,
                                  {}}));
+        // Float32 values of no short double: 0.1f and 4810.2f.
+        ASSERT_TRUE(WriteRaster(scratch_.Path("float.tif"),
+                                {"GTiff",
+                                 "Float32",
+                                 2,
+                                 1,
+                                 {[](int x, int) { return x == 0 ? 0.1 : 4810.2; }},
+                                 {},
+                                 {}}));
+        ASSERT_TRUE(
+            WriteRaster(scratch_.Path("flat32.tif"),
+                        {"GTiff", "Float32", 2, 2, {[](int, int) { return 0.1; }}, {}, {}}));
         ASSERT_TRUE(WriteRaster(scratch_.Path("flat.asc"),
                                 {"AAIGrid", "Int32", 4, 4, {[](int, int) { return 5; }}, {}, {}}));
         ASSERT_TRUE(WriteRaster(scratch_.Path("levels.tif"),
@@ -82,14 +94,22 @@ TEST_F(RasterRefusalTest, ValuesThatNeedAScaleOrCannotHaveOne) {
     const RefusalCase cases[] = {
         {{"model.tif"},
          "model.tif: A raster of Float32 values needs --scale LEAST GREATEST to make 16-bit "
-         "samples: its values go from -100 to -98.5, for example --scale -100 -98.5 (or --scale "
-         "auto)"},
+         "samples: in its first 256 × 256 block, its values go from -100 to -98.5, for example "
+         "--scale -100 -98.5 (or --scale auto, which reads the whole raster)"},
         {{"flat.asc"},
          "flat.asc: A raster of Int32 values needs --scale LEAST GREATEST to make 16-bit samples: "
-         "every valid cell is 5, for example --scale 0 5"},
+         "in its first 256 × 256 block, every valid cell is 5, for example --scale 0 5"},
         {{"flat.asc", "--scale", "auto"},
          "flat.asc: Every valid cell is 5, so --scale auto finds no range: give --scale LEAST "
-         "GREATEST"},
+         "GREATEST with LEAST below GREATEST, for example --scale 0 5"},
+        // Float32 values as the shortest text that reads back as the same float.
+        {{"float.tif"},
+         "float.tif: A raster of Float32 values needs --scale LEAST GREATEST to make 16-bit "
+         "samples: in its first 256 × 256 block, its values go from 0.1 to 4810.2, for example "
+         "--scale 0.1 4810.2 (or --scale auto, which reads the whole raster)"},
+        {{"flat32.tif", "--scale", "auto"},
+         "flat32.tif: Every valid cell is 0.1, so --scale auto finds no range: give --scale LEAST "
+         "GREATEST with LEAST below GREATEST, for example --scale 0 0.1"},
         {{"levels.tif", "--scale", "auto"},
          "levels.tif: It holds 8-bit picture levels, which the picture rule converts: --scale and "
          "--nodata-sample are for 16-bit samples and elevations"},
@@ -115,7 +135,8 @@ TEST_F(RasterRefusalTest, FilesGdalCannotUse) {
         {{"two.gpkg", "--format", "gdal"},
          "two.gpkg: It holds no raster band of its own: GDAL opens its rasters by name, such as "
          "GPKG:two.gpkg:a (with --format gdal)"},
-        {{"map.tif", "--band", "2"}, "map.tif: It has no band 2: its bands are 1 to 1"},
+        {{"map.tif", "--band", "2"},
+         "map.tif: It has no band 2: it has one band only (leave --band out)"},
     };
     for (const RefusalCase& c : cases)
         Check(c);
@@ -163,15 +184,65 @@ TEST_F(RasterRefusalTest, ARasterHasItsOwnSizeAndOrder) {
         RunCli({"convert", "map.tif", "out", "--layout", "rows"}, scratch_.Folder());
     EXPECT_EQ(convert.exitCode, kUsage);
     EXPECT_TRUE(convert.err.starts_with(
-        "heightconv-cli: Option '--layout' is for raw files only: a picture has its own order\n"))
+        "heightconv-cli: Option '--layout' is for raw files only: a raster has its own order\n"))
         << convert.err;
+    const CliRun hgt =
+        RunCli({"convert", "tile.hgt", "out", "--layout", "rows"}, scratch_.Folder());
+    EXPECT_TRUE(hgt.err.starts_with(
+        "heightconv-cli: Option '--layout' is for raw files only: a raster has its own order\n"))
+        << hgt.err;
     const CliRun tiles = RunCli({"tiles", "map.tif", "out", "--size", "4x4"}, scratch_.Folder());
     EXPECT_EQ(tiles.exitCode, kUsage);
     EXPECT_TRUE(
         tiles.err.starts_with("heightconv-cli: Options --size and --layout are for raw "
-                              "files only: a picture has its own size and order\n"))
+                              "files only: a raster has its own size and order\n"))
         << tiles.err;
     EXPECT_EQ(scratch_.Names(), before_);
+}
+
+// Standard input has no name: GDAL knows a raster there by its contents alone, unless
+// --format gdal:DRIVER names its driver.
+TEST_F(RasterRefusalTest, StandardInputThatGdalKnowsOnlyByNameNeedsItsDriver) {
+    struct StreamCase {
+        std::vector<std::string> arguments;  // after "COMMAND - out"
+        std::string message;
+        int exitCode;
+    };
+    const StreamCase cases[] = {
+        {{"--format", "gdal", "--scale", "0", "1"},
+         "-: GDAL cannot open it: `standard input' not recognized as a supported file format. "
+         "(On standard input GDAL knows a raster by its contents only: name the driver of one it "
+         "knows by its name, such as --format gdal:SRTMHGT for an SRTM tile)",
+         kFailed},
+        {{"--format", "gdal:NoSuchDriver", "--scale", "0", "1"},
+         "-: GDAL has no raster driver named NoSuchDriver: gdalinfo --formats lists those it has",
+         kFailed},
+        {{"--format", "gdal:"},
+         "Option '--format' takes gdal:DRIVER with the short name of one of GDAL's drivers, as "
+         "gdalinfo --formats lists them, such as gdal:SRTMHGT, not 'gdal:'",
+         kUsage},
+        {{"--format", "gdal:GTiff/x"},
+         "Option '--format' takes gdal:DRIVER with the short name of one of GDAL's drivers, as "
+         "gdalinfo --formats lists them, such as gdal:SRTMHGT, not 'gdal:GTiff/x'",
+         kUsage},
+    };
+    for (const StreamCase& c : cases) {
+        for (const char* command : {"convert", "tiles"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.arguments[1]);
+            std::vector<std::string> arguments{command, "-", "out"};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            CliRunSetup setup;
+            setup.standardInput = scratch_.Read("tile.hgt");
+            const CliRun run = RunCli(arguments, scratch_.Folder(), setup);
+            EXPECT_EQ(run.exitCode, c.exitCode);
+            const std::string hint = c.exitCode == kUsage
+                                         ? "Try 'heightconv-cli " + std::string(command) +
+                                               " --help' for more information.\n"
+                                         : "";
+            EXPECT_EQ(run.err, "heightconv-cli: " + c.message + "\n" + hint);
+            EXPECT_EQ(scratch_.Names(), before_);
+        }
+    }
 }
 
 // A VRT whose second quarter is gone: GDAL opens it and fails when the band that needs the

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -178,6 +177,30 @@ TEST(RasterTilesTest, AnSrtmTileWithAScaleCropsToItsWholeBlocks) {
     ASSERT_EQ(expected.size(), 16u);
     EXPECT_TRUE(Tiled(scratch, "N45E006.hgt", "hgt",
                       {"--scale", "-1000", "64535", "--edge", "crop", "--jobs", "2"}) == expected);
+
+    // On standard input the tile has no name, which GDAL knows it by: --format gdal:SRTMHGT
+    // names the driver, as gdal_translate's -if does.
+    CliRunSetup standard_input;
+    standard_input.standardInput = tile;
+    const CliRun streamed = RunCli({"tiles", "-", "streamed", "--format", "gdal:SRTMHGT", "--scale",
+                                    "-1000", "64535", "--edge", "crop", "--jobs", "2", "--quiet"},
+                                   scratch.Folder(), standard_input);
+    ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+    EXPECT_EQ(streamed.err, "");
+    EXPECT_TRUE(FilesIn(scratch.Path("streamed")) == expected);
+    const CliRun one =
+        RunCli({"convert", "-", "-", "--format", "gdal:SRTMHGT", "--scale", "-1000", "64535"},
+               scratch.Folder(), standard_input);
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_TRUE(one.out == expected.at("0_0.conv"));
+    // The driver named is the only one tried, for a file as for standard input.
+    const CliRun named = RunCli(
+        {"convert", "N45E006.hgt", "one.conv", "--format", "gdal:GTiff", "--scale", "0", "1"},
+        scratch.Folder());
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_EQ(named.err,
+              "heightconv-cli: N45E006.hgt: GDAL cannot open it: `N45E006.hgt' not recognized as a "
+              "supported file format.\n");
 }
 
 TEST(RasterTilesTest, AnAsciiGridIsPaddedToWholeBlocks) {
@@ -203,12 +226,7 @@ TEST(RasterTilesTest, AnAsciiGridIsPaddedToWholeBlocks) {
 
 TEST(RasterTilesTest, AByteGeoTiffHoldsLevelsAsAnEightBitPng) {
     Scratch scratch;
-    QImage picture(600, 300, QImage::Format_Grayscale8);
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 600; ++x)
-            picture.scanLine(y)[x] = MixedLevel(x, y);
-    }
-    scratch.Write("map.png", PictureBytes(picture, "PNG"));
+    scratch.Write("map.png", PictureBytes(GreyPicture(600, 300, MixedLevel), "PNG"));
     ASSERT_TRUE(WriteRaster(
         scratch.Path("map.tif"),
         {"GTiff", "Byte", 600, 300, {[](int x, int y) { return MixedLevel(x, y); }}, {}, {}}));

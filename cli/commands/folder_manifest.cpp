@@ -1,0 +1,38 @@
+#include "cli/commands/folder_manifest.h"
+
+#include <sys/stat.h>
+
+#include "cli/file_operand.h"
+#include "core/messages.h"
+
+namespace heightconv::cli {
+
+std::optional<FolderManifest> FindFolderManifest(const CommandLine& line,
+                                                 const std::string& folder) {
+    std::string path;
+    if (line.Has(kManifestOption)) {
+        path = line.Option(kManifestOption, "");
+    } else {
+        std::string base = folder;
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        path = base + "/" + blocks::kManifestName;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return std::nullopt;
+    }
+    return FolderManifest{path, ForFile(path, [&] { return blocks::ReadManifest(path); })};
+}
+
+void RefuseBlocksBeyondManifest(const FolderManifest& found, const blocks::BlockFolder& blocks) {
+    const blocks::BlockManifest& manifest = found.manifest;
+    for (const blocks::BlockFile& file : blocks.Files()) {
+        if (file.bx >= manifest.columns || file.by >= manifest.rows) {
+            throw FileFailure(found.path,
+                              messages::BlockBeyondManifest(manifest.columns, manifest.rows,
+                                                            file.path, file.bx, file.by));
+        }
+    }
+}
+
+}  // namespace heightconv::cli
