@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 
@@ -39,8 +38,8 @@ void CopyStandardInput(ScratchFile& copy) {
 
 }  // namespace
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.file == b.file;
 }
 
 InputOperand::InputOperand(std::string operand) : operand_(std::move(operand)), path_(operand_) {
@@ -75,13 +74,13 @@ void WriteNote(std::ostream& messages, const std::string& file, const std::strin
 
 std::string FileOnTheWay(const std::string& folder) {
     std::filesystem::path part;
-    for (const auto& name : std::filesystem::path(folder)) {
+    for (const auto& name : PathOf(folder)) {
         part /= name;
-        struct stat info {};
-        if (::stat(part.c_str(), &info) != 0)
+        const FileStatus::Kind kind = StatusOf(PathText(part)).kind;
+        if (kind == FileStatus::Kind::Missing || kind == FileStatus::Kind::Unknown)
             return "";
-        if (!S_ISDIR(info.st_mode))
-            return part.string();
+        if (kind != FileStatus::Kind::Folder)
+            return PathText(part);
     }
     return "";
 }
@@ -89,20 +88,23 @@ std::string FileOnTheWay(const std::string& folder) {
 void RefuseOutputWithoutFolder(const std::string& output) {
     if (output == kStandardStream)
         return;
-    const std::string folder = std::filesystem::path(output).parent_path().string();
+    const std::string folder = PathText(PathOf(output).parent_path());
     if (folder.empty())
         return;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode))
+    switch (StatusOf(folder).kind) {
+        case FileStatus::Kind::Folder:
+            return;
+        case FileStatus::Kind::Missing:
+            throw FileFailure(output, messages::OutputFolderMissing(folder));
+        case FileStatus::Kind::RegularFile:
+        case FileStatus::Kind::Other:
             throw FileFailure(output, messages::OutputFolderIsAFile(folder));
-        return;
+        case FileStatus::Kind::Unknown:
+            // Anything else (no permission to look) is for writing the output to report.
+            if (const std::string file = FileOnTheWay(folder); !file.empty())
+                throw FileFailure(output, messages::OutputFolderIsAFile(file));
+            return;
     }
-    if (errno == ENOENT)
-        throw FileFailure(output, messages::OutputFolderMissing(folder));
-    // Anything else (no permission to look) is for writing the output to report.
-    if (const std::string file = FileOnTheWay(folder); !file.empty())
-        throw FileFailure(output, messages::OutputFolderIsAFile(file));
 }
 
 void RefuseOutputOverInput(const InputOperand& input, const std::string& output) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <memory>
 #include <ostream>
@@ -78,8 +76,8 @@ void RefuseOutputWithoutFolder(const std::string& output);
 std::string FileOnTheWay(const std::string& folder);
 
 // Whether two looks at files saw one file: the same inode on the same device (inode numbers
-// repeat from one file system to the next).
-bool SameFile(const struct stat& a, const struct stat& b);
+// repeat from one file system to the next; on Windows the file index on the same volume).
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
 // Refuses, before anything is written, an output that is the input itself, also through a
 // link or a second name (the same device and inode); standard output counts when it is that

@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -77,8 +76,8 @@ int Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     // A reader of standard output that has gone is a failure to report (exit status 1), not a
-    // reason to die unannounced: writes then fail with EPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
+    // reason to die unannounced.
+    FailWritesWhoseReaderHasGone();
     RemoveTemporaryFileOnSignals();
     UseBinaryStandardStreams();
     try {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -17,6 +18,16 @@ namespace heightconv {
 // Windows) only here and in std::filesystem, which these two convert for.
 std::filesystem::path PathOf(const std::string& path);
 std::string PathText(const std::filesystem::path& path);
+
+// A path made absolute against the current folder as the system reads it, with '/' between its
+// names: its root ("/"; on Windows "C:/", or "//" of a network path) and what follows. On
+// Windows '\' is read as '/' too and a path from the root is on the current drive. When the
+// current folder cannot be known, a relative path stays as it is, with no root.
+struct RootedPath {
+    std::string root;
+    std::string rest;
+};
+RootedPath AbsolutePath(const std::string& path);
 
 // The user-facing text for a system error number (errno; on Windows GetLastError's code), as
 // the file commands report it. `opening_for_read` tells a missing file (kFileNotFound) from a
@@ -34,6 +45,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 void UseBinaryStandardStreams();
 // Points standard output and standard error at the null device; false when there is none.
 bool SilenceStandardStreams();
+// A reader of standard output that has gone makes the next write fail, to be reported, instead
+// of ending the process (POSIX's SIGPIPE; Windows fails the write by itself).
+void FailWritesWhoseReaderHasGone();
 
 // Anything at all at `path`, a link not followed.
 bool PathExists(const std::string& path);
@@ -50,6 +64,24 @@ struct FileIdentity {
 // looked at.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 std::optional<FileIdentity> IdentityOfDescriptor(int descriptor);
+
+// What one look at a path finds, links followed.
+struct FileStatus {
+    enum class Kind {
+        Missing,  // nothing there, and nothing but folders on the way to it
+        Folder,
+        RegularFile,  // a file that holds bytes on a disk
+        Other,        // a device, a FIFO, a socket
+        Unknown,      // cannot be looked at: no permission, a file on the way
+    };
+    Kind kind = Kind::Unknown;
+    FileIdentity identity;
+    std::int64_t size = 0;
+    // When it was last written, in UTC; nothing beyond what the system's calendar holds.
+    std::optional<std::tm> modifiedUtc;
+    long modifiedNanoseconds = 0;
+};
+FileStatus StatusOf(const std::string& path);
 
 // How a written file reaches its path.
 enum class WriteMode {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "core/error.h"
@@ -60,6 +61,19 @@ std::size_t ReadUntilFullOrEnd(std::span<std::byte> buffer, const std::string& p
 
 }  // namespace
 
+RootedPath AbsolutePath(const std::string& path) {
+    std::string full = path;
+    if (path.empty() || path.front() != '/') {
+        std::error_code unknown;
+        const std::string current = std::filesystem::current_path(unknown).string();
+        if (!unknown)
+            full = current + "/" + path;
+    }
+    if (!full.empty() && full.front() == '/')
+        return {"/", full.substr(1)};
+    return {"", full};
+}
+
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path) {
     switch (error_number) {
         case ENOENT:
@@ -108,6 +122,11 @@ bool SilenceStandardStreams() {
     return true;
 }
 
+void FailWritesWhoseReaderHasGone() {
+    // Writes then fail with EPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 bool PathExists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
@@ -139,6 +158,25 @@ std::optional<FileIdentity> IdentityOfDescriptor(int descriptor) {
     if (::fstat(descriptor, &info) != 0)
         return std::nullopt;
     return IdentityFrom(info);
+}
+
+FileStatus StatusOf(const std::string& path) {
+    FileStatus status;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        status.kind = errno == ENOENT ? FileStatus::Kind::Missing : FileStatus::Kind::Unknown;
+        return status;
+    }
+    status.kind = S_ISREG(info.st_mode)   ? FileStatus::Kind::RegularFile
+                  : S_ISDIR(info.st_mode) ? FileStatus::Kind::Folder
+                                          : FileStatus::Kind::Other;
+    status.identity = IdentityFrom(info);
+    status.size = static_cast<std::int64_t>(info.st_size);
+    std::tm parts{};
+    if (::gmtime_r(&info.st_mtim.tv_sec, &parts) != nullptr)
+        status.modifiedUtc = parts;
+    status.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    return status;
 }
 
 OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <string_view>
 
 #include "core/error.h"
 #include "core/file_io.h"
@@ -101,6 +102,73 @@ std::string Utf8Of(const wchar_t* text) {
 
 }  // namespace
 
+std::string FinalPathOfHandle(HANDLE handle) {
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+    if (length >= final.size()) {
+        final.resize(length + 1);
+        length =
+            ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+    }
+    if (length == 0 || length >= final.size())
+        return "";
+    final.resize(length);
+    // Without the prefix that would turn off the system's reading of '/' as a separator.
+    constexpr std::wstring_view kLongUnc = L"\\\\?\\UNC\\";
+    constexpr std::wstring_view kLong = L"\\\\?\\";
+    if (final.starts_with(kLongUnc))
+        final.replace(0, kLongUnc.size(), L"\\\\");
+    else if (final.starts_with(kLong))
+        final.erase(0, kLong.size());
+    return Utf8Of(final.c_str());
+}
+
+namespace {
+
+std::string WithSlashes(std::string path) {
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
+}
+
+bool StartsWithDrive(const std::string& path) {
+    return path.size() >= 2 &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+           path[1] == ':';
+}
+
+// The root of a path that has one in itself: "C:/" or "//"; "" for any other.
+std::string OwnRoot(const std::string& path) {
+    if (path.starts_with("//"))
+        return "//";
+    if (StartsWithDrive(path) && path.size() >= 3 && path[2] == '/')
+        return path.substr(0, 3);
+    return "";
+}
+
+}  // namespace
+
+RootedPath AbsolutePath(const std::string& path) {
+    const std::string text = WithSlashes(path);
+    if (const std::string root = OwnRoot(text); !root.empty())
+        return {root, text.substr(root.size())};
+    std::error_code unknown;
+    const std::string current = WithSlashes(PathText(std::filesystem::current_path(unknown)));
+    const std::string current_root = OwnRoot(current);
+    if (unknown || current_root.empty())
+        return {"", text};
+    // A path from the root of the current drive, and one on a drive of its own without a root,
+    // which this takes from that drive's root.
+    if (text.starts_with("/"))
+        return {current_root, text.substr(1)};
+    if (StartsWithDrive(text))
+        return {text.substr(0, 2) + "/", text.substr(2)};
+    return {current_root, current.substr(current_root.size()) + "/" + text};
+}
+
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path) {
     switch (static_cast<DWORD>(error_number)) {
         case ERROR_FILE_NOT_FOUND:
@@ -161,6 +229,9 @@ bool SilenceStandardStreams() {
            std::freopen("NUL", "w", stderr) != nullptr;
 }
 
+// Windows ends no process for writing to a pipe whose reader has gone: the write fails.
+void FailWritesWhoseReaderHasGone() {}
+
 bool PathExists(const std::string& path) {
     return ::GetFileAttributesW(PathOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -185,6 +256,75 @@ std::optional<FileIdentity> IdentityOfDescriptor(int descriptor) {
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
     return IdentityOfHandle(handle);
+}
+
+namespace {
+
+// Windows says "path not found" both for a missing folder on the way and for a file there,
+// which POSIX tells apart (ENOTDIR): a file among the folders makes the path one that cannot be
+// looked at.
+bool FileOnTheWay(const std::string& path) {
+    std::filesystem::path part = PathOf(path).parent_path();
+    for (; !part.empty() && part != part.root_path(); part = part.parent_path()) {
+        const DWORD attributes = ::GetFileAttributesW(part.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+    return false;
+}
+
+constexpr std::int64_t kFileTimeUnitsPerSecond = 10'000'000;
+constexpr long kNanosecondsPerFileTimeUnit = 100;
+// From 1601-01-01, where a FILETIME counts from, to 1970-01-01.
+constexpr std::int64_t kFileTimeOf1970 = 116'444'736'000'000'000;
+
+void SetModified(const FILETIME& written, FileStatus& status) {
+    const auto units =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
+                                  written.dwLowDateTime) -
+        kFileTimeOf1970;
+    std::int64_t seconds = units / kFileTimeUnitsPerSecond;
+    std::int64_t rest = units % kFileTimeUnitsPerSecond;
+    if (rest < 0) {
+        --seconds;
+        rest += kFileTimeUnitsPerSecond;
+    }
+    const __time64_t time = seconds;
+    std::tm parts{};
+    if (::_gmtime64_s(&parts, &time) == 0)
+        status.modifiedUtc = parts;
+    status.modifiedNanoseconds = static_cast<long>(rest) * kNanosecondsPerFileTimeUnit;
+}
+
+}  // namespace
+
+FileStatus StatusOf(const std::string& path) {
+    FileStatus status;
+    const HANDLE handle =
+        ::CreateFileW(PathOf(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        const bool missing =
+            error == ERROR_FILE_NOT_FOUND || (error == ERROR_PATH_NOT_FOUND && !FileOnTheWay(path));
+        status.kind = missing ? FileStatus::Kind::Missing : FileStatus::Kind::Unknown;
+        return status;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        status.kind = FileStatus::Kind::Other;
+    } else if (::GetFileInformationByHandle(handle, &info)) {
+        const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        status.kind = folder ? FileStatus::Kind::Folder : FileStatus::Kind::RegularFile;
+        status.identity = {
+            info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, !folder};
+        status.size = static_cast<std::int64_t>(
+            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+        SetModified(info.ftLastWriteTime, status);
+    }
+    ::CloseHandle(handle);
+    return status;
 }
 
 OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
@@ -221,6 +361,9 @@ void OutputFile::Fail(int error_number) {
         RemoveTemporaryFile(temporaryPath_);
         temporaryPath_.clear();
     }
+    // A descriptor kept by someone else is standard output, whose reader may have gone.
+    if (!ownsFd_ && (error_number == ERROR_NO_DATA || error_number == ERROR_BROKEN_PIPE))
+        throw FileError(error_number, messages::kCannotWriteStandardOutput);
     throw FileError(error_number, FileErrorMessage(error_number, false, path_));
 }
 

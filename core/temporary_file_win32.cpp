@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
-#include <random>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <utility>
 
 #include "core/file_io.h"
 #include "core/pending_files.h"
@@ -12,6 +15,7 @@ namespace heightconv {
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kNamingPollMilliseconds = 1;
 constexpr long kNanosecondsPerMillisecond = 1'000'000;
 // What a console program ends with when Ctrl+C ends it (STATUS_CONTROL_C_EXIT).
@@ -58,15 +62,16 @@ BOOL WINAPI RemovePendingAndEnd(DWORD) {
 }
 
 // Creates `name` registered for the handler; the handle as a descriptor, or -1 with
-// GetLastError set.
+// GetLastError set. A link of that name is opened itself, and so exists: nothing is ever made
+// through one.
 int CreateRegistered(const std::string& name) {
     const NamingStep naming;
     Step(TemporaryFileStep::Naming);
     pending::Remember(name);
     Step(TemporaryFileStep::Opening);
-    const int fd = FromHandle(::CreateFileW(PathOf(name).c_str(), GENERIC_WRITE,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const int fd = FromHandle(
+        ::CreateFileW(PathOf(name).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     const DWORD error = ::GetLastError();
     if (fd < 0)
         pending::Forget(name);
@@ -77,24 +82,74 @@ int CreateRegistered(const std::string& name) {
 
 // The file a link or junction leads to, as the system names it once opened.
 std::string FinalPath(const std::string& path) {
-    const HANDLE handle = ::CreateFileW(
-        PathOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = ::CreateFileW(PathOf(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return path;
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD length =
-        ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
-    if (length >= final.size()) {
-        final.resize(length + 1);
-        length =
-            ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
-    }
+    const std::string final = FinalPathOfHandle(handle);
     ::CloseHandle(handle);
-    if (length == 0 || length >= final.size())
-        return path;
-    final.resize(length);
-    return PathText(std::filesystem::path(final));
+    return final.empty() ? path : final;
+}
+
+std::string FreshTemporaryName() {
+    return pending::FreshTemporaryName(::GetCurrentProcessId());
+}
+
+// Whether `name` is a temporary file of a process of this host that is no longer running: no
+// process has its id, or the one that has has ended (and is only kept by someone's handle).
+bool IsLeftByADeadProcess(std::string_view name) {
+    const std::optional<std::uint64_t> pid =
+        pending::ProcessOfTemporaryName(name, ::GetCurrentProcessId());
+    if (!pid || *pid > MAXDWORD)
+        return false;
+    const HANDLE process =
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(*pid));
+    if (process == nullptr)
+        return ::GetLastError() == ERROR_INVALID_PARAMETER;  // denied: it runs, as another user
+    DWORD status = 0;
+    const bool ended = ::GetExitCodeProcess(process, &status) && status != STILL_ACTIVE;
+    ::CloseHandle(process);
+    return ended;
+}
+
+// Removes, once per folder and process, what dead processes of this host left in the folder.
+void RemoveDeadTemporariesOnce(HANDLE folder) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::uint64_t, std::uint64_t>> swept;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(folder, &info))
+        return;
+    const std::uint64_t index =
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert({info.dwVolumeSerialNumber, index}).second)
+            return;
+    }
+    const std::string path = FinalPathOfHandle(folder);
+    if (path.empty())
+        return;  // a folder that cannot be named keeps what is in it
+    WIN32_FIND_DATAW entry{};
+    const HANDLE listing = ::FindFirstFileW(PathOf(path + "/*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = PathText(std::filesystem::path(entry.cFileName));
+        if (IsLeftByADeadProcess(name))
+            ::DeleteFileW(PathOf(path + "/" + name).c_str());
+    } while (::FindNextFileW(listing, &entry));
+    ::FindClose(listing);
+}
+
+// The same for the folder at `path`, opened for the time it takes.
+void RemoveDeadTemporariesOnceAt(const std::string& path) {
+    const HANDLE folder =
+        ::CreateFileW(PathOf(path).c_str(), FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY, kShareAll,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE)
+        return;
+    RemoveDeadTemporariesOnce(folder);
+    ::CloseHandle(folder);
 }
 
 }  // namespace
@@ -120,11 +175,9 @@ Destination LookAtDestination(const std::string& path) {
 
 int CreateTemporaryFileBeside(const Destination& destination, std::string& temporary_path) {
     const std::string folder = pending::FolderOf(destination.path);
-    // Seeding costs far more than a name, and a tiles run makes thousands: once per thread.
-    thread_local std::mt19937 random(std::random_device{}());
+    RemoveDeadTemporariesOnceAt(folder);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name =
-            folder + "/.heightconv-" + std::to_string(random() % 1000000000) + ".tmp";
+        const std::string name = folder + "/" + FreshTemporaryName();
         const int fd = CreateRegistered(name);
         if (fd < 0) {
             if (::GetLastError() == ERROR_FILE_EXISTS)
@@ -159,6 +212,65 @@ void RemoveTemporaryFile(const std::string& temporary_path) {
     const NamingStep naming;
     ::DeleteFileW(PathOf(temporary_path).c_str());
     pending::Forget(temporary_path);
+}
+
+// Windows keeps no mode of the kind POSIX does; a file made new has the folder's permissions.
+int CreateTemporaryFileIn(int folder_fd, const std::string& folder_path, std::optional<mode_t>,
+                          std::string& temporary_name) {
+    RemoveDeadTemporariesOnce(ToHandle(folder_fd));
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = FreshTemporaryName();
+        const int fd = CreateRegistered(folder_path + "/" + name);
+        if (fd < 0) {
+            if (::GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            return -1;
+        }
+        temporary_name = name;
+        return fd;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return -1;
+}
+
+// The folder's path is what the caller has pinned by holding the folder open, and a rename
+// replaces the entry of that name, a link itself and never its target.
+int MoveTemporaryFileIn(int folder_fd, const std::string& folder_path,
+                        const std::string& temporary_name, const std::string& name) {
+    const std::string temporary_path = folder_path + "/" + temporary_name;
+    int error_number = 0;
+    {
+        const NamingStep naming;
+        Step(TemporaryFileStep::Renaming);
+        if (::MoveFileExW(PathOf(temporary_path).c_str(), PathOf(folder_path + "/" + name).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            Step(TemporaryFileStep::Renamed);
+            pending::Forget(temporary_path);
+            return 0;
+        }
+        error_number = static_cast<int>(::GetLastError());
+    }
+    RemoveTemporaryFileIn(folder_fd, folder_path, temporary_name);
+    return error_number;
+}
+
+void RemoveTemporaryFileIn(int, const std::string& folder_path, const std::string& temporary_name) {
+    RemoveTemporaryFile(folder_path + "/" + temporary_name);
+}
+
+void RemoveDeadTemporariesIn(int folder_fd) {
+    RemoveDeadTemporariesOnce(ToHandle(folder_fd));
+}
+
+std::string HostNameForTemporaries() {
+    static const std::string kHost = [] {
+        wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+        DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+        if (!::GetComputerNameW(name, &length))
+            return pending::HostNameForNames("");
+        return pending::HostNameForNames(PathText(std::filesystem::path(name)));
+    }();
+    return kHost;
 }
 
 void RemoveTemporaryFileOnSignals() {

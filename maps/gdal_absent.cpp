@@ -2,17 +2,21 @@
 // loaded is.
 #include "core/error.h"
 #include "core/messages.h"
-#include "maps/gdal_map_reader.h"
-#include "maps/gdal_writer.h"
+#include "maps/gdal_loader.h"
 
-namespace heightconv::cli {
+namespace heightconv::maps {
 
 std::unique_ptr<RasterMapReader> OpenRasterMap(const std::string&, const RasterChoices&) {
     throw Error(messages::GdalModuleNotLoaded(messages::kGdalNotBuiltIn));
 }
 
-std::unique_ptr<MapWriter> OpenGeoTiffMapWriter(const std::string&, int, int, bool, int) {
+std::unique_ptr<MapWriter> OpenGeoTiffMapWriter(const std::string&, int, int,
+                                                const GeoTiffSettings&) {
     throw Error(messages::GdalModuleNotLoaded(messages::kGdalNotBuiltIn));
 }
 
-}  // namespace heightconv::cli
+std::string EsriProjectionText(const std::string&) {
+    throw Error(messages::GdalModuleNotLoaded(messages::kGdalNotBuiltIn));
+}
+
+}  // namespace heightconv::maps

@@ -1,8 +1,7 @@
 #include "cli/commands/folder_manifest.h"
 
-#include <sys/stat.h>
-
 #include "cli/file_operand.h"
+#include "core/file_io.h"
 #include "core/messages.h"
 
 namespace heightconv::cli {
@@ -17,8 +16,7 @@ std::optional<FolderManifest> FindFolderManifest(const CommandLine& line,
         while (base.size() > 1 && base.back() == '/')
             base.pop_back();
         path = base + "/" + blocks::kManifestName;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
+        if (!PathExists(path))
             return std::nullopt;
     }
     return FolderManifest{path, ForFile(path, [&] { return blocks::ReadManifest(path); })};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -58,17 +57,11 @@ std::string PictureExtension(std::string_view path) {
 }
 
 std::string FullPicturePath(const std::string& path) {
-    std::string full = path;
-    if (path.empty() || path.front() != '/') {
-        std::error_code unknown;
-        const std::string current = std::filesystem::current_path(unknown).string();
-        if (!unknown)
-            full = current + "/" + path;
-    }
+    const RootedPath full = AbsolutePath(path);
     // Steps of "." and empty steps go; ".." takes the step before it away, and stays where there
     // is none, even at the root, as the window's own names keep it.
     std::vector<std::string_view> steps;
-    const std::string_view text(full);
+    const std::string_view text(full.rest);
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t end = std::min(text.find('/', at), text.size());
         const std::string_view step = text.substr(at, end - at);
@@ -80,8 +73,7 @@ std::string FullPicturePath(const std::string& path) {
         else
             steps.push_back(step);
     }
-    const bool absolute = !full.empty() && full.front() == '/';
-    std::string clean = absolute ? "/" : "";
+    std::string clean = full.root;
     for (const std::string_view step : steps)
         clean.append(clean.empty() || clean.back() == '/' ? "" : "/").append(step);
     return clean.empty() ? "." : clean;

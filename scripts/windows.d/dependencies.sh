@@ -7,8 +7,8 @@ windows_packages=(
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
     # the build, and Qt's host tools, of the same version as the Qt built for Windows
     cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils
-    # GoogleTest's sources, built for Windows with the tests
-    googletest
+    # GoogleTest's sources, built for Windows with the tests; the JSON headers of the manifest
+    googletest nlohmann-json3-dev
     # running the programs and the tests, and the screenshot of the window
     wine wine64 xvfb xauth xdotool x11-utils imagemagick
     # the window's font, shipped with the Windows program
@@ -137,4 +137,18 @@ BuildLibpng() {
     cmake --install "$build" >/dev/null
     touch "$png_prefix/.complete"
     rm -rf "$build"
+}
+
+# nlohmann-json is headers only, the same for Windows: a copy of Debian's, with its CMake files,
+# in a prefix of its own, so that the cross build finds it without seeing the system's headers.
+ReadyJsonHeaders() {
+    local version
+    version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+    json_prefix="$windows_cache/nlohmann-json-$version"
+    [ -f "$json_prefix/.complete" ] && return 0
+    rm -rf "$json_prefix"
+    mkdir -p "$json_prefix/include" "$json_prefix/share/cmake"
+    cp -r /usr/include/nlohmann "$json_prefix/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$json_prefix/share/cmake/"
+    touch "$json_prefix/.complete"
 }

@@ -37,11 +37,12 @@ struct CliRunSetup {
     // Sends `signalNumber` this long after the start.
     std::optional<std::chrono::microseconds> signalAfter;
     int signalNumber = SIGTERM;
-    // RLIMIT_FSIZE in the child, with SIGXFSZ ignored so that a write past it fails with EFBIG.
+    // RLIMIT_FSIZE in the child, with SIGXFSZ ignored so that a write past it fails with EFBIG
+    // (not on Windows).
     std::optional<long long> fileSizeLimit;
     // A child still running then is killed and reported, so that a hang fails the test.
     std::chrono::seconds deadline{120};
-    // The most address space the child may map (RLIMIT_AS), when set.
+    // The most address space the child may map (RLIMIT_AS), when set (not on Windows).
     std::optional<std::uint64_t> addressSpaceLimit;
 };
 

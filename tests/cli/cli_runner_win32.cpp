@@ -24,9 +24,9 @@ std::wstring Wide(const std::string& text) {
     return PathOf(text).wstring();
 }
 
-// A program path of the build as Wine sees it: a path from the root is on drive Z:.
-std::wstring ProgramPath() {
-    const std::string path = HEIGHTCONV_CLI_PATH;
+// The program's path as Wine sees it: a path of the build from the root is on drive Z:.
+std::wstring ProgramPath(const CliRunSetup& setup) {
+    const std::string path = setup.program.empty() ? HEIGHTCONV_CLI_PATH : setup.program;
     return Wide(path.starts_with("/") ? "Z:" + path : path);
 }
 
@@ -132,6 +132,10 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
     }
     if (setup.standardOutputPath.empty()) {
         ::CreatePipe(&out_read, &out_write, nullptr, 0);
+        if (setup.standardOutputClosed) {
+            ::CloseHandle(out_read);
+            out_read = nullptr;
+        }
     } else {
         out_write =
             ::CreateFileW(Wide(setup.standardOutputPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
@@ -154,7 +158,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
     const auto start = Clock::now();
     // A console of its own, which the interruptions reach without reaching the test.
     const bool started =
-        ::CreateProcessW(ProgramPath().c_str(), line.data(), nullptr, nullptr, TRUE,
+        ::CreateProcessW(ProgramPath(setup).c_str(), line.data(), nullptr, nullptr, TRUE,
                          CREATE_NEW_CONSOLE | CREATE_UNICODE_ENVIRONMENT, environment.data(),
                          Wide(folder).c_str(), &startup, &process);
     for (HANDLE child_end : {in_read, out_write, err_write}) {
@@ -166,7 +170,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
             if (parent_end != nullptr)
                 ::CloseHandle(parent_end);
         }
-        run.err = "the test could not start " + std::string(HEIGHTCONV_CLI_PATH);
+        run.err = "the test could not start " + PathText(std::filesystem::path(ProgramPath(setup)));
         return run;
     }
     std::thread out_reader, err_reader = Collect(err_read, run.err), feeder;
@@ -174,6 +178,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
         out_reader = Collect(out_read, run.out);
     if (setup.standardInput) {
         feeder = std::thread([in_write, &setup] {
+            std::this_thread::sleep_for(setup.standardInputDelay);
             const std::string& bytes = *setup.standardInput;
             for (std::size_t done = 0; done < bytes.size();) {
                 DWORD put = 0;

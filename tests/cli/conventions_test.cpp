@@ -249,8 +249,8 @@ TEST(OutputOverInputTest, IsRefusedBeforeAnythingIsWrittenAlsoThroughALink) {
 // together name a file.
 TEST(OutputOverInputTest, OneFileIsTheSameInodeOnTheSameDevice) {
     struct Look {
-        dev_t device;
-        ino_t inode;
+        std::uint64_t device;
+        std::uint64_t inode;
     };
     const std::pair<Look, bool> cases[] = {
         {{7, 42}, true},   // the same file
@@ -258,13 +258,9 @@ TEST(OutputOverInputTest, OneFileIsTheSameInodeOnTheSameDevice) {
         {{7, 43}, false},  // another file on the same device
         {{8, 43}, false},
     };
-    struct stat input {};
-    input.st_dev = 7;
-    input.st_ino = 42;
+    const FileIdentity input{7, 42, true};
     for (const auto& [look, same] : cases) {
-        struct stat output {};
-        output.st_dev = look.device;
-        output.st_ino = look.inode;
+        const FileIdentity output{look.device, look.inode, true};
         EXPECT_EQ(cli::SameFile(input, output), same) << look.device << ":" << look.inode;
     }
 }

@@ -155,8 +155,9 @@ const EveryBlockCase kEveryBlock[] = {
      [](const Scratch& s) {
          TileSamples(s, "blocks", "-8192");
          TileSamples(s, "other", "0");
-         fs::copy_file(s.Path("other/2_0.conv"), s.Path("blocks/2_0.conv"),
-                       fs::copy_options::overwrite_existing);
+         // Removed first: MinGW's copy_file does not overwrite.
+         fs::remove(s.Path("blocks/2_0.conv"));
+         fs::copy_file(s.Path("other/2_0.conv"), s.Path("blocks/2_0.conv"));
      },
      {"--raw-base", "-8191"},
      "block (0, 0): blocks/0_0.conv: Cell (0, 0) has upper height -8184, which raw base -8191 "

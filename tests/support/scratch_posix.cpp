@@ -45,6 +45,34 @@ bool MakeFifo(const std::string& path) {
     return ::mkfifo(path.c_str(), 0600) == 0;
 }
 
+bool HasFifos() {
+    return true;
+}
+
+bool MakeSymbolicLink(const std::string& target, const std::string& link) {
+    std::error_code error;
+    fs::create_symlink(target, link, error);
+    return !error;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(path, error));
+}
+
+std::uint64_t ThisProcessId() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+
+std::uint64_t EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<std::uint64_t>(child);
+}
+
 int CountOpenFds() {
     return static_cast<int>(
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
