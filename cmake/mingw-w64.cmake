@@ -17,8 +17,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The cross-built libraries (Qt, libpng), a list of install prefixes given by the caller.
+# The cross-built libraries (Qt, libpng, the JSON headers), a list of install prefixes given
+# by the caller; the environment's, when set, replaces what an earlier configure kept.
 set(HEIGHTCONV_WINDOWS_PREFIXES "$ENV{HEIGHTCONV_WINDOWS_PREFIXES}" CACHE STRING
     "Install prefixes of the libraries cross-built for Windows")
+if(DEFINED ENV{HEIGHTCONV_WINDOWS_PREFIXES})
+    set(HEIGHTCONV_WINDOWS_PREFIXES "$ENV{HEIGHTCONV_WINDOWS_PREFIXES}" CACHE STRING
+        "Install prefixes of the libraries cross-built for Windows" FORCE)
+endif()
 list(APPEND CMAKE_FIND_ROOT_PATH ${HEIGHTCONV_WINDOWS_PREFIXES})
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES HEIGHTCONV_WINDOWS_PREFIXES)

@@ -26,6 +26,9 @@ std::string PathText(const std::filesystem::path& path);
 struct RootedPath {
     std::string root;
     std::string rest;
+    // Whether a name of ".." right at the root stays in the path's name (as POSIX's names keep
+    // it), or is the root itself (a drive's on Windows).
+    bool keepsUpAtRoot = true;
 };
 RootedPath AbsolutePath(const std::string& path);
 

@@ -154,7 +154,7 @@ std::string OwnRoot(const std::string& path) {
 RootedPath AbsolutePath(const std::string& path) {
     const std::string text = WithSlashes(path);
     if (const std::string root = OwnRoot(text); !root.empty())
-        return {root, text.substr(root.size())};
+        return {root, text.substr(root.size()), root == "//"};
     std::error_code unknown;
     const std::string current = WithSlashes(PathText(std::filesystem::current_path(unknown)));
     const std::string current_root = OwnRoot(current);
@@ -162,11 +162,12 @@ RootedPath AbsolutePath(const std::string& path) {
         return {"", text};
     // A path from the root of the current drive, and one on a drive of its own without a root,
     // which this takes from that drive's root.
+    const bool keeps_up = current_root == "//";
     if (text.starts_with("/"))
-        return {current_root, text.substr(1)};
+        return {current_root, text.substr(1), keeps_up};
     if (StartsWithDrive(text))
-        return {text.substr(0, 2) + "/", text.substr(2)};
-    return {current_root, current.substr(current_root.size()) + "/" + text};
+        return {text.substr(0, 2) + "/", text.substr(2), false};
+    return {current_root, current.substr(current_root.size()) + "/" + text, keeps_up};
 }
 
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path) {

@@ -58,8 +58,9 @@ std::string PictureExtension(std::string_view path) {
 
 std::string FullPicturePath(const std::string& path) {
     const RootedPath full = AbsolutePath(path);
-    // Steps of "." and empty steps go; ".." takes the step before it away, and stays where there
-    // is none, even at the root, as the window's own names keep it.
+    // Steps of "." and empty steps go; ".." takes the step before it away, and where there is
+    // none stays, even at the root, as the window's own names keep it (but for a root that is
+    // its own parent).
     std::vector<std::string_view> steps;
     const std::string_view text(full.rest);
     for (std::size_t at = 0; at <= text.size();) {
@@ -70,7 +71,7 @@ std::string FullPicturePath(const std::string& path) {
             continue;
         if (step == ".." && !steps.empty() && steps.back() != "..")
             steps.pop_back();
-        else
+        else if (step != ".." || !steps.empty() || full.keepsUpAtRoot || full.root.empty())
             steps.push_back(step);
     }
     std::string clean = full.root;

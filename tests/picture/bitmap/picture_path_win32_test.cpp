@@ -1,5 +1,6 @@
 // How a picture's failures name it on Windows, where Qt names it so: drive letters, '\' read as
-// '/', a path from the root on the current drive and a network path kept as one. The POSIX
+// '/', a path from the root on the current drive, a drive's root its own parent, and a network
+// path kept as one. The POSIX
 // cases are PictureFileTest.AFullPathIsAbsoluteAndClean.
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ TEST(Win32PictureFileTest, AFullPathIsAbsoluteAndCleanWithSlashes) {
         {"sub\\\\a.bmp", here + "/sub/a.bmp"},
         {"C:\\x\\.\\y\\..\\z.bmp", "C:/x/z.bmp"},
         {"c:/x/y/", "c:/x/y"},
-        {"D:\\..\\z.bmp", "D:/../z.bmp"},
+        {"D:\\..\\z.bmp", "D:/z.bmp"},
+        {"C:/a/b/../../../c", "C:/c"},
         {"\\x\\y.bmp", drive + "x/y.bmp"},
         {"/x/./y.bmp", drive + "x/y.bmp"},
         {"\\\\server\\share\\a.bmp", "//server/share/a.bmp"},
