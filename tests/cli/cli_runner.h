@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -20,10 +19,12 @@ struct CliRun {
     std::string err;
 };
 
-// The three ways a user interrupts a run, to send as `signalNumber`: SIGTERM, SIGINT and SIGHUP;
-// on Windows the console's Ctrl+C, Ctrl+Break and closing, which end the program as a signal
-// does (reported in `endedBySignal` as the one sent).
-extern const std::array<int, 3> kInterruptions;
+// The ways a user interrupts a run that this system delivers, to send as `signalNumber`:
+// SIGTERM, SIGINT and SIGHUP; on Windows the console's Ctrl+Break, Ctrl+C and closing, which end
+// the program as a signal does (reported in `endedBySignal` as the one sent). Under Wine Ctrl+C
+// alone: Wine 8 answers Ctrl+Break with STATUS_NOT_IMPLEMENTED, and ends the processes of a
+// console that closes without telling them.
+const std::vector<int>& Interruptions();
 
 // How a run is set up beyond its arguments.
 struct CliRunSetup {

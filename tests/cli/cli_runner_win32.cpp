@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdlib>
 #include <cwchar>
@@ -93,30 +95,108 @@ std::thread Collect(HANDLE pipe, std::string& text) {
     });
 }
 
-// Interrupts the program on its own console as a user would there: Ctrl+C and Ctrl+Break
-// through the console, its closing by the console's window being closed.
-void Interrupt(DWORD process_id, int interruption) {
-    ::FreeConsole();
-    if (!::AttachConsole(process_id))
-        return;
-    // The test itself, now on the same console, stays.
-    ::SetConsoleCtrlHandler(nullptr, TRUE);
-    if (interruption == kConsoleClosing) {
-        // Closing the console's window; a console without one (Wine's, on no display) is told
-        // directly, as its window would tell it.
-        const HWND window = ::GetConsoleWindow();
-        if (window == nullptr || !::PostMessageW(window, WM_CLOSE, 0, 0))
-            ::GenerateConsoleCtrlEvent(CTRL_CLOSE_EVENT, 0);
-    } else {
-        ::GenerateConsoleCtrlEvent(interruption == kControlC ? CTRL_C_EVENT : CTRL_BREAK_EVENT, 0);
+// Wine's own export, which Windows has not.
+bool UnderWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The test stays when its own console's Ctrl+C or Ctrl+Break is for the program.
+BOOL WINAPI StayOnInterruption(DWORD event) {
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+// The programs run on the test's own console, as from a user's: made once, fresh, so that its
+// events reach this test's programs and nothing else. Stays on Ctrl+C by a handler rather than
+// by ignoring Ctrl+C, which its programs would inherit.
+void ReadyOwnConsole() {
+    static const bool kReady = [] {
+        ::FreeConsole();
+        ::AllocConsole();
+        return ::SetConsoleCtrlHandler(StayOnInterruption, TRUE) != FALSE;
+    }();
+    (void)kReady;
+}
+
+// The console window whose program is `process_id`: Windows names a console's window by its
+// program.
+HWND ConsoleWindowOf(DWORD process_id) {
+    struct Search {
+        DWORD process;
+        HWND window;
+    } search{process_id, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto& wanted = *reinterpret_cast<Search*>(parameter);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            wchar_t kind[32] = {};
+            ::GetClassNameW(window, kind, 32);
+            if (owner != wanted.process || std::wcscmp(kind, L"ConsoleWindowClass") != 0)
+                return TRUE;
+            wanted.window = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.window;
+}
+
+// Interrupts the program as a user would: Ctrl+C on the console it shares with the test,
+// Ctrl+Break to its own process group, the closing of a console of its own by its window. False
+// while its window is not there yet, for the caller to try again.
+bool Interrupt(DWORD process_id, int interruption) {
+    switch (interruption) {
+        case kControlC:
+            return ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
+        case kControlBreak:
+            return ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process_id) != FALSE;
+        default: {
+            const HWND window = ConsoleWindowOf(process_id);
+            return window != nullptr && ::PostMessageW(window, WM_CLOSE, 0, 0);
+        }
     }
-    ::FreeConsole();
-    ::SetConsoleCtrlHandler(nullptr, FALSE);
+}
+
+// How many threads the process runs.
+int ThreadsOf(DWORD process_id) {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int threads = 0;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more;
+         more = ::Thread32Next(snapshot, &entry))
+        threads += entry.th32OwnerProcessID == process_id ? 1 : 0;
+    ::CloseHandle(snapshot);
+    return threads;
+}
+
+// Wine delivers Ctrl+C as a Unix SIGINT, on which it starts a thread: in a process still
+// loading its libraries that corrupts Wine's own heap ("corrupted double-linked list") or hangs
+// the process. There an interruption waits until the program runs threads of its own, when it
+// is at work.
+bool ReadyForInterruption(DWORD process_id) {
+    static const bool kUnderWine = UnderWine();
+    return !kUnderWine || ThreadsOf(process_id) > 1;
+}
+
+// How the program is started for the interruption it is to get: Ctrl+Break reaches a process
+// group of its own, which takes no Ctrl+C; the console that closes is its own.
+DWORD CreationFlags(const CliRunSetup& setup) {
+    if (!setup.signalAfter || setup.signalNumber == kControlC)
+        return 0;
+    return setup.signalNumber == kControlBreak ? CREATE_NEW_PROCESS_GROUP : CREATE_NEW_CONSOLE;
 }
 
 }  // namespace
 
-const std::array<int, 3> kInterruptions{kControlBreak, kControlC, kConsoleClosing};
+const std::vector<int>& Interruptions() {
+    static const std::vector<int> kEvents =
+        UnderWine() ? std::vector<int>{kControlC}
+                    : std::vector<int>{kControlBreak, kControlC, kConsoleClosing};
+    return kEvents;
+}
 
 CliRun RunCli(const std::vector<std::string>& arguments, const std::string& folder,
               const CliRunSetup& setup) {
@@ -155,11 +235,11 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
         AppendQuoted(line, Wide(argument));
     std::wstring environment = Environment(setup);
     PROCESS_INFORMATION process{};
+    ReadyOwnConsole();
     const auto start = Clock::now();
-    // A console of its own, which the interruptions reach without reaching the test.
     const bool started =
         ::CreateProcessW(ProgramPath(setup).c_str(), line.data(), nullptr, nullptr, TRUE,
-                         CREATE_NEW_CONSOLE | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                         CreationFlags(setup) | CREATE_UNICODE_ENVIRONMENT, environment.data(),
                          Wide(folder).c_str(), &startup, &process);
     for (HANDLE child_end : {in_read, out_write, err_write}) {
         if (child_end != nullptr && child_end != INVALID_HANDLE_VALUE)
@@ -195,10 +275,9 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
     bool signalled = false;
     while (::WaitForSingleObject(process.hProcess, kPollMilliseconds) == WAIT_TIMEOUT) {
         const auto elapsed = Clock::now() - start;
-        if (!signalled && setup.signalAfter && elapsed >= *setup.signalAfter) {
-            Interrupt(process.dwProcessId, setup.signalNumber);
-            signalled = true;
-        }
+        if (!signalled && setup.signalAfter && elapsed >= *setup.signalAfter &&
+            ReadyForInterruption(process.dwProcessId))
+            signalled = Interrupt(process.dwProcessId, setup.signalNumber);
         if (elapsed >= setup.deadline) {
             ::TerminateProcess(process.hProcess, 1);
             run.timedOut = true;

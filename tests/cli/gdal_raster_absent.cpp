@@ -9,4 +9,8 @@ GdalRaster ReadGdalRaster(const std::string& path) {
     return raster;
 }
 
+bool GdalIsBuiltIn() {
+    return false;
+}
+
 }  // namespace heightconv::cli_testing

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gdal_raster.h"
 #include "mosaic_support.h"
 #include "tests/support/scratch.h"
 #include "tiles_support.h"
@@ -377,8 +378,9 @@ TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
                     {"map.raw", "blocks", "--size", "2048x2048", "--layout", "rows", "--quiet"})
                   .exitCode,
               0);
-    const std::vector<std::vector<std::string>> outputs{{"map.r16", "--layout", "columns"},
-                                                        {"map.tif"}};
+    std::vector<std::vector<std::string>> outputs{{"map.r16", "--layout", "columns"}};
+    if (GdalIsBuiltIn())
+        outputs.push_back({"map.tif"});
     std::mt19937 random(20261216);
     for (const auto& output : outputs) {
         SCOPED_TRACE(output[0]);
@@ -401,7 +403,7 @@ TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
         for (int r = 0; r < 24; ++r) {
             fs::remove(scratch.Path(output[0]));
             CliRunSetup setup;
-            setup.signalNumber = kInterruptions[r % 3];
+            setup.signalNumber = Interruptions()[r % Interruptions().size()];
             setup.signalAfter = std::chrono::microseconds(moment(random));
             const CliRun run = RunCli(arguments, scratch.Folder(), setup);
             ASSERT_FALSE(run.timedOut);

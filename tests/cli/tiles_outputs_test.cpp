@@ -184,7 +184,7 @@ TEST(TilesSignalTest, AnInterruptedRunLeavesOnlyWholeBlocks) {
         const std::string folder = "run" + std::to_string(r);
         arguments[2] = folder;
         CliRunSetup setup;
-        setup.signalNumber = kInterruptions[r % 3];
+        setup.signalNumber = Interruptions()[r % Interruptions().size()];
         setup.signalAfter = std::chrono::microseconds(moment(random));
         const CliRun run = RunCli(arguments, scratch.Folder(), setup);
         SCOPED_TRACE("run " + std::to_string(r) + ", signal " + std::to_string(setup.signalNumber) +
