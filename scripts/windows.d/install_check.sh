@@ -6,8 +6,11 @@ CheckInstaller() {
     local setup=$1 linux_cli=$2 work prefix installed program_files
     work=$(mktemp -d)
     prefix="$work/prefix"
+    # Not a condition's subshell, where bash would not stop at a failure: its own exit removes
+    # the work folder, and a failure ends scripts/windows with it.
     (
         set -euo pipefail
+        trap 'wineserver --kill 2>/dev/null || true; rm -rf "$work"' EXIT
         export WINEPREFIX="$prefix"
         WINEDLLOVERRIDES=mscoree,mshtml= wineboot --init >/dev/null 2>&1
         wineserver --wait
@@ -43,17 +46,25 @@ PYTHON
         done
         "$linux_cli" tiles map.r16 linux-blocks --size 1024x1024 --layout rows --quiet
         "${installed[@]}" tiles map.r16 windows-blocks --size 1024x1024 --layout rows --quiet
-        diff -r linux-blocks windows-blocks
-        echo "install check: tiles of a 1,024 x 1,024 raw map gives the Linux build's $(ls windows-blocks | wc -l) files"
+        # The blocks byte for byte; the manifest too, but for the digits of the map's time beyond
+        # what Windows keeps (100 ns).
+        diff -r -x heightconv-blocks.json linux-blocks windows-blocks
+        for side in linux windows; do
+            sed -E 's/("modified": "[^"]*\.[0-9]{7})[0-9]*Z"/\1Z"/' \
+                "$side-blocks/heightconv-blocks.json" >"$side-manifest.json"
+        done
+        cmp linux-manifest.json windows-manifest.json
+        echo "install check: tiles of a 1,024 x 1,024 raw map gives the Linux build's $(ls windows-blocks | wc -l) files (the manifest's time to 100 ns)"
 
-        # The window: its top-level window appears on a virtual display.
+        # The window: its top-level window appears on a virtual display, drawn by a Wine server
+        # started there (the one of the runs above has no display).
+        wineserver --kill 2>/dev/null || true
+        wineserver --wait
         RunUnderXvfb bash -c '
             wine "C:\\Program Files\\heightconv\\heightconv.exe" & program=$!
             found=$(timeout 30 xdotool search --sync --onlyvisible --name "^Heightmap converter$" | head -n 1)
             kill "$program" 2>/dev/null; wineserver --kill 2>/dev/null || true
             [ -n "$found" ]'
         echo "install check: heightconv.exe opens its window"
-        wineserver --kill 2>/dev/null || true
-    ) || { rm -rf "$work"; return 1; }
-    rm -rf "$work"
+    )
 }
