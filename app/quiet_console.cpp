@@ -1,25 +1,19 @@
 #include "app/quiet_console.h"
 
 #include <QtGlobal>
-#include <cstdlib>
-#include <cstring>
 
+#include "core/console_text.h"
 #include "core/file_io.h"
 
 namespace heightconv {
 namespace {
-
-bool DiagnosticsAsked() {
-    const char* value = std::getenv(kDiagnosticsVariable);
-    return value != nullptr && std::strcmp(value, "") != 0 && std::strcmp(value, "0") != 0;
-}
 
 void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 }  // namespace
 
 void QuietConsoleUnlessDiagnostics() {
-    if (DiagnosticsAsked())
+    if (DiagnosticsWanted())
         return;
     qInstallMessageHandler(DropMessage);
     // Without a null device there is nothing better to point them at; Qt's own messages are

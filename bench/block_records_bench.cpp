@@ -26,18 +26,18 @@ std::vector<std::uint16_t> Band() {
     return band;
 }
 
-BandBlock<std::uint16_t> BlockOf(const std::vector<std::uint16_t>& band, int b, bool columns) {
+BandBlock<std::uint16_t> BlockOf(const std::vector<std::uint16_t>& band, int b, CellOrder order) {
     return {band.data() + (b % kBandBlocks) * kBlockSize, kLineLength, kBlockSize, kBlockSize,
-            columns};
+            order};
 }
 
 void BM_BlockRecords(benchmark::State& state) {
     const auto band = Band();
-    const bool columns = state.range(0) != 0;
+    const CellOrder order = state.range(0) != 0 ? CellOrder::Columns : CellOrder::Rows;
     ConversionFileBuffer file(BuildHeader("22", "23"));
     int b = 0;
     for (auto _ : state) {
-        file.ConvertSamples(BlockOf(band, b++, columns), -8192);
+        file.ConvertSamples(BlockOf(band, b++, order), -8192);
         benchmark::DoNotOptimize(file.Bytes().data());
         benchmark::ClobberMemory();
     }
@@ -53,7 +53,7 @@ void BM_BlockRecordsOfLevels(benchmark::State& state) {
     int b = 0;
     for (auto _ : state) {
         file.ConvertLevels({band.data() + (b++ % kBandBlocks) * kBlockSize, kLineLength, kBlockSize,
-                            kBlockSize, false},
+                            kBlockSize, CellOrder::Rows},
                            18);
         benchmark::DoNotOptimize(file.Bytes().data());
         benchmark::ClobberMemory();

@@ -10,16 +10,7 @@ python=/usr/bin/python3  # the Debian interpreter, which has python3-numpy and p
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$python" - "$work" <<'PYTHON'
-import sys
-import numpy as np
-from PIL import Image
-y, x = np.mgrid[0:256, 0:256] / 256.0
-terrain = 0.5 + 0.25 * np.sin(6 * x) * np.cos(4 * y) + 0.2 * np.sin(17 * x + 9 * y)
-samples = np.clip(terrain * 65535, 0, 65535).astype(np.uint16)  # [y][x]
-samples.T.astype("<u2").tofile(sys.argv[1] + "/terrain.raw")  # column by column
-Image.fromarray(samples).save(sys.argv[1] + "/terrain.png")
-PYTHON
+"$python" "$here/smooth_terrain.py" "$work"
 
 # Mean wall time of one run in microseconds, over $runs runs.
 per_run_us() {

@@ -34,16 +34,8 @@ timed() {
     "$python" "$here/run_measured.py" "$@"
 }
 
-# The median of each column of the lines of file $1.
-medians() {
-    local columns i out=()
-    columns=$(head -1 "$1" | wc -w)
-    for ((i = 1; i <= columns; i++)); do
-        out+=("$(cut -d' ' -f"$i" "$1" | sort -g | awk '{ v[NR] = $1 }
-            END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')")
-    done
-    echo "${out[*]}"
-}
+# medians FILE: the median of each column.
+source "$here/medians.sh"
 
 for side in "${sides[@]}"; do
     blocks=$(((side / 256) * (side / 256)))

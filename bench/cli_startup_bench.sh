@@ -17,17 +17,7 @@ rounds=${HEIGHTCONV_BENCH_ROUNDS:-200}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The same smooth terrain as bench/cli_convert_bench.sh.
-"$python" - "$work" <<'PYTHON'
-import sys
-import numpy as np
-from PIL import Image
-y, x = np.mgrid[0:256, 0:256] / 256.0
-terrain = 0.5 + 0.25 * np.sin(6 * x) * np.cos(4 * y) + 0.2 * np.sin(17 * x + 9 * y)
-samples = np.clip(terrain * 65535, 0, 65535).astype(np.uint16)  # [y][x]
-samples.T.astype("<u2").tofile(sys.argv[1] + "/terrain.raw")  # column by column
-Image.fromarray(samples).save(sys.argv[1] + "/terrain.png")
-PYTHON
+"$python" "$here/smooth_terrain.py" "$work"
 
 # Wall seconds of one run, to the microsecond.
 wall() {

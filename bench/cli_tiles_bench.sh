@@ -39,16 +39,8 @@ timed() {
     "$python" "$here/run_measured.py" "$@"
 }
 
-# The median of each column of the lines of file $1.
-medians() {
-    local columns i out=()
-    columns=$(head -1 "$1" | wc -w)
-    for ((i = 1; i <= columns; i++)); do
-        out+=("$(cut -d' ' -f"$i" "$1" | sort -g | awk '{ v[NR] = $1 }
-            END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')")
-    done
-    echo "${out[*]}"
-}
+# medians FILE: the median of each column.
+source "$here/medians.sh"
 
 printf "%-9s %6s  %-17s %-17s %-7s %-7s %-17s %-7s %-7s %-8s %-8s %s\n" map blocks \
     "tiles wall (CPU)" "limit wall (CPU)" "wall/" "CPU/" "renames wall (CPU)" "wall/" "CPU/" \

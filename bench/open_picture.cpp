@@ -10,7 +10,8 @@
 
 #include "bench/grey_bitmap.h"
 #include "core/height_store.h"
-#include "picture/picture.h"
+#include "picture/picture_loading.h"
+#include "picture/picture_sampling.h"
 
 int main(int argc, char** argv) {
     using namespace heightconv;

@@ -1,8 +1,8 @@
 #include "blocks/block_bytes.h"
 
+#include "blocks/block_messages.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 
 namespace heightconv::blocks {
 

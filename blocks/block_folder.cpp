@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "blocks/block_messages.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/height_store.h"
-#include "core/messages.h"
 
 namespace heightconv::blocks {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "blocks/name_pattern.h"
 #include "blocks/tile_grid.h"
+#include "maps/map_reader.h"
 
 namespace heightconv::blocks {
 
-// The largest map put back together from blocks, a side in cells: 4,096 blocks, as large as the
-// largest raw map tiles cuts, so that no offset or count can overflow.
-inline constexpr int kLargestMapSide = 1 << 20;
+// The largest map put back together from blocks is as large as the largest map read.
+using maps::kLargestMapSide;
 
 struct BlockFile {
     int bx = 0;

@@ -9,6 +9,7 @@
 
 #include "blocks/manifest_fields.h"
 #include "core/file_io.h"
+#include "core/height_store.h"
 
 namespace heightconv::blocks {
 namespace {
@@ -60,13 +61,13 @@ std::string ManifestText(const BlockManifest& manifest) {
                        {kColumnsField, manifest.columns},
                        {kRowsField, manifest.rows}};
     json[kNamesField] = manifest.names;
-    json[kRuleField] = manifest.rawRule ? kRawRule : kPictureRule;
+    json[kRuleField] = manifest.values == CellValues::Samples ? kRawRule : kPictureRule;
     json[kModifierField] = manifest.modifier;
     json[kRawBaseField] = manifest.rawBase;
     json[kFirstByteField] = manifest.firstByte;
     json[kSecondByteField] = manifest.secondByte;
-    json[kLayoutField] = OrNull(manifest.layout, [](maps::BandDirection direction) {
-        return direction == maps::BandDirection::Rows ? kRowsLayout : kColumnsLayout;
+    json[kLayoutField] = OrNull(manifest.layout, [](CellOrder order) {
+        return order == CellOrder::Rows ? kRowsLayout : kColumnsLayout;
     });
     json[kEdgeField] = EdgeName(manifest.edge);
     json[kScaleField] = OrNull(manifest.scale, [](const ManifestScale& scale) {

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "blocks/tile_grid.h"
+#include "core/map_cells.h"
 #include "core/output_folder.h"
 #include "maps/georeference.h"
-#include "maps/map_band.h"
 
 namespace heightconv::blocks {
 
@@ -40,13 +40,13 @@ struct BlockManifest {
     int mapHeight = 0;
     int columns = 0;  // and in blocks
     int rows = 0;
-    std::string names;    // the name pattern
-    bool rawRule = true;  // raw rule (samples), else picture rule (levels)
+    std::string names;                        // the name pattern
+    CellValues values = CellValues::Samples;  // of the raw rule, or levels of the picture rule
     std::int32_t modifier = 0;
     std::int32_t rawBase = 0;
     int firstByte = 0;  // the header's first word, byte by byte
     int secondByte = 0;
-    std::optional<maps::BandDirection> layout;  // a raw map's order
+    std::optional<CellOrder> layout;  // a raw map's order
     EdgePolicy edge = EdgePolicy::Refuse;
     std::optional<ManifestScale> scale;
     std::optional<int> band;                    // of a raster

@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/messages.h"
+#include "blocks/block_messages.h"
 
 namespace heightconv::blocks {
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "core/map_cells.h"
+
 // The names of a manifest's fields and values, which its writer and its reader share.
 namespace heightconv::blocks {
 
@@ -39,10 +41,7 @@ inline constexpr char kModifiedField[] = "modified";
 inline constexpr char kGeoTransformField[] = "geoTransform";
 inline constexpr char kCrsField[] = "crs";
 
-inline constexpr char kRawRule[] = "raw";
-inline constexpr char kPictureRule[] = "picture";
-inline constexpr char kRowsLayout[] = "rows";
-inline constexpr char kColumnsLayout[] = "columns";
+// The rule's and the layout's words are those of core/map_cells.h.
 // Nodata values that JSON has no number for.
 inline constexpr char kNotANumber[] = "NaN";
 inline constexpr char kInfinity[] = "Infinity";

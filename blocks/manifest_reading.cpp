@@ -12,10 +12,13 @@
 
 #include "blocks/block_folder.h"
 #include "blocks/block_manifest.h"
+#include "blocks/block_messages.h"
 #include "blocks/manifest_fields.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
+#include "core/height_store.h"
+#include "core/map_cells.h"
+#include "maps/gdal_map_reader.h"
 
 namespace heightconv::blocks {
 namespace {
@@ -25,8 +28,6 @@ using Json = nlohmann::json;
 constexpr std::int64_t kLargestInt32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kLeastInt32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kLargestByte = 255;
-constexpr std::int64_t kLargestSample = 65535;
-constexpr std::int64_t kMostBands = 65535;
 constexpr std::int64_t kLargestFileBytes = std::numeric_limits<std::int64_t>::max();
 constexpr int kLargestBlockCount = kLargestMapSide / kBlockSize;
 constexpr std::size_t kGeoTransformTerms = 6;
@@ -198,7 +199,9 @@ BlockManifest ManifestOf(const Json& json) {
     manifest.columns = static_cast<int>(map.Whole(kColumnsField, 1, kLargestBlockCount));
     manifest.rows = static_cast<int>(map.Whole(kRowsField, 1, kLargestBlockCount));
     manifest.names = fields.Text(kNamesField, kLongestManifestText);
-    manifest.rawRule = fields.Choice(kRuleField, {kRawRule, kPictureRule}) == kRawRule;
+    manifest.values = fields.Choice(kRuleField, {kRawRule, kPictureRule}) == kRawRule
+                          ? CellValues::Samples
+                          : CellValues::Levels;
     manifest.modifier =
         static_cast<std::int32_t>(fields.Whole(kModifierField, kLeastInt32, kLargestInt32));
     manifest.rawBase =
@@ -207,14 +210,14 @@ BlockManifest ManifestOf(const Json& json) {
     manifest.secondByte = static_cast<int>(fields.Whole(kSecondByteField, 0, kLargestByte));
     if (fields.Holds(kLayoutField)) {
         manifest.layout = fields.Choice(kLayoutField, {kRowsLayout, kColumnsLayout}) == kRowsLayout
-                              ? maps::BandDirection::Rows
-                              : maps::BandDirection::Columns;
+                              ? CellOrder::Rows
+                              : CellOrder::Columns;
     }
     manifest.edge = *EdgeNamed(fields.Choice(kEdgeField, {kEdgeError, kEdgeCrop, kEdgePad}));
     CheckBlocksOfMap(manifest);
     manifest.scale = ScaleOf(fields);
     if (fields.Holds(kBandField))
-        manifest.band = static_cast<int>(fields.Whole(kBandField, 1, kMostBands));
+        manifest.band = static_cast<int>(fields.Whole(kBandField, 1, maps::kMostBands));
     manifest.nodata = NodataOf(fields);
     if (fields.Holds(kNodataSampleField)) {
         manifest.nodataSample =

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/block_messages.h"
 #include "blocks/job_failure.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
-#include "core/messages.h"
 
 namespace heightconv::blocks {
 namespace {
@@ -39,16 +39,16 @@ struct StripBuffer {
 // The state the workers and the writing thread share.
 class MosaicRun {
   public:
-    MosaicRun(const MosaicSettings& settings, bool columns)
+    MosaicRun(const MosaicSettings& settings, CellOrder order)
         : settings_(settings),
           grid_(settings.grid),
-          columns_(columns),
-          samples_(settings.back->GivesSamples()),
+          order_(order),
+          values_(settings.back->Values()),
           tasks_(grid_.BlockCount()),
           firstFailedTask_(tasks_) {
         const auto cells = static_cast<std::size_t>(grid_.mapWidth) * kBlockSize;
         for (StripBuffer& buffer : buffers_) {
-            if (samples_)
+            if (values_ == CellValues::Samples)
                 buffer.samples.reset(new std::uint16_t[cells]);
             else
                 buffer.levels.reset(new std::uint8_t[cells]);
@@ -115,7 +115,7 @@ class MosaicRun {
             cells.firstRow = strip * kBlockSize;
             cells.rows = StripRows(strip);
             cells.width = grid_.mapWidth;
-            cells.columns = columns_;
+            cells.order = order_;
             cells.samples = buffer.samples.get();
             cells.levels = buffer.levels.get();
             try {
@@ -178,7 +178,7 @@ class MosaicRun {
         const std::string* path = settings_.blocks->Find(bx, by);
         if (path == nullptr) {
             buffer.headerWords[static_cast<std::size_t>(bx)] = kNoHeader;
-            if (samples_)
+            if (values_ == CellValues::Samples)
                 Fill(buffer.samples.get(), bx, by, settings_.fill.value_or(0));
             else
                 Fill(buffer.levels.get(), bx, by,
@@ -191,9 +191,10 @@ class MosaicRun {
             HeaderBlock header;
             for (int w = 0; w < kHeaderWordCount; ++w)
                 header[w] = GetWord(bytes.data() + kWordBytes * w);
-            const bool given_back = HasUsualHeaderTail(header) &&
-                                    (samples_ ? Place(bytes, buffer.samples.get(), bx, by)
-                                              : Place(bytes, buffer.levels.get(), bx, by));
+            const bool given_back =
+                HasUsualHeaderTail(header) &&
+                (values_ == CellValues::Samples ? Place(bytes, buffer.samples.get(), bx, by)
+                                                : Place(bytes, buffer.levels.get(), bx, by));
             if (!given_back)
                 throw Error(settings_.refusal(bytes));
             buffer.headerWords[static_cast<std::size_t>(bx)] = header[0];
@@ -222,7 +223,7 @@ class MosaicRun {
         const auto x0 = static_cast<std::size_t>(bx) * kBlockSize;
         place.cells = std::min(kBlockSize, grid_.mapWidth - bx * kBlockSize);
         place.lines = static_cast<int>(rows);
-        if (columns_) {
+        if (order_ == CellOrder::Columns) {
             place.first = x0 * rows;
             place.alongX = rows;
             place.alongY = 1;
@@ -242,9 +243,9 @@ class MosaicRun {
         for (int y = 0; y < kBlockSize; ++y) {
             const std::byte* records = RecordOf(bytes, y * kBlockSize);
             if constexpr (sizeof(Cell) == sizeof(std::uint16_t))
-                given_back = settings_.back->SamplesBack(records, line.data()) && given_back;
+                given_back = settings_.back->SamplesOf(records, line.data()) && given_back;
             else
-                given_back = settings_.back->LevelsBack(records, line.data()) && given_back;
+                given_back = settings_.back->LevelsOf(records, line.data()) && given_back;
             if (y >= place.lines)
                 continue;
             Cell* out = strip + place.first + y * place.alongY;
@@ -294,8 +295,8 @@ class MosaicRun {
 
     const MosaicSettings& settings_;
     const TileGrid& grid_;
-    const bool columns_;
-    const bool samples_;
+    const CellOrder order_;
+    const CellValues values_;
     const std::int64_t tasks_;
     std::array<StripBuffer, kStripBuffers> buffers_;
     std::atomic<std::int64_t> nextTask_{0};
@@ -316,7 +317,7 @@ class MosaicRun {
 
 MosaicCounts RunMosaicJobs(const MosaicSettings& settings, maps::MapWriter& writer,
                            const MosaicProgress& progress) {
-    MosaicRun run(settings, writer.WantsColumns());
+    MosaicRun run(settings, writer.Order());
     MosaicCounts counts;
     counts.blocksTotal = settings.grid.BlockCount();
     const auto jobs = static_cast<int>(std::min<std::int64_t>(settings.jobs, counts.blocksTotal));

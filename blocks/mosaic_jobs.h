@@ -9,7 +9,7 @@
 
 #include "blocks/block_bytes.h"
 #include "blocks/block_folder.h"
-#include "blocks/heights_back.h"
+#include "blocks/heights_to_values.h"
 #include "blocks/tile_grid.h"
 #include "maps/map_writer.h"
 
@@ -17,10 +17,10 @@ namespace heightconv::blocks {
 
 // What the blocks of one run share.
 struct MosaicSettings {
-    TileGrid grid;                        // the map, and the blocks that make it
-    const BlockFolder* blocks = nullptr;  // their files
-    const HeightsBack* back = nullptr;    // the rule that gives their cells back
-    std::optional<std::uint16_t> fill;    // the sample or level of a block without a file
+    TileGrid grid;                          // the map, and the blocks that make it
+    const BlockFolder* blocks = nullptr;    // their files
+    const HeightsToValues* back = nullptr;  // the rule that gives their cells back
+    std::optional<std::uint16_t> fill;      // the sample or level of a block without a file
     int jobs = 1;
     // Why a block's bytes are not a block the rule gives back, in the words of a failure, naming
     // the cell and a setting that would do; called for a block that `back` refuses.

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <limits>
 
+#include "blocks/block_messages.h"
 #include "core/error.h"
-#include "core/messages.h"
 
 namespace heightconv::blocks {
 namespace {

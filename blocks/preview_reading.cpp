@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/block_messages.h"
 #include "core/error.h"
-#include "core/messages.h"
 
 namespace heightconv::blocks {
 

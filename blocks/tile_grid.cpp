@@ -1,8 +1,8 @@
 #include "blocks/tile_grid.h"
 
+#include "blocks/block_messages.h"
 #include "core/error.h"
 #include "core/height_store.h"
-#include "core/messages.h"
 
 namespace heightconv::blocks {
 namespace {
@@ -45,7 +45,7 @@ TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge) {
     const std::string height_over = Overshoot("height", map_height);
     if (edge == EdgePolicy::Refuse && !(width_over.empty() && height_over.empty())) {
         const std::string both = !width_over.empty() && !height_over.empty() ? " and " : "";
-        throw Error(
+        throw PartialBlocksRefused(
             messages::MapNotWholeBlocks(map_width, map_height, width_over + both + height_over));
     }
     if (edge == EdgePolicy::Pad) {

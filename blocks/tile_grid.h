@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/error.h"
+
 namespace heightconv::blocks {
 
 // What happens to the blocks a map only partly covers.
@@ -32,8 +34,15 @@ struct TileGrid {
     std::int64_t BlockIndex(int bx, int by) const { return std::int64_t{by} * columns + bx; }
 };
 
-// Throws Error when the edge policy refuses the map's size, saying by how much it misses, and
-// when no whole block is left to convert.
+// The map's size is not a whole number of blocks, which EdgePolicy::Refuse refuses; the message
+// says by how much it misses, and another policy would take it.
+class PartialBlocksRefused : public Error {
+  public:
+    using Error::Error;
+};
+
+// Throws PartialBlocksRefused when the edge policy refuses the map's size, and Error when no
+// whole block is left to convert.
 TileGrid PlanTiles(int map_width, int map_height, EdgePolicy edge);
 
 // Shard `index` of `count` does the blocks whose index modulo `count` is `index`.

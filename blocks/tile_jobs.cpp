@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/block_messages.h"
 #include "blocks/existing_block.h"
 #include "blocks/job_failure.h"
 #include "core/block_records.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "core/output_folder.h"
 
 namespace heightconv::blocks {
@@ -35,7 +35,7 @@ class TileRun {
         : map_(map),
           settings_(settings),
           output_(output),
-          rows_(map.Direction() == maps::BandDirection::Rows),
+          rows_(map.Order() == CellOrder::Rows),
           bandCount_(rows_ ? settings.grid.rows : settings.grid.columns),
           blocksPerBand_(rows_ ? settings.grid.columns : settings.grid.rows),
           piecesPerBand_(maps::PieceCount(map)),
@@ -202,7 +202,7 @@ class TileRun {
     // then the file renamed into place: inside the folder, never through a link.
     void ConvertBlock(const std::string& name, int bx, int by, maps::MapBand& band,
                       ConversionFileBuffer& file) const {
-        if (map_.HoldsSamples())
+        if (map_.Values() == CellValues::Samples)
             file.ConvertSamples(band.SampleBlock(bx, by), settings_.rawBase);
         else
             file.ConvertLevels(band.LevelBlock(bx, by), settings_.modifier);

@@ -36,26 +36,24 @@ std::vector<std::string_view> CommandNames() {
     return names;
 }
 
-bool Holds(const std::vector<std::string_view>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::vector<std::string_view> KnownOptions(const Command& form) {
-    std::vector<std::string_view> known = form.options;
-    known.insert(known.end(), form.flags.begin(), form.flags.end());
-    return known;
-}
-
 // "; did you mean '--OPTION'?" for the option that GDAL's tools spell `name`, or "".
 std::string GdalSuggestion(std::string_view name, const Command& form) {
-    const auto ours = OptionForGdalSpelling(name, KnownOptions(form));
+    const auto ours = OptionForGdalSpelling(name, OptionNames(form.options));
     return ours ? "; did you mean '--" + std::string(*ours) + "'?" : "";
+}
+
+// "Option '--scale' needs two values, LEAST GREATEST, or auto".
+std::string NeedsMoreWords(const Option& option) {
+    const std::string count = option.words == 2 ? "two" : std::to_string(option.words);
+    return "Option '--" + std::string(option.name) + "' needs " + count + " values, " +
+           std::string(option.valueName) +
+           (option.oneWordValue.empty() ? "" : ", or " + std::string(option.oneWordValue));
 }
 
 [[noreturn]] void RefuseUnknownOption(const Command& form, const std::string& name) {
     std::string suggestion = GdalSuggestion(name, form);
     if (suggestion.empty())
-        suggestion = Suggestion(name, KnownOptions(form), "--");
+        suggestion = Suggestion(name, OptionNames(form.options), "--");
     throw UsageError("Unknown option '--" + name + "' for " + std::string(form.name) + suggestion,
                      std::string(form.name));
 }
@@ -86,28 +84,31 @@ void ParseCommandWords(const Command& form, const std::vector<std::string>& word
         }
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
-        if (Holds(form.flags, name)) {
+        const Option* option = FindOption(form.options, name);
+        if (option == nullptr)
+            RefuseUnknownOption(form, name);
+        if (option->words == 0) {
             if (equals != std::string::npos)
                 throw UsageError("Option '--" + name + "' takes no value", command);
             line.options[name] = "";
             continue;
         }
-        if (!Holds(form.options, name))
-            RefuseUnknownOption(form, name);
+        std::string value;
         if (equals != std::string::npos) {
-            line.options[name] = word.substr(equals + 1);
+            value = word.substr(equals + 1);
         } else if (i + 1 < words.size()) {
             // The value is the next word as it stands, so "--raw-base -8192" works.
-            line.options[name] = words[++i];
+            value = words[++i];
         } else {
             throw UsageError("Option '--" + name + "' needs a value", command);
         }
-        if (name == kScaleOption && line.options[name] != kAutoScale) {
-            if (i + 1 == words.size())
-                throw UsageError("Option '--scale' needs two values, LEAST GREATEST, or auto",
-                                 command);
-            line.options[name] += " " + words[++i];
+        if (option->words > 1 && value != option->oneWordValue) {
+            if (i + option->words > words.size())
+                throw UsageError(NeedsMoreWords(*option), command);
+            for (int more = 1; more < option->words; ++more)
+                value += " " + words[++i];
         }
+        line.options[name] = value;
     }
     if (line.help)
         return;

@@ -10,7 +10,7 @@ namespace heightconv::cli {
 
 inline constexpr char kProgramName[] = "heightconv-cli";
 
-// Option names, and the defaults that match the window's start values.
+// Option names; how each command writes and reads them is in its table (option_table.h).
 inline constexpr char kModifierOption[] = "modifier";
 inline constexpr char kRawBaseOption[] = "raw-base";
 inline constexpr char kFirstByteOption[] = "first-byte";
@@ -36,10 +36,6 @@ inline constexpr char kFillVoidsFlag[] = "fill-voids";
 inline constexpr char kUnscaleFlag[] = "unscale";
 inline constexpr char kNoUnscaleFlag[] = "no-unscale";
 inline constexpr char kTrustRasterFlag[] = "trust-raster";
-inline constexpr char kDefaultModifier[] = "18";
-inline constexpr char kDefaultRawBase[] = "-8192";
-inline constexpr char kDefaultFirstByte[] = "22";
-inline constexpr char kDefaultSecondByte[] = "23";
 
 // --scale takes two words, LEAST GREATEST (the range gdal_translate's -scale takes), or this one.
 inline constexpr char kAutoScale[] = "auto";
@@ -74,10 +70,11 @@ struct CommandLine {
 };
 
 // Commands take their operands in a fixed order and options anywhere after the command, as
-// "--name value" or "--name=value", and flags as "--name" (stored with the value ""); --scale
-// takes a second word unless its first is "auto", and keeps both as "LEAST GREATEST";
-// "--" ends the options and "-" alone is an operand. Throws UsageError, suggesting the nearest
-// command or option for one it does not know.
+// "--name value" or "--name=value", and flags as "--name" (stored with the value ""); an option
+// whose value is more than one word (--scale's LEAST GREATEST) takes the words that follow too,
+// unless its first is the one word that stands for them all ("auto"), and keeps them apart by
+// spaces; "--" ends the options and "-" alone is an operand. Throws UsageError, suggesting the
+// nearest command or option for one it does not know.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace heightconv::cli

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/option_table.h"
 
 namespace heightconv::cli {
 
@@ -23,10 +24,11 @@ struct CommandStreams {
 struct Command {
     std::string_view name;
     std::vector<std::string_view> operands;  // in their order, as the usage line names them
-    std::vector<std::string_view> options;   // option names (without "--") that take a value
-    std::vector<std::string_view> flags;     // option names that take none
+    std::vector<OptionEntry> options;        // its table, in the order its help lists them
     std::string_view summary;                // its line in the program's help
-    std::string_view help;                   // the text of "COMMAND --help"
+    // The text of "COMMAND --help" before its "Options:", which the table gives, and after.
+    std::string_view help;
+    std::string_view notes;
     // Runs the command; throws Error when it fails and UsageError for a value it cannot take.
     void (*run)(const CommandLine& line, const CommandStreams& streams);
 };

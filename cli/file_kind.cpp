@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/cli_messages.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
@@ -92,7 +92,8 @@ std::string_view OwnerOfOrder(FileKind kind) {
 }
 
 void RefuseExtension(const std::string& path, const std::string& accepted) {
-    throw FileFailure(path, messages::UnusableExtension(ExtensionOf(path), accepted));
+    throw FileFailure(
+        path, messages::UnusableExtension(ExtensionOf(path), accepted) + messages::kNameTheKind);
 }
 
 }  // namespace heightconv::cli

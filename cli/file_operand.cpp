@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "core/console_text.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "picture/bitmap/picture_limits.h"
 
 namespace heightconv::cli {

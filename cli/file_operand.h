@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/option_advice.h"
 #include "core/error.h"
 #include "core/file_io.h"
 
@@ -24,8 +25,8 @@ class FileFailure : public Error {
     std::string file_;
 };
 
-// Runs `action`, turning an Error from it into a FileFailure of `file` unless it already names
-// one.
+// Runs `action`, turning an Error from it into a FileFailure of `file`, in the command line's
+// words (option_advice.h), unless it already names one.
 template <class Action>
 decltype(auto) ForFile(const std::string& file, Action&& action) {
     try {
@@ -33,7 +34,7 @@ decltype(auto) ForFile(const std::string& file, Action&& action) {
     } catch (const FileFailure&) {
         throw;
     } catch (const Error& error) {
-        throw FileFailure(file, error.what());
+        throw FileFailure(file, WithOptionAdvice(error));
     }
 }
 

@@ -45,8 +45,11 @@ std::string CommandsSection() {
 }  // namespace
 
 std::string HelpText(const std::string& command) {
-    if (const Command* found = FindCommand(command))
-        return std::string(found->help);
+    if (const Command* found = FindCommand(command)) {
+        const std::string options =
+            found->options.empty() ? "" : "Options:\n" + OptionsHelp(found->options);
+        return std::string(found->help) + options + std::string(found->notes);
+    }
     return kProgramHelpStart + CommandsSection() + kProgramHelpEnd;
 }
 

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "cli/command_table.h"
 #include "cli/file_operand.h"
 #include "cli/help_text.h"
+#include "cli/option_advice.h"
 #include "core/console_text.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "core/temporary_file.h"
 
 namespace {
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     } catch (const FileFailure& failure) {
         return ReportFailure(failure.File() + ": " + failure.what());
     } catch (const Error& error) {
-        return ReportFailure(error.what());
+        return ReportFailure(WithOptionAdvice(error));
     } catch (const std::bad_alloc&) {
         return ReportFailure(messages::kOutOfMemory);
     } catch (const std::exception& error) {

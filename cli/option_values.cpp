@@ -4,10 +4,11 @@
 #include <charconv>
 #include <thread>
 
+#include "cli/cli_messages.h"
+#include "cli/shared_options.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/integer_text.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 
@@ -26,11 +27,15 @@ std::int32_t ReadIntegerOption(const CommandLine& line, std::string_view name,
     return *value;
 }
 
+std::int32_t ReadIntegerOption(const CommandLine& line, const Option& option) {
+    return ReadIntegerOption(line, option.name, option.defaultValue);
+}
+
 HeaderBlock ReadHeaderOptions(const CommandLine& line) {
-    ReadIntegerOption(line, kSecondByteOption, kDefaultSecondByte);
-    ReadIntegerOption(line, kFirstByteOption, kDefaultFirstByte);
-    return BuildHeader(line.Option(kFirstByteOption, kDefaultFirstByte),
-                       line.Option(kSecondByteOption, kDefaultSecondByte));
+    ReadIntegerOption(line, kSecondByte);
+    ReadIntegerOption(line, kFirstByte);
+    return BuildHeader(line.Option(kFirstByteOption, kFirstByte.defaultValue),
+                       line.Option(kSecondByteOption, kSecondByte.defaultValue));
 }
 
 std::int64_t ReadCountText(const CommandLine& line, std::string_view name, std::string_view text,
@@ -73,10 +78,10 @@ std::string ReadChoiceOption(const CommandLine& line, std::string_view name,
     RefuseOptionValue(line, name, "takes " + listed + ", not '" + text + "'");
 }
 
-SampleOrder ReadLayoutOption(const CommandLine& line) {
-    const std::string layout =
-        ReadChoiceOption(line, kLayoutOption, {kColumnsLayout, kRowsLayout}, kColumnsLayout);
-    return layout == kRowsLayout ? SampleOrder::Rows : SampleOrder::Columns;
+CellOrder ReadLayoutOption(const CommandLine& line) {
+    const std::string layout = ReadChoiceOption(line, kLayoutOption, {kColumnsLayout, kRowsLayout},
+                                                kBlockLayout.defaultValue);
+    return layout == kRowsLayout ? CellOrder::Rows : CellOrder::Columns;
 }
 
 blocks::NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback) {

@@ -8,7 +8,9 @@
 
 #include "blocks/name_pattern.h"
 #include "cli/command_line.h"
+#include "cli/option_table.h"
 #include "core/height_store.h"
+#include "core/map_cells.h"
 
 namespace heightconv::cli {
 
@@ -20,12 +22,14 @@ namespace heightconv::cli {
                                     const std::string& what);
 
 // An integer as the window reads its fields: decimal, or hex after "$", "x" or "0x", within
-// 32 bits (hex up to eight digits, as a two's-complement pattern). `fallback` when not given.
+// 32 bits (hex up to eight digits, as a two's-complement pattern). `fallback` when not given,
+// or the option's default.
 std::int32_t ReadIntegerOption(const CommandLine& line, std::string_view name,
                                std::string_view fallback);
+std::int32_t ReadIntegerOption(const CommandLine& line, const Option& option);
 
 // The header from --first-byte and --second-byte (each an integer, of which the low 8 bits
-// count), checked as the window reads them: the second byte first.
+// count; by default the window's), checked as the window reads them: the second byte first.
 HeaderBlock ReadHeaderOptions(const CommandLine& line);
 
 // A whole decimal number in first..last.
@@ -43,12 +47,9 @@ std::string ReadChoiceOption(const CommandLine& line, std::string_view name,
                              std::initializer_list<std::string_view> choices,
                              std::string_view fallback);
 
-// How a raw file lists its samples: column by column (x outer, as the window reads a block) or
-// row by row (y outer, as most terrain tools write).
-enum class SampleOrder { Columns, Rows };
-inline constexpr char kColumnsLayout[] = "columns";
-inline constexpr char kRowsLayout[] = "rows";
-SampleOrder ReadLayoutOption(const CommandLine& line);  // columns when not given
+// How a raw file lists its samples: column by column (as the window reads a block) or row by
+// row (as most terrain tools write).
+CellOrder ReadLayoutOption(const CommandLine& line);  // columns when not given
 
 // The block file names of --name, or `fallback`.
 blocks::NamePattern ReadNamePatternOption(const CommandLine& line, std::string_view fallback);

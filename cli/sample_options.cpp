@@ -7,12 +7,10 @@
 #include <string_view>
 
 #include "cli/option_values.h"
+#include "core/map_cells.h"
 
 namespace heightconv::cli {
 namespace {
-
-constexpr std::int64_t kLargestSample = 65535;
-constexpr std::int64_t kMostBands = 65535;
 
 // A decimal number, as "12", "-0.5" or "1e3" (a leading "+" too), finite.
 bool ReadNumber(std::string_view text, double& value) {
@@ -70,7 +68,7 @@ maps::RasterChoices ReadSampleOptions(const CommandLine& line, FileKind kind) {
     choices.trust.anyLocalDriver = line.Has(kFormatOption);
     choices.trust.trusted = line.Has(kTrustRasterFlag);
     if (line.Has(kBandOption))
-        choices.band = static_cast<int>(ReadCountOption(line, kBandOption, 1, kMostBands));
+        choices.band = static_cast<int>(ReadCountOption(line, kBandOption, 1, maps::kMostBands));
     if (line.Has(kNodataSampleOption)) {
         choices.nodataSample = static_cast<std::uint16_t>(
             ReadCountOption(line, kNodataSampleOption, 0, kLargestSample));

@@ -1,30 +1,49 @@
-# heightconv_own_headers(TARGET FOLDER): TARGET's users, and TARGET itself, reach its headers as
-# "FOLDER/name.h" through an include folder that holds FOLDER alone (a link into the sources).
-# Each library names only its own folder, so a header of a layer above cannot be included by
-# accident: core/ sees core/ only, picture/bitmap/ sees itself and core/, picture/metafile/ sees
-# itself, picture/bitmap/ and core/, and so on.
+# heightconv_own_headers(TARGET FOLDER [PUBLIC_HEADERS NAME... | PRIVATE_HEADERS NAME...]):
+# TARGET's users, and TARGET itself, reach its headers as "FOLDER/name.h" through an include
+# folder of its own that holds links to those headers alone. Each library names only its own folder, so a header of a layer
+# above cannot be included by accident: core/ sees core/ only, picture/bitmap/ sees itself and
+# core/, picture/metafile/ sees itself, picture/bitmap/ and core/, and so on.
+#
+# A library's headers are those of FOLDER and of the folders below it that build nothing of
+# their own (cli/commands/), not those of a folder below with a CMakeLists.txt, which is another
+# library's (picture/metafile/ below picture/). With PUBLIC_HEADERS, only the headers named
+# (relative to FOLDER) reach TARGET's users, the rest being TARGET's own, for its sources alone;
+# with PRIVATE_HEADERS, those named are TARGET's own and the rest reach its users.
 function(heightconv_own_headers target folder)
-    set(root "${PROJECT_BINARY_DIR}/headers/${target}")
-    set(link "${root}/${folder}")
-    set(original "${PROJECT_SOURCE_DIR}/${folder}")
-    # A build tree configured when TARGET exported another folder may hold a link on the way to
-    # this one (picture/ where picture/bitmap/ is wanted), which would keep the wider folder in
-    # reach: remove every link but the right one.
-    set(path "${root}")
-    string(REPLACE "/" ";" parts "${folder}")
-    foreach(part IN LISTS parts)
-        set(path "${path}/${part}")
-        if(IS_SYMLINK "${path}")
-            file(READ_SYMLINK "${path}" points_to)
-            if(NOT path STREQUAL link OR NOT points_to STREQUAL original)
-                file(REMOVE "${path}")
-            endif()
+    cmake_parse_arguments(PARSE_ARGV 2 own "" "" "PUBLIC_HEADERS;PRIVATE_HEADERS")
+    set(source "${PROJECT_SOURCE_DIR}/${folder}")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE "${source}" "${source}/*.h")
+    file(GLOB_RECURSE builds CONFIGURE_DEPENDS RELATIVE "${source}" "${source}/CMakeLists.txt")
+    list(REMOVE_ITEM builds CMakeLists.txt)
+    foreach(other IN LISTS builds)
+        get_filename_component(other_folder "${other}" DIRECTORY)
+        list(FILTER headers EXCLUDE REGEX "^${other_folder}/")
+    endforeach()
+
+    set(public_root "${PROJECT_BINARY_DIR}/headers/${target}")
+    set(private_root "${PROJECT_BINARY_DIR}/headers/${target}.private")
+    # Made again at every configuration, so that a header removed or made private goes too.
+    file(REMOVE_RECURSE "${public_root}" "${private_root}")
+    foreach(header IN LISTS headers)
+        set(root "${public_root}")
+        if((DEFINED own_PUBLIC_HEADERS AND NOT header IN_LIST own_PUBLIC_HEADERS) OR
+           header IN_LIST own_PRIVATE_HEADERS)
+            set(root "${private_root}")
+        endif()
+        set(link "${root}/${folder}/${header}")
+        get_filename_component(parent "${link}" DIRECTORY)
+        file(MAKE_DIRECTORY "${parent}")
+        file(CREATE_LINK "${source}/${header}" "${link}" SYMBOLIC)
+    endforeach()
+    foreach(header IN LISTS own_PUBLIC_HEADERS own_PRIVATE_HEADERS)
+        if(NOT header IN_LIST headers)
+            message(FATAL_ERROR "${target}: ${folder}/${header} is none of its headers")
         endif()
     endforeach()
-    get_filename_component(parent "${link}" DIRECTORY)
-    file(MAKE_DIRECTORY "${parent}")
-    if(NOT EXISTS "${link}")
-        file(CREATE_LINK "${original}" "${link}" SYMBOLIC)
+
+    file(MAKE_DIRECTORY "${public_root}")
+    target_include_directories(${target} PUBLIC "${public_root}")
+    if(EXISTS "${private_root}")
+        target_include_directories(${target} PRIVATE "${private_root}")
     endif()
-    target_include_directories(${target} PUBLIC "${root}")
 endfunction()

@@ -120,7 +120,7 @@ void FillRecords(const BandBlock<Cell>& block, Upper zero_upper, LineUppers line
         }
     };
     constexpr std::size_t kRowBytes = kBlockSize * kRecordBytes;
-    if (!block.linesAreColumns) {
+    if (block.order == CellOrder::Rows) {
         // A line is a row of the file: straight through.
         alignas(64) UpperRow row;
         for (int y = 0; y < kBlockSize; ++y) {

@@ -8,6 +8,7 @@
 
 #include "core/conversion_file.h"
 #include "core/height_store.h"
+#include "core/map_cells.h"
 
 namespace heightconv {
 
@@ -16,11 +17,11 @@ namespace heightconv {
 // cells present along them read as 0, as beyond the edge of a map.
 template <class Cell>
 struct BandBlock {
-    const Cell* first = nullptr;    // cell (0, 0) of the block
-    std::ptrdiff_t lineStride = 0;  // cells from the start of a line to the start of the next
-    int lines = 0;                  // lines present, 0..256
-    int cellsPerLine = 0;           // cells present along each line, 0..256
-    bool linesAreColumns = false;   // a line holds one x (cells y = 0, 1, ...); else one y
+    const Cell* first = nullptr;        // cell (0, 0) of the block
+    std::ptrdiff_t lineStride = 0;      // cells from the start of a line to the start of the next
+    int lines = 0;                      // lines present, 0..256
+    int cellsPerLine = 0;               // cells present along each line, 0..256
+    CellOrder order = CellOrder::Rows;  // a line is a row (one y), or a column (one x)
 };
 
 // A conversion file in memory whose header is set once and whose records are rewritten for

@@ -1,6 +1,7 @@
 #include "core/console_text.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace heightconv {
 namespace {
@@ -87,6 +88,11 @@ std::string PlainText(std::string_view text) {
         }
     }
     return out;
+}
+
+bool DiagnosticsWanted() {
+    const char* value = std::getenv(kDiagnosticsVariable);
+    return value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
 }
 
 }  // namespace heightconv

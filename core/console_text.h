@@ -12,4 +12,9 @@ namespace heightconv {
 // \xNN. Everything else, other languages' letters included, stays as it is.
 std::string PlainText(std::string_view text);
 
+// Set to a value other than "" or "0", this lets a maintainer see the diagnostics that the
+// libraries below the programs (Qt, GDAL) would print on the console; users never see them.
+inline constexpr char kDiagnosticsVariable[] = "HEIGHTCONV_DIAGNOSTICS";
+bool DiagnosticsWanted();
+
 }  // namespace heightconv

@@ -16,7 +16,6 @@ constexpr std::uint32_t kLowerOffset = kLowerHeightOffset;
 constexpr int kTile = 32;
 constexpr int kByteBits = 8;
 constexpr std::uint32_t kByteMask = 0xFF;
-constexpr std::uint32_t kLargestRawSpan = kRawHeightStep * kLargestRawQuotient;
 
 // Halves go to the even quotient: 0.5 to 0, 1.5 to 2; the largest sample to 1024.
 static_assert(RawQuotientOfSample(32) == 0 && RawQuotientOfSample(33) == 1);

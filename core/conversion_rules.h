@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/height_store.h"
+#include "core/map_cells.h"
 
 namespace heightconv {
 
@@ -34,7 +35,7 @@ std::int16_t PictureRuleHeight(std::uint8_t level, std::int32_t height_modifier)
 void ConvertHeightmap(HeightStore& store, std::int32_t height_modifier);
 
 // The picture rule's factor is a level less this, in 16 bits.
-inline constexpr unsigned kPictureLevelCount = 256;
+inline constexpr unsigned kPictureLevelCount = kLargestLevel + 1;
 inline constexpr unsigned kPictureLevelBias = 0x10000 - kPictureLevelCount;  // -256 in 16 bits
 
 // The raw rule's heights are base + kRawHeightStep * q with q in 0..kLargestRawQuotient, where
@@ -42,6 +43,8 @@ inline constexpr unsigned kPictureLevelBias = 0x10000 - kPictureLevelCount;  // 
 inline constexpr int kRawHeightStep = 8;
 inline constexpr int kLargestRawQuotient = 1024;
 inline constexpr unsigned kRawSampleShift = 6;
+// How far above the base the raw rule's heights reach.
+inline constexpr int kLargestRawSpan = kRawHeightStep * kLargestRawQuotient;
 inline constexpr unsigned kRawSampleDivisor = 1u << kRawSampleShift;
 // Rounds half to even without leaving 16 bits: the remainder of sample / 64 rounds up past 32,
 // and at exactly 32 only when the quotient is odd.

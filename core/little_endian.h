@@ -10,6 +10,8 @@
 namespace heightconv {
 
 inline constexpr std::size_t kWordBytes = 2;
+// The values a word can hold: every sample, every height.
+inline constexpr int kWordValues = 1 << 16;
 
 inline std::uint16_t GetWord(const std::byte* in) {
     return static_cast<std::uint16_t>(std::to_integer<unsigned>(in[0]) |

@@ -15,8 +15,8 @@
 #include "picture/bitmap/bmp_reader.h"
 #include "picture/bitmap/byte_source.h"
 #include "picture/image/bitmap_image.h"
-#include "picture/picture.h"
 #include "picture/picture_loading.h"
+#include "picture/picture_sampling.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ void ReadWholeMap(const std::string& path) {
     for (int by = 0; by < bands; ++by) {
         map->ReadBand(by, *band);
         for (int bx = 0; bx < blocks_across; ++bx) {
-            if (map->HoldsSamples())
+            if (map->Values() == CellValues::Samples)
                 file.ConvertSamples(band->SampleBlock(bx, by), kRawBase);
             else
                 file.ConvertLevels(band->LevelBlock(bx, by), kModifier);
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         const PngContent one_block = ReadPngFile(file.Path());
-        if (one_block.holdsSamples != (one_block.samples != nullptr))
+        if ((one_block.values == CellValues::Samples) != (one_block.samples != nullptr))
             __builtin_trap();
     } catch (const Error&) {
     }

@@ -70,7 +70,7 @@ RasterChoices ChoicesOf(std::uint8_t selector) {
 bool SmallEnough(const char* path, const RasterChoices& choices) {
     if (choices.firstBlockOnly && choices.scale.mode != ScaleMode::Auto)
         return true;
-    const OpenedRaster opened = OpenRaster(path, choices.trust);
+    const OpenedRaster opened = OpenRaster(path, choices);
     return std::int64_t{opened.dataset->GetRasterXSize()} * opened.dataset->GetRasterYSize() <=
            kMostCells;
 }
@@ -91,7 +91,7 @@ void ReadWhole(RasterMapReader& map) {
             const int first = piece * blocks_per_piece;
             const int end = piece + 1 == PieceCount(map) ? columns : first + blocks_per_piece;
             for (int bx = first; bx < end; ++bx) {
-                if (map.HoldsSamples())
+                if (map.Values() == CellValues::Samples)
                     file.ConvertSamples(reading.SampleBlock(bx, by), kRawBase);
                 else
                     file.ConvertLevels(reading.LevelBlock(bx, by), kModifier);

@@ -1,8 +1,8 @@
 // Rasters in a build without GDAL: each is refused with the reason, as a module that cannot be
 // loaded is.
 #include "core/error.h"
-#include "core/messages.h"
 #include "maps/gdal_loader.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 

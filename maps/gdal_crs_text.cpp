@@ -1,9 +1,9 @@
 #include <ogr_spatialref.h>
 
 #include "core/error.h"
-#include "core/messages.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 

@@ -7,20 +7,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <utility>
 
 #include "core/console_text.h"
-#include "core/messages.h"
 #include "maps/gdal_no_network.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {
 
-// The window's variable, with the same meaning.
-constexpr char kDiagnosticsVariable[] = "HEIGHTCONV_DIAGNOSTICS";
 constexpr char kCacheMaxOption[] = "GDAL_CACHEMAX";
 // Uncompressed GeoTIFFs are read straight into the band, not through the block cache: a fifth
 // less time and a third less memory for a striped map of 8,192²; compressed ones still go
@@ -37,11 +34,6 @@ constexpr std::array<std::pair<const char*, const char*>, 3> kUntrustedInputOpti
     {"GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR"},
     {"GDAL_VRT_ENABLE_PYTHON", "NO"},
 }};
-
-bool DiagnosticsWanted() {
-    const char* value = std::getenv(kDiagnosticsVariable);
-    return value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
-}
 
 // GDAL still records every error for LastGdalError; it only does not print it.
 void CPL_STDCALL DropMessage(CPLErr, CPLErrorNum, const char*) {}

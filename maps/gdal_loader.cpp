@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/messages.h"
 #include "maps/gdal_module.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {

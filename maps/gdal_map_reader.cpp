@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/messages.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
 #include "maps/gdal_open_policy.h"
 #include "maps/gdal_standard_input.h"
 #include "maps/gdal_void_fill.h"
+#include "maps/map_failures.h"
 
 namespace heightconv::maps {
 namespace {
@@ -124,9 +124,9 @@ struct BandShape {
 // room for values on their way to samples.
 class GdalBand : public MapBand {
   public:
-    GdalBand(bool holds_samples, int width, int height, std::size_t value_cells,
+    GdalBand(CellValues values, int width, int height, std::size_t value_cells,
              GDALDatasetUniquePtr dataset)
-        : MapBand(holds_samples, BandDirection::Rows, width, height),
+        : MapBand(values, CellOrder::Rows, width, height),
           dataset_(std::move(dataset)),
           values_(value_cells) {}
 
@@ -160,16 +160,22 @@ class GdalMapReader : public RasterMapReader {
         const int band_count = spare_->GetRasterCount();
         if (band_count < 1) {
             const char* part = spare_->GetMetadataItem(kFirstSubdataset, kSubdatasets);
-            throw Error(part ? messages::RasterInSubdatasets(part) : messages::kRasterWithoutBand);
+            if (part != nullptr)
+                throw RasterInSubdatasets(messages::RasterInSubdatasets(part));
+            throw Error(messages::kRasterWithoutBand);
         }
-        if (choices.band < 1 || choices.band > band_count)
-            throw Error(messages::RasterBandMissing(choices.band, band_count));
+        if (choices.band < 1 || choices.band > band_count) {
+            const std::string missing = messages::RasterBandMissing(choices.band, band_count);
+            if (band_count == 1)
+                throw OnlyOneBand(missing);
+            throw Error(missing);
+        }
         GDALRasterBand& band = *spare_->GetRasterBand(choices.band);
         shape_ = {opened.driver, choices.band, band.GetXSize(), band.GetYSize(),
                   band.GetRasterDataType()};
-        if (shape_.width < 1 || shape_.height < 1 || shape_.width > kMaxRasterSide ||
-            shape_.height > kMaxRasterSide) {
-            throw Error(messages::RasterSizeRefused(shape_.width, shape_.height, kMaxRasterSide));
+        if (shape_.width < 1 || shape_.height < 1 || shape_.width > kLargestMapSide ||
+            shape_.height > kLargestMapSide) {
+            throw Error(messages::RasterSizeRefused(shape_.width, shape_.height, kLargestMapSide));
         }
         const char* type_name = GDALGetDataTypeName(shape_.type);
         if (shape_.type == GDT_Unknown || GDALDataTypeIsComplex(shape_.type))
@@ -179,9 +185,9 @@ class GdalMapReader : public RasterMapReader {
                                             : ValueKind::Values;
         if (kind_ == ValueKind::Levels &&
             (choices.scale.mode != ScaleMode::None || choices.nodataSample))
-            throw Error(messages::kLevelsNotScaled);
+            throw LevelsNotScaled();
         if (kind_ == ValueKind::Levels && choices.fillVoids)
-            throw Error(messages::kLevelsNotFilled);
+            throw LevelsNotFilled();
         fillVoids_ = choices.fillVoids;
         georeference_ = GeoreferenceOf(*spare_);
         int has_nodata = 0;
@@ -189,7 +195,7 @@ class GdalMapReader : public RasterMapReader {
         if (has_nodata)
             declaredNodata_ = declared;
         rule_.nodata = NodataOf(band);
-        rule_.nodataSample = choices.nodataSample.value_or(0);
+        rule_.nodataSample = choices.nodataSample.value_or(kDefaultNodataSample);
         SetScale(band, choices.scale.mode, choices.scale.given, type_name);
         if (kind_ == ValueKind::Samples && (rule_.scale || rule_.nodata))
             table_ = MakeSampleTable(rule_);
@@ -204,7 +210,9 @@ class GdalMapReader : public RasterMapReader {
     Georeference Georeferencing() const override { return georeference_; }
     std::optional<double> DeclaredNodata() const override { return declaredNodata_; }
     std::optional<SampleScale> Scale() const override { return rule_.scale; }
-    bool HoldsSamples() const override { return kind_ != ValueKind::Levels; }
+    CellValues Values() const override {
+        return kind_ == ValueKind::Levels ? CellValues::Levels : CellValues::Samples;
+    }
     bool ReadsInOrder() const override { return false; }
 
     int PieceLength() const override { return std::min(width_, kMostPieceCells); }
@@ -221,7 +229,7 @@ class GdalMapReader : public RasterMapReader {
             kind_ == ValueKind::Values && !fillVoids_
                 ? static_cast<std::size_t>(ChunkRows(piece)) * static_cast<std::size_t>(piece)
                 : 0;
-        return std::make_unique<GdalBand>(HoldsSamples(), piece, height_, value_cells,
+        return std::make_unique<GdalBand>(Values(), piece, height_, value_cells,
                                           std::move(dataset));
     }
 
@@ -284,16 +292,16 @@ class GdalMapReader : public RasterMapReader {
             // Never the whole raster for a message: a small file may hold a huge sparse one.
             const bool single_precision = band.GetRasterDataType() == GDT_Float32;
             if (const auto stored = StoredStatistics(band)) {
-                throw Error(messages::RasterNeedsScale(
-                    type_name, stored, messages::RangeSource::StoredStatistics, single_precision));
+                throw ScaleNeeded(type_name, stored, messages::RangeSource::StoredStatistics,
+                                  single_precision);
             }
             const ValueRange range = ScanValues(band, rule_, std::min(band.GetXSize(), kBlockSize),
                                                 std::min(band.GetYSize(), kBlockSize));
             std::optional<std::pair<double, double>> found;
             if (!range.Empty())
                 found = std::pair{range.least, range.greatest};
-            throw Error(messages::RasterNeedsScale(
-                type_name, found, messages::RangeSource::FirstBlock, range.singlePrecision));
+            throw ScaleNeeded(type_name, found, messages::RangeSource::FirstBlock,
+                              range.singlePrecision);
         }
     }
 

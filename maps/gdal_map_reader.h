@@ -21,11 +21,15 @@ struct RasterTrust {
     bool trusted = false;
 };
 
+// The band read unless another is chosen, and the sample that nodata cells become.
+inline constexpr int kDefaultBand = 1;
+inline constexpr std::uint16_t kDefaultNodataSample = 0;
+
 // How a raster read through GDAL becomes a map.
 struct RasterChoices {
-    int band = 1;  // counted from 1, as GDAL counts
+    int band = kDefaultBand;  // counted from 1, as GDAL counts, to kMostBands
     ScaleChoice scale;
-    std::optional<std::uint16_t> nodataSample;  // for nodata cells and NaN (default 0)
+    std::optional<std::uint16_t> nodataSample;  // for nodata cells and NaN (kDefaultNodataSample)
     bool firstBlockOnly = false;                // the map is the top-left 256 x 256 cells (convert)
     // The one driver to open it with, by GDAL's short name ("SRTMHGT"), or "" for any.
     std::string driver;
@@ -56,7 +60,7 @@ class RasterMapReader : public MapReader {
 // distance, the default of gdal_fillnodata. Voids farther from every valid cell stay voids.
 inline constexpr int kVoidFillDistance = 100;
 
-// The largest side of a raster, as of a raw map: no offset into a band can overflow.
-inline constexpr int kMaxRasterSide = 1 << 20;
+// The most bands a raster may be read from.
+inline constexpr int kMostBands = 65535;
 
 }  // namespace heightconv::maps

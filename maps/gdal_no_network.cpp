@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/messages.h"
+#include "maps/gdal_library.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {
@@ -27,8 +28,6 @@ constexpr std::array<std::string_view, 11> kLocalFileSystems = {
 };
 // A prefix GDAL does not list among the others but routes to /vsicurl/.
 constexpr char kHiddenCurlPrefix[] = "/vsicurl?";
-constexpr std::string_view kVirtualFilePrefix = "/vsi";
-constexpr std::string_view kUrlMark = "://";
 
 // Drivers of web services and databases: they fetch through their own clients (WMS its tiles,
 // PostGISRaster through libpq), which the two cuts below do not reach.

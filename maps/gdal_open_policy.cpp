@@ -17,18 +17,14 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_no_network.h"
 #include "maps/gdal_vrt_sources.h"
+#include "maps/map_failures.h"
 
 namespace heightconv::maps {
 namespace {
 
-constexpr char kVrtDriver[] = "VRT";
-constexpr char kUrlMark[] = "://";
-constexpr char kVirtualFilePrefix[] = "/vsi";
-constexpr char kMemoryFiles[] = "/vsimem/";
 // Archives of local files, which a name may reach into: the archive is what the disk holds.
 constexpr std::array<std::string_view, 3> kArchivePrefixes = {"/vsizip/", "/vsigzip/", "/vsitar/"};
 constexpr std::array<std::string_view, 3> kSystemFolders = {"/proc", "/sys", "/dev"};
@@ -92,7 +88,7 @@ DriverList AllowedDrivers(const std::string& path, const RasterTrust& trust,
     DriverList allowed;
     if (!named.empty()) {
         if (!trust.trusted && NamesOtherFiles(named.c_str()))
-            throw Error(messages::DriverNamesOtherFiles(named));
+            throw ReadIfTrusted(messages::DriverNamesOtherFiles(named));
         allowed.Add(named.c_str());
         return allowed;
     }
@@ -101,7 +97,8 @@ DriverList AllowedDrivers(const std::string& path, const RasterTrust& trust,
     if (!trust.anyLocalDriver) {
         const char* driver = DriverOfExtension(path);
         if (driver == nullptr)
-            throw Error(messages::UnusableExtension(LowerCaseExtensionOf(path), kRasterExtensions));
+            throw RasterKindUnknown(
+                messages::UnusableExtension(LowerCaseExtensionOf(path), kRasterExtensions));
         allowed.Add(driver);
         return allowed;
     }
@@ -154,9 +151,6 @@ DiskFile LookAtArchiveOf(std::string_view rest) {
     }
 }
 
-// Why GDAL cannot open the file, in the words of the other readers for a file that is missing
-// or unreadable, else GDAL's own (also for its virtual file systems and "DRIVER:file:part"
-// names, which are no files).
 // What GDAL's messages call standard input, whose copy has a name of the program's own.
 constexpr char kStandardInputName[] = "standard input";
 
@@ -166,10 +160,17 @@ std::string WithoutPath(std::string reason, const std::string& path) {
     return reason;
 }
 
-std::string OpenFailure(const std::string& path, const RasterChoices& choices) {
+// Throws why GDAL cannot open the file, in the words of the other readers for a file that is
+// missing or unreadable, else GDAL's own (also for its virtual file systems and
+// "DRIVER:file:part" names, which are no files), as the failure that a setting would get past
+// where one would (map_failures.h).
+
+[[noreturn]] void RefuseOpening(const std::string& path, const RasterChoices& choices) {
     if (choices.standardInput) {
         const std::string message = messages::RasterNotOpened(WithoutPath(LastGdalError(), path));
-        return choices.driver.empty() ? message + messages::kStandardInputNeedsDriver : message;
+        if (choices.driver.empty())
+            throw StandardInputNeedsDriver(message);
+        throw Error(message);
     }
     const RasterTrust& trust = choices.trust;
     const std::string reason = LastGdalError();
@@ -177,7 +178,7 @@ std::string OpenFailure(const std::string& path, const RasterChoices& choices) {
         // Not waiting for a writer, should the path be a pipe.
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
-            return FileErrorMessage(errno, true, path);
+            throw Error(FileErrorMessage(errno, true, path));
         ::close(fd);
     }
     std::string message = messages::RasterNotOpened(reason);
@@ -185,14 +186,13 @@ std::string OpenFailure(const std::string& path, const RasterChoices& choices) {
         // A file of another kind under this name: say what GDAL finds it is.
         GDALDriverH other = GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, nullptr, nullptr);
         if (other != nullptr) {
-            return message + messages::RasterOfAnotherKind(GDALGetDriverShortName(other),
-                                                           LowerCaseExtensionOf(path),
-                                                           DriverOfExtension(path));
+            throw RasterOfAnotherKind(message, GDALGetDriverShortName(other),
+                                      LowerCaseExtensionOf(path), DriverOfExtension(path));
         }
     }
     if (choices.driver.empty() && LowerCaseExtensionOf(path) == kSrtmExtension)
         message += messages::kHgtNameHint;
-    return message;
+    throw Error(message);
 }
 
 GDALDatasetUniquePtr OpenWith(const std::string& path, DriverList& drivers,
@@ -202,7 +202,7 @@ GDALDatasetUniquePtr OpenWith(const std::string& path, DriverList& drivers,
         GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
                           drivers.List(), nullptr, nullptr));
     if (!dataset)
-        throw Error(OpenFailure(path, choices));
+        RefuseOpening(path, choices);
     return dataset;
 }
 
@@ -273,8 +273,8 @@ void CheckDecodedBlockBytes(GDALDataset& dataset) {
                           std::string_view(interleave) == kPixelInterleaved;
     const std::int64_t decoded = together ? largest * band_count : largest;
     if (decoded > kMostDecodedBlockBytes) {
-        throw Error(messages::RasterBlockTooLarge(width, height, together ? band_count : 1, decoded,
-                                                  kMostDecodedBlockBytes));
+        throw BlockTooLargeUntrusted(messages::RasterBlockTooLarge(
+            width, height, together ? band_count : 1, decoded, kMostDecodedBlockBytes));
     }
 }
 

@@ -64,7 +64,8 @@ DiskFile LookAtDiskFile(const std::string& gdal_path);
 // system, no "DRIVER:..." connection or syntax and no XML in place of a name.
 bool NamesALocalFile(const std::string& gdal_path);
 
-// Throws Error when one block of the dataset would take more than kMostDecodedBlockBytes.
+// Throws BlockTooLargeUntrusted when one block of the dataset would take more than
+// kMostDecodedBlockBytes.
 void CheckDecodedBlockBytes(GDALDataset& dataset);
 
 }  // namespace heightconv::maps

@@ -12,8 +12,8 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "maps/gdal_library.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {

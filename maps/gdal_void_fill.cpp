@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "core/error.h"
-#include "core/messages.h"
 #include "maps/gdal_library.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {

@@ -17,16 +17,14 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/messages.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_no_network.h"
 #include "maps/gdal_open_policy.h"
+#include "maps/map_failures.h"
 
 namespace heightconv::maps {
 namespace {
 
-constexpr char kVrtDriver[] = "VRT";
-constexpr char kMemoryFiles[] = "/vsimem/";
 // The elements and attributes of GDAL's VRT format that name files or read them raw.
 constexpr char kRootElement[] = "=VRTDataset";
 constexpr char kBandElement[] = "VRTRasterBand";
@@ -177,14 +175,18 @@ class SourceWalk {
         try {
             CheckDecodedBlockBytes(*dataset);
         } catch (const Error& error) {
-            Refuse(vrt_name, written, error.what());
+            throw ReadIfTrusted(messages::VrtSourceRefused(vrt_name, written, ""),
+                                std::current_exception(), error.what());
         }
     }
 
     // `trust_reads_it`: whether --trust-raster would have GDAL read it.
     [[noreturn]] static void Refuse(const std::string& vrt_name, const std::string& source,
                                     const std::string& reason, bool trust_reads_it = true) {
-        throw Error(messages::VrtSourceRefused(vrt_name, source, reason, trust_reads_it));
+        const std::string message = messages::VrtSourceRefused(vrt_name, source, reason);
+        if (trust_reads_it)
+            throw ReadIfTrusted(message);
+        throw Error(message);
     }
 
     std::set<std::string> checked_;

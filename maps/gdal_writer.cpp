@@ -11,10 +11,10 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "core/temporary_file.h"
 #include "maps/gdal_library.h"
 #include "maps/gdal_module.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {
@@ -33,22 +33,17 @@ void CPL_STDCALL KeepFailure(CPLErr kind, CPLErrorNum, const char* message) {
         failures->last = message;
 }
 
-GDALDataType TypeOf(GeoTiffCells cells) {
-    switch (cells) {
-        case GeoTiffCells::Levels:
-            return GDT_Byte;
-        case GeoTiffCells::Samples:
-            return GDT_UInt16;
-        default:
-            return GDT_Float32;
-    }
+GDALDataType TypeOf(const GeoTiffSettings& settings) {
+    if (settings.heights)
+        return GDT_Float32;
+    return settings.values == CellValues::Samples ? GDT_UInt16 : GDT_Byte;
 }
 
 class GeoTiffMapWriter : public MapWriter {
   public:
     GeoTiffMapWriter(const std::string& path, int width, int height,
                      const GeoTiffSettings& settings)
-        : path_(path), type_(TypeOf(settings.cells)), width_(width) {
+        : path_(path), type_(TypeOf(settings)), width_(width) {
         CPLPushErrorHandlerEx(KeepFailure, &failures_);
         try {
             Open(width, height, settings.threads);

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "core/block_records.h"
+#include "core/map_cells.h"
 #include "maps/sample_scale.h"
 
 namespace heightconv::maps {
 
 // A band is 256 rows of the map (blocks side by side), or 256 columns for a raw file that lists
-// the map column by column, so that either way a band is one stretch of the file.
-enum class BandDirection { Rows, Columns };
+// the map column by column (CellOrder::Columns), so that either way a band is one stretch of
+// the file.
 
 // A reader that can read part of a line reads a band in pieces of at most this many cells
 // along its lines (64 blocks), so that a band in memory takes at most 8 MiB of samples however
@@ -25,7 +26,7 @@ inline constexpr int kMostPieceCells = 1 << 14;
 class MapBand {
   public:
     // A band of `map_lines` lines at most, with room for `line_length` cells of each.
-    MapBand(bool holds_samples, BandDirection direction, int line_length, int map_lines);
+    MapBand(CellValues values, CellOrder order, int line_length, int map_lines);
     virtual ~MapBand() = default;
     MapBand(const MapBand&) = delete;
     MapBand& operator=(const MapBand&) = delete;
@@ -62,7 +63,7 @@ class MapBand {
     template <class Cell>
     BandBlock<Cell> BlockOf(const Cell* cells, int bx, int by) const;
 
-    BandDirection direction_;
+    CellOrder order_;
     int lineLength_;
     int firstCell_ = 0;
     int cells_;

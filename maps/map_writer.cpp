@@ -11,8 +11,10 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/little_endian.h"
-#include "core/messages.h"
+#include "maps/map_messages.h"
+#include "maps/png_pixels.h"
 #include "maps/png_writer.h"
+#include "picture/bitmap/bmp_layout.h"
 
 namespace heightconv::maps {
 namespace {
@@ -34,14 +36,14 @@ std::span<const std::byte> LittleEndianBytes(const std::uint16_t* samples, std::
 
 class RawMapWriter : public MapWriter {
   public:
-    RawMapWriter(std::unique_ptr<OutputFile> file, int width, int height, bool columns)
-        : file_(std::move(file)), width_(width), height_(height), columns_(columns) {}
+    RawMapWriter(std::unique_ptr<OutputFile> file, int width, int height, CellOrder order)
+        : file_(std::move(file)), width_(width), height_(height), order_(order) {}
 
-    bool WantsColumns() const override { return columns_; }
+    CellOrder Order() const override { return order_; }
 
     void WriteStrip(const MapStrip& strip) override {
         const auto rows = static_cast<std::size_t>(strip.rows);
-        if (!columns_) {
+        if (order_ == CellOrder::Rows) {
             file_->Write(LittleEndianBytes(strip.samples, rows * width_, scratch_), kWordBytes);
             return;
         }
@@ -59,21 +61,18 @@ class RawMapWriter : public MapWriter {
     std::unique_ptr<OutputFile> file_;
     std::size_t width_;
     int height_;
-    bool columns_;
+    CellOrder order_;
     std::vector<std::byte> scratch_;
 };
 
-constexpr int kGreyBits = 8;
-constexpr int kSampleBits = 16;
-constexpr int kPngSampleBytes = 2;
-
 class PngMapWriter : public MapWriter {
   public:
-    PngMapWriter(std::unique_ptr<OutputFile> file, int width, int height, bool samples)
+    PngMapWriter(std::unique_ptr<OutputFile> file, int width, int height, CellValues values)
         : file_(std::move(file)),
-          png_(*file_, width, height, samples ? kSampleBits : kGreyBits, PNG_COLOR_TYPE_GRAY),
+          png_(*file_, width, height, values == CellValues::Samples ? kSampleBits : kLevelBits,
+               PNG_COLOR_TYPE_GRAY),
           width_(static_cast<std::size_t>(width)),
-          row_(samples ? width_ * kPngSampleBytes : 0) {}
+          row_(values == CellValues::Samples ? width_ * kSampleBytes : 0) {}
 
     void WriteStrip(const MapStrip& strip) override {
         for (int y = 0; y < strip.rows; ++y) {
@@ -81,12 +80,9 @@ class PngMapWriter : public MapWriter {
                 png_.WriteRow(strip.levels + y * width_);
                 continue;
             }
-            // PNG stores samples most significant byte first.
             const std::uint16_t* samples = strip.samples + y * width_;
-            for (std::size_t x = 0; x < width_; ++x) {
-                row_[kPngSampleBytes * x] = static_cast<png_byte>(samples[x] >> 8);
-                row_[kPngSampleBytes * x + 1] = static_cast<png_byte>(samples[x] & 0xFF);
-            }
+            for (std::size_t x = 0; x < width_; ++x)
+                PutSample(row_.data(), x, samples[x]);
             png_.WriteRow(row_.data());
         }
     }
@@ -103,20 +99,15 @@ class PngMapWriter : public MapWriter {
     std::vector<png_byte> row_;
 };
 
-// The bitmap's layout, as Microsoft documents BITMAPFILEHEADER and BITMAPINFOHEADER.
-constexpr std::int64_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
-constexpr int kPaletteEntries = 256;
-constexpr int kPaletteEntryBytes = 4;  // blue, green, red, reserved
+// The bitmap: a file header, a BITMAPINFOHEADER, a grey palette of every 8-bit level (RGBQUADs:
+// blue, green, red, reserved) and the rows, each padded to 32 bits (bmp_layout.h).
+constexpr std::int64_t kPaletteEntries = kMaxColors;
 constexpr std::int64_t kPixelsAt =
-    kFileHeaderBytes + kInfoHeaderBytes + kPaletteEntries * kPaletteEntryBytes;
-constexpr std::uint16_t kBitmapSignature = 0x4D42;  // "BM"
+    kBitmapFileHeaderBytes + kInfoHeader + kPaletteEntries * kRgbQuadBytes;
 constexpr std::uint16_t kPlanes = 1;
 constexpr std::uint16_t kBitsPerPixel = 8;
-constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dots per inch
 constexpr std::int64_t kLargestBitmapFile = 0xFFFF'FFFF;
-constexpr int kRowAlignment = 4;
 
 std::byte* PutDoubleWord(std::byte* out, std::uint32_t value) {
     out = PutWord(out, static_cast<std::uint16_t>(value & 0xFFFF));
@@ -126,7 +117,7 @@ std::byte* PutDoubleWord(std::byte* out, std::uint32_t value) {
 class BitmapMapWriter : public MapWriter {
   public:
     BitmapMapWriter(const std::string& path, int width, int height)
-        : stride_((width + kRowAlignment - 1) / kRowAlignment * kRowAlignment),
+        : stride_(static_cast<int>(DibStride(width, kBitsPerPixel))),
           width_(width),
           height_(height) {
         const std::int64_t file_bytes = kPixelsAt + std::int64_t{stride_} * height;
@@ -134,21 +125,21 @@ class BitmapMapWriter : public MapWriter {
             throw Error(messages::BitmapFileTooLarge(file_bytes, kLargestBitmapFile));
         file_ = std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete);
         std::vector<std::byte> header(kPixelsAt);
-        std::byte* out = PutWord(header.data(), kBitmapSignature);
+        std::byte* out = PutWord(header.data(), kBitmapFileType);
         out = PutDoubleWord(out, static_cast<std::uint32_t>(file_bytes));
         out = PutDoubleWord(out, 0);  // reserved
         out = PutDoubleWord(out, static_cast<std::uint32_t>(kPixelsAt));
-        out = PutDoubleWord(out, kInfoHeaderBytes);
+        out = PutDoubleWord(out, kInfoHeader);
         out = PutDoubleWord(out, static_cast<std::uint32_t>(width));
         out = PutDoubleWord(out, static_cast<std::uint32_t>(height));  // positive: bottom-up
         out = PutWord(out, kPlanes);
         out = PutWord(out, kBitsPerPixel);
-        out = PutDoubleWord(out, kBiRgb);
+        out = PutDoubleWord(out, BI_RGB);
         out = PutDoubleWord(out, static_cast<std::uint32_t>(std::int64_t{stride_} * height));
         out = PutDoubleWord(out, kPixelsPerMetre);
         out = PutDoubleWord(out, kPixelsPerMetre);
-        out = PutDoubleWord(out, kPaletteEntries);  // colours used
-        out = PutDoubleWord(out, 0);                // all important
+        out = PutDoubleWord(out, static_cast<std::uint32_t>(kPaletteEntries));  // colours used
+        out = PutDoubleWord(out, 0);                                            // all important
         for (int grey = 0; grey < kPaletteEntries; ++grey) {
             const auto level = static_cast<std::byte>(grey);
             *out++ = level;
@@ -183,26 +174,26 @@ class BitmapMapWriter : public MapWriter {
 }  // namespace
 
 std::unique_ptr<MapWriter> OpenRawMapWriter(const std::string& path, int width, int height,
-                                            bool columns) {
+                                            CellOrder order) {
     return std::make_unique<RawMapWriter>(
-        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, columns);
+        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, order);
 }
 
 std::unique_ptr<MapWriter> OpenPngMapWriter(const std::string& path, int width, int height,
-                                            bool samples) {
+                                            CellValues values) {
     return std::make_unique<PngMapWriter>(
-        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, samples);
+        std::make_unique<OutputFile>(path, WriteMode::ReplaceWhenComplete), width, height, values);
 }
 
 std::unique_ptr<MapWriter> OpenRawMapWriterOn(int descriptor, const std::string& name, int width) {
     return std::make_unique<RawMapWriter>(std::make_unique<OutputFile>(descriptor, name), width, 0,
-                                          false);
+                                          CellOrder::Rows);
 }
 
 std::unique_ptr<MapWriter> OpenPngMapWriterOn(int descriptor, const std::string& name, int width,
-                                              int height, bool samples) {
+                                              int height, CellValues values) {
     return std::make_unique<PngMapWriter>(std::make_unique<OutputFile>(descriptor, name), width,
-                                          height, samples);
+                                          height, values);
 }
 
 std::unique_ptr<MapWriter> OpenBitmapMapWriter(const std::string& path, int width, int height) {

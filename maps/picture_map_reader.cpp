@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/messages.h"
+#include "maps/map_messages.h"
+#include "maps/png_pixels.h"
 #include "maps/png_row_reader.h"
 #include "picture/bitmap/picture_file.h"
 #include "picture/bitmap/picture_limits.h"
@@ -19,8 +20,6 @@ namespace {
 
 // Up to 16,384 x 16,384 pixels: the largest map a PNG may hold.
 constexpr std::uint64_t kMaxMapPixels = std::uint64_t{1} << 28;
-constexpr int kGreyBytes = 2;
-constexpr int kRgbBytes = 3;
 
 // A picture file chosen by its extension, as the window's "Open Picture" chooses: a bitmap's
 // pixels. An icon or a metafile holds none to sample, which the window says once it has opened
@@ -43,13 +42,13 @@ class BitmapBand : public MapBand {
     // A copy of its own per worker: the pixels stay shared, and only their reference count is
     // touched across threads.
     explicit BitmapBand(const PixelBuffer& pixels)
-        : MapBand(false, BandDirection::Rows, 0, 0),
+        : MapBand(CellValues::Levels, CellOrder::Rows, 0, 0),
           pixels_(pixels),
           levels_(std::make_unique<LevelGrid>()) {}
 
     BandBlock<std::uint8_t> LevelBlock(int bx, int by) override {
         SampleLevels(pixels_.View(), bx * kBlockSize, by * kBlockSize, *levels_);
-        return {levels_->front().data(), kBlockSize, kBlockSize, kBlockSize, true};
+        return {levels_->front().data(), kBlockSize, kBlockSize, kBlockSize, CellOrder::Columns};
     }
 
   private:
@@ -63,7 +62,7 @@ class BitmapMapReader : public MapReader {
 
     int Width() const override { return pixels_.Width(); }
     int Height() const override { return pixels_.Height(); }
-    bool HoldsSamples() const override { return false; }
+    CellValues Values() const override { return CellValues::Levels; }
     bool ReadsInOrder() const override { return false; }
     std::unique_ptr<MapBand> NewBand() const override {
         return std::make_unique<BitmapBand>(pixels_);
@@ -78,7 +77,7 @@ class BitmapMapReader : public MapReader {
 // host's own samples (in place, when the row was decoded into the line), RGB into grey levels.
 void PngSamplesToLine(const png_byte* row, int width, std::uint16_t* line) {
     for (int x = 0; x < width; ++x)
-        line[x] = static_cast<std::uint16_t>(row[kGreyBytes * x] << 8 | row[kGreyBytes * x + 1]);
+        line[x] = SampleAt(row, static_cast<std::size_t>(x));
 }
 
 void PngRgbToLevels(const png_byte* row, int width, std::uint8_t* line) {
@@ -91,7 +90,7 @@ void PngRgbToLevels(const png_byte* row, int width, std::uint8_t* line) {
 class PngMapReader : public MapReader {
   public:
     explicit PngMapReader(const std::string& path) : reader_(path, kMaxMapPixels) {
-        if (!reader_.HoldsSamples())
+        if (reader_.Values() == CellValues::Levels)
             rgbRow_.resize(reader_.RowBytes());
         if (reader_.Interlaced()) {
             // Every pass visits every row: the picture is decoded whole before any band.
@@ -105,15 +104,16 @@ class PngMapReader : public MapReader {
 
     int Width() const override { return static_cast<int>(reader_.Width()); }
     int Height() const override { return static_cast<int>(reader_.Height()); }
-    bool HoldsSamples() const override { return reader_.HoldsSamples(); }
+    CellValues Values() const override { return reader_.Values(); }
     bool ReadsInOrder() const override { return true; }
     void ReadBand(int index, MapBand& band) override {
         const int first_row = index * kBlockSize;
         const int row_count = std::clamp(Height() - first_row, 0, kBlockSize);
         const int width = Width();
         const std::size_t row_bytes = reader_.RowBytes();
-        std::uint16_t* samples = HoldsSamples() ? band.SampleLines(row_count) : nullptr;
-        std::uint8_t* levels = HoldsSamples() ? nullptr : band.LevelLines(row_count);
+        const bool samples_wanted = Values() == CellValues::Samples;
+        std::uint16_t* samples = samples_wanted ? band.SampleLines(row_count) : nullptr;
+        std::uint8_t* levels = samples_wanted ? nullptr : band.LevelLines(row_count);
         // Bands come in order, so the file is always at this band's first row. A 16-bit row is
         // as long as its line of samples and is decoded straight into it.
         for (int y = 0; y < row_count; ++y) {

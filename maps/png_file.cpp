@@ -11,7 +11,8 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
+#include "maps/map_messages.h"
+#include "maps/png_pixels.h"
 #include "maps/png_row_reader.h"
 
 namespace heightconv::maps {
@@ -20,9 +21,6 @@ namespace {
 // Only the top-left block is kept, the other rows passing through one row's buffer, so a picture
 // may be as large as a whole map.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
-constexpr int kSampleBits = 16;
-constexpr int kRgbBytes = 3;
-constexpr int kGreyBytes = 2;
 
 // libpng reports through these; the message travels back to the setjmp point as a string, since
 // no C++ exception may cross libpng's frames.
@@ -60,12 +58,9 @@ bool EncodeSamples(png_structp png, png_infop info, const SampleGrid& samples, p
     png_set_IHDR(png, info, kBlockSize, kBlockSize, kSampleBits, PNG_COLOR_TYPE_GRAY,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    // PNG stores samples most significant byte first.
     for (int y = 0; y < kBlockSize; ++y) {
-        for (int x = 0; x < kBlockSize; ++x) {
-            row[kGreyBytes * x] = static_cast<png_byte>(samples[x][y] >> 8);
-            row[kGreyBytes * x + 1] = static_cast<png_byte>(samples[x][y] & 0xFF);
-        }
+        for (int x = 0; x < kBlockSize; ++x)
+            PutSample(row, x, samples[x][y]);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);
@@ -87,8 +82,8 @@ PngContent ReadPngFile(const std::string& path) {
     PngContent content;
     content.width = static_cast<int>(reader.Width());
     content.height = static_cast<int>(reader.Height());
-    content.holdsSamples = reader.HoldsSamples();
-    if (content.holdsSamples) {
+    content.values = reader.Values();
+    if (content.values == CellValues::Samples) {
         content.samples = std::make_unique<SampleGrid>();
         PlacePngSamples(kept.data(), row_bytes, 0, kept_columns, static_cast<int>(kept_rows),
                         *content.samples);
@@ -104,9 +99,9 @@ void PlacePngSamples(const png_byte* rows, std::size_t row_bytes, int first_colu
     for (auto& column : samples)
         column.fill(0);
     for (int y = 0; y < row_count; ++y) {
-        const png_byte* pixel = rows + y * row_bytes + kGreyBytes * first_column;
-        for (int x = 0; x < columns; ++x, pixel += kGreyBytes)
-            samples[x][y] = static_cast<std::uint16_t>(pixel[0] << 8 | pixel[1]);
+        const png_byte* row = rows + y * row_bytes;
+        for (int x = 0; x < columns; ++x)
+            samples[x][y] = SampleAt(row, static_cast<std::size_t>(first_column + x));
     }
 }
 
@@ -120,7 +115,7 @@ PixelBuffer PngBlockPicture(const png_byte* rows, std::size_t row_bytes, int fir
     }
     for (int y = 0; y < row_count && !pixels.IsNull(); ++y) {
         std::uint8_t* line = pixels.Line(y);
-        const std::size_t used = std::size_t{kRgbBytes} * columns;
+        const std::size_t used = kRgbBytes * columns;
         std::copy_n(rows + y * row_bytes + kRgbBytes * first_column, used, line);
         // Row padding too, so that no byte is left as the heap had it.
         std::fill(line + used, line + pixels.BytesPerLine(), std::uint8_t{0});
@@ -139,7 +134,7 @@ std::vector<std::byte> EncodePngSamples(const SampleGrid& samples) {
     if (structs.info == nullptr)
         throw Error(messages::kOutOfMemory);
     png_set_write_fn(structs.png, &state, WriteBytes, Flush);
-    std::vector<png_byte> row(kGreyBytes * kBlockSize);
+    std::vector<png_byte> row(kSampleBytes * kBlockSize);
     if (!EncodeSamples(structs.png, structs.info, samples, row.data()))
         throw Error(state.failure);
     return bytes;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/height_store.h"
+#include "core/map_cells.h"
 #include "picture/bitmap/pixel_buffer.h"
 
 namespace heightconv::maps {
@@ -15,7 +16,7 @@ namespace heightconv::maps {
 // A PNG file as the conversion sees it.
 struct PngContent {
     // 16-bit grey (any alpha dropped): raw samples. Otherwise: picture levels.
-    bool holdsSamples = false;
+    CellValues values = CellValues::Levels;
     // Picture levels: the top-left pixels (at most 256 x 256) as Rgb24 pixels; alpha dropped.
     PixelBuffer picture;
     // Raw samples by [x][y]; 0 beyond the picture.

@@ -5,7 +5,8 @@
 #include <span>
 
 #include "core/error.h"
-#include "core/messages.h"
+#include "maps/map_messages.h"
+#include "maps/png_pixels.h"
 
 namespace heightconv::maps {
 
@@ -27,9 +28,6 @@ using State = PngRowReader::State;
 constexpr png_uint_32 kMaxSide = 16384;
 constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
 constexpr png_uint_32 kMaxAncillaryChunks = 128;
-constexpr int kSampleBits = 16;
-constexpr std::size_t kRgbBytes = 3;
-constexpr std::size_t kGreyBytes = 2;
 // The signature (8 bytes) and the IHDR chunk's length and type (8) come before the width and
 // height, each a big-endian 32-bit word.
 constexpr std::size_t kWidthOffset = 16;
@@ -113,7 +111,7 @@ bool ChooseRowFormat(png_structp png, png_infop info) {
 struct Layout {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    bool holdsSamples = false;
+    CellValues values = CellValues::Levels;
     int passes = 1;
     std::size_t rowBytes = 0;
 };
@@ -132,11 +130,11 @@ bool ReadLayout(png_structp png, png_infop info, std::uint64_t max_pixels, Layou
         std::uint64_t{layout.width} * layout.height > max_pixels) {
         Fail(png, messages::kPngTooLarge);
     }
-    layout.holdsSamples = ChooseRowFormat(png, info);
+    layout.values = ChooseRowFormat(png, info) ? CellValues::Samples : CellValues::Levels;
     layout.passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     layout.rowBytes = png_get_rowbytes(png, info);
-    const std::size_t pixel_bytes = layout.holdsSamples ? kGreyBytes : kRgbBytes;
+    const std::size_t pixel_bytes = layout.values == CellValues::Samples ? kSampleBytes : kRgbBytes;
     if (layout.rowBytes != pixel_bytes * layout.width)
         Fail(png, messages::kPngNotValid);
     return true;
@@ -182,7 +180,7 @@ PngRowReader::PngRowReader(const std::string& path, std::uint64_t max_pixels)
     }
     width_ = layout.width;
     height_ = layout.height;
-    holdsSamples_ = layout.holdsSamples;
+    values_ = layout.values;
     passes_ = layout.passes;
     rowBytes_ = layout.rowBytes;
 }
@@ -197,7 +195,7 @@ void PngRowReader::ReadRows(std::uint32_t count, png_byte* rows) {
 }
 
 void PngRowReader::ReadAllRows(std::uint32_t kept_rows, png_byte* kept, png_byte* discarded) {
-    const Layout layout{width_, height_, holdsSamples_, passes_, rowBytes_};
+    const Layout layout{width_, height_, values_, passes_, rowBytes_};
     if (!ReadAllRowsGuarded(png_, layout, kept_rows, kept, discarded))
         throw Error(state_->failure);
 }

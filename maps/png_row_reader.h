@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/file_io.h"
+#include "core/map_cells.h"
 
 namespace heightconv::maps {
 
@@ -25,7 +26,7 @@ class PngRowReader {
 
     std::uint32_t Width() const { return width_; }
     std::uint32_t Height() const { return height_; }
-    bool HoldsSamples() const { return holdsSamples_; }
+    CellValues Values() const { return values_; }
     // An interlaced picture spreads every row over several passes through the file.
     bool Interlaced() const { return passes_ > 1; }
     std::size_t RowBytes() const { return rowBytes_; }
@@ -46,7 +47,7 @@ class PngRowReader {
     png_infop info_ = nullptr;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
-    bool holdsSamples_ = false;
+    CellValues values_ = CellValues::Levels;
     int passes_ = 1;
     std::size_t rowBytes_ = 0;
 };

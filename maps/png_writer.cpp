@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/error.h"
-#include "core/messages.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 

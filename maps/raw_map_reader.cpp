@@ -10,7 +10,8 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/little_endian.h"
-#include "core/messages.h"
+#include "maps/map_failures.h"
+#include "maps/map_messages.h"
 
 namespace heightconv::maps {
 namespace {
@@ -27,18 +28,18 @@ void SamplesToHostOrder(std::span<std::uint16_t> samples) {
 
 class RawMapReader : public MapReader {
   public:
-    RawMapReader(const std::string& path, int width, int height, BandDirection layout)
-        : file_(path), width_(width), height_(height), layout_(layout) {
+    RawMapReader(const std::string& path, int width, int height, CellOrder order)
+        : file_(path), width_(width), height_(height), order_(order) {
         const std::int64_t expected = std::int64_t{width} * height * kSampleBytes;
         if (file_.Size() != expected)
-            throw Error(messages::RawMapSize(file_.Size(), width, height, expected));
+            throw RawMapSizeWrong(file_.Size(), width, height, expected);
         file_.ExpectSequentialReads();
     }
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    bool HoldsSamples() const override { return true; }
-    BandDirection Direction() const override { return layout_; }
+    CellValues Values() const override { return CellValues::Samples; }
+    CellOrder Order() const override { return order_; }
     bool ReadsInOrder() const override { return false; }
     int PieceLength() const override { return std::min(LineLength(), kMostPieceCells); }
     void ReadBand(int index, MapBand& band) override {
@@ -67,14 +68,14 @@ class RawMapReader : public MapReader {
     InputFile file_;
     int width_;
     int height_;
-    BandDirection layout_;
+    CellOrder order_;
 };
 
 }  // namespace
 
 std::unique_ptr<MapReader> OpenRawMap(const std::string& path, int width, int height,
-                                      BandDirection layout) {
-    return std::make_unique<RawMapReader>(path, width, height, layout);
+                                      CellOrder order) {
+    return std::make_unique<RawMapReader>(path, width, height, order);
 }
 
 }  // namespace heightconv::maps

@@ -11,6 +11,6 @@ namespace heightconv::maps {
 // y * width + x) or column by column (Columns: sample x * height + y, as the window reads a
 // block). Throws Error when the file cannot be opened or its length does not match the size.
 std::unique_ptr<MapReader> OpenRawMap(const std::string& path, int width, int height,
-                                      BandDirection layout);
+                                      CellOrder order);
 
 }  // namespace heightconv::maps

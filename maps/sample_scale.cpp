@@ -2,12 +2,11 @@
 
 #include "core/error.h"
 #include "core/height_store.h"
-#include "core/messages.h"
+#include "core/map_cells.h"
+#include "maps/map_failures.h"
 
 namespace heightconv::maps {
 namespace {
-
-constexpr double kLargestSample = 65535;
 
 void Count(const SampleRule& rule, double value, CellCounts& counts) {
     if (!rule.Holds(value))
@@ -58,9 +57,9 @@ void SamplesOfLine(const SampleRule& rule, const double* values, std::size_t cou
 
 SampleScale AutoScale(const ValueRange& range) {
     if (range.Empty())
-        throw Error(messages::kAutoScaleWithoutValues);
+        throw NoScaleRange(std::nullopt, range.singlePrecision);
     if (range.least == range.greatest)
-        throw Error(messages::AutoScaleOfOneValue(range.least, range.singlePrecision));
+        throw NoScaleRange(range.least, range.singlePrecision);
     return {range.least, range.greatest};
 }
 

@@ -8,7 +8,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/little_endian.h"
-#include "core/messages.h"
+#include "maps/map_failures.h"
 
 namespace heightconv::maps {
 namespace {
@@ -27,8 +27,8 @@ class ScaledMapReader : public MapReader {
 
     int Width() const override { return map_->Width(); }
     int Height() const override { return map_->Height(); }
-    bool HoldsSamples() const override { return true; }
-    BandDirection Direction() const override { return map_->Direction(); }
+    CellValues Values() const override { return CellValues::Samples; }
+    CellOrder Order() const override { return map_->Order(); }
     bool ReadsInOrder() const override { return map_->ReadsInOrder(); }
     std::optional<SampleScale> Scale() const override { return rule_.scale; }
     int PieceLength() const override { return map_->PieceLength(); }
@@ -90,13 +90,13 @@ std::unique_ptr<MapReader> OpenScaledMap(const MapOpener& open, const ScaleChoic
     SampleScale chosen = scale.given;
     if (scale.mode == ScaleMode::Auto) {
         const auto first = open();
-        if (!first->HoldsSamples())
-            throw Error(messages::kLevelsNotScaled);
+        if (first->Values() == CellValues::Levels)
+            throw LevelsNotScaled();
         chosen = AutoScale(SampleRangeOf(*first));
     }
     auto map = open();
-    if (!map->HoldsSamples())
-        throw Error(messages::kLevelsNotScaled);
+    if (map->Values() == CellValues::Levels)
+        throw LevelsNotScaled();
     return std::make_unique<ScaledMapReader>(std::move(map), chosen);
 }
 

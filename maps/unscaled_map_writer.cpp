@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/map_cells.h"
+
 namespace heightconv::maps {
 namespace {
-
-constexpr double kLargestSample = 65535;
 
 class UnscaledMapWriter : public MapWriter {
   public:

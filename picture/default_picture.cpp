@@ -1,10 +1,12 @@
+#include "picture/default_picture.h"
+
 #include <QImage>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "picture/picture.h"
+#include "core/height_store.h"
 
 namespace heightconv {
 

@@ -1,16 +1,13 @@
 #pragma once
 
 #include <QImage>
-#include <QString>
-#include <cstdint>
-
-#include "core/height_store.h"
-#include "picture/bitmap/pixel_levels.h"
+#include <utility>
 
 namespace heightconv {
 
 // The picture the view holds: a bitmap, whose pixels can be read, or an icon or a metafile,
-// which can only be shown.
+// which can only be shown. Pictures are read by LoadPicture (picture_loading.h), sampled by
+// picture_sampling.h, and the one shown at start is DefaultPicture (default_picture.h).
 class Picture {
   public:
     enum class Kind { Bitmap, Icon, Metafile };
@@ -32,20 +29,5 @@ class Picture {
     Kind kind_ = Kind::Bitmap;
     QImage image_;
 };
-
-// The picture shown at start: a 256 x 256 gray relief with every level 63..103.
-Picture DefaultPicture();
-
-// Reads a bmp, ico, emf or wmf file chosen by its extension. Throws Error with the user's
-// message on failure.
-Picture LoadPicture(const QString& path);
-
-// Colour of pixel (x, y); black outside the picture. Throws Error(messages::kNotABitmap) when the
-// picture is not a bitmap.
-Rgb PixelColor(const Picture& picture, int x, int y);
-
-// "Parse image": every cell's level from the picture's top-left 256 x 256 pixels, 0 outside.
-// Fails before changing any cell when the picture is not a bitmap.
-void SampleHeightmap(const Picture& picture, LevelGrid& heightmap);
 
 }  // namespace heightconv

@@ -8,8 +8,11 @@
 #include "picture/picture.h"
 
 // The dispatcher: a picture file's extension chooses its decoder (bitmap, icon or metafile).
-// LoadPicture itself is declared in picture.h with the rest of what the picture code offers.
 namespace heightconv {
+
+// Reads a bmp, ico, emf or wmf file chosen by its extension. Throws Error with the user's
+// message on failure.
+Picture LoadPicture(const QString& path);
 
 // "bmp", "ico", "emf" or "wmf" in any case; nullopt for anything else.
 std::optional<PictureFormat> PictureFormatForExtension(const QString& extension);

@@ -1,3 +1,5 @@
+#include "picture/picture_sampling.h"
+
 #include <QImage>
 #include <QList>
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include "core/error.h"
 #include "core/messages.h"
 #include "picture/bitmap/pixel_levels.h"
-#include "picture/picture.h"
 
 // A picture's pixels are read by the toolkit-free readers over a view of its image, in place for
 // the formats they know, the one a decoded bitmap has among them.

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <array>
 
-#include "picture/picture.h"
+#include "picture/picture_loading.h"
 
 namespace heightconv {
 namespace {

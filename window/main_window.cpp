@@ -12,7 +12,10 @@
 #include "core/height_listing.h"
 #include "core/height_store.h"
 #include "core/raw_height_file.h"
-#include "picture/picture.h"
+#include "core/start_settings.h"
+#include "picture/default_picture.h"
+#include "picture/picture_loading.h"
+#include "picture/picture_sampling.h"
 #include "window/color_swatch.h"
 #include "window/command_button.h"
 #include "window/error_display.h"
@@ -124,15 +127,16 @@ void MainWindow::BuildImagePage() {
     colorLabel_ = MakeLabel(page, "Label1", {272, 8}, "Color");
     firstByteLabel_ = MakeLabel(page, "Label4", {448, 8}, "First byte");
     secondByteLabel_ = MakeLabel(page, "Label5", {432, 32}, "Second byte");
-    firstByteEdit_ = MakeLineEdit(page, "Edit4", {496, 8, 121, 21}, "22");
-    secondByteEdit_ = MakeLineEdit(page, "Edit5", {496, 32, 121, 21}, "23");
+    firstByteEdit_ = MakeLineEdit(page, "Edit4", {496, 8, 121, 21}, kStartFirstByte);
+    secondByteEdit_ = MakeLineEdit(page, "Edit5", {496, 32, 121, 21}, kStartSecondByte);
     parseImageButton_ = MakeButton(page, "Button1", {496, 56, 121, 25}, "Parse image");
     saveHeightmapButton_ = MakeButton(page, "Button3", {496, 88, 121, 25}, "Save heightmap to...");
     saveConvFromPictureButton_ = MakeButton(page, "Button4", {496, 120, 121, 25}, "Save conv");
     waterLevelSwatch_ = new ColorSwatch(page, QColor(0x40, 0x40, 0x40));
     waterLevelSwatch_->setObjectName("Shape1");
     waterLevelSwatch_->setGeometry(328, 120, 65, 65);
-    heightModifierBox_ = MakeSpinBox(page, "SpinEdit1", {496, 152, 121, 22}, 1, 255, 18);
+    heightModifierBox_ =
+        MakeSpinBox(page, "SpinEdit1", {496, 152, 121, 22}, 1, 255, kStartModifier);
     heightModifierLabel_ = MakeLabel(page, "Label7", {424, 160}, "height modifier");
     waterLevelBox_ = MakeSpinBox(page, "SpinEdit2", {352, 96, 73, 22}, 1, 256, 63);
 
@@ -145,7 +149,7 @@ void MainWindow::BuildRawFilePage() {
     QWidget* page = rawFilePage_;
     loadRawFileButton_ = MakeButton(page, "Button5", {8, 56, 89, 25}, "Load Raw File");
     saveConvFromRawFileButton_ = MakeButton(page, "Button6", {104, 56, 97, 25}, "Save conv");
-    rawBaseBox_ = MakeSpinBox(page, "SpinEdit3", {208, 56, 121, 22}, 0, 0, -8192);
+    rawBaseBox_ = MakeSpinBox(page, "SpinEdit3", {208, 56, 121, 22}, 0, 0, kStartRawBase);
     ChainTabOrder({loadRawFileButton_, saveConvFromRawFileButton_, rawBaseBox_});
 }
 

@@ -5,10 +5,11 @@
 #include <functional>
 #include <utility>
 
+#include "cli/cli_messages.h"
 #include "core/error.h"
-#include "core/messages.h"
 #include "core/raw_height_file.h"
 #include "maps/gdal_loader.h"
+#include "maps/map_failures.h"
 #include "maps/picture_map_reader.h"
 #include "maps/png_file.h"
 #include "maps/scaled_map_reader.h"
@@ -58,26 +59,26 @@ void PlaceBlock(const BandBlock<Cell>& block, Grid& grid) {
     }
 }
 
-BlockContent ReadRasterBlock(const InputOperand& input, maps::RasterChoices choices,
-                             HeightStore& store, std::ostream& notes) {
+CellValues ReadRasterBlock(const InputOperand& input, maps::RasterChoices choices,
+                           HeightStore& store, std::ostream& notes) {
     choices.firstBlockOnly = true;
     choices.standardInput = input.IsStandardInput();
     const auto map = maps::OpenRasterMap(input.Path(), choices);
     const auto band = map->NewBand();
     map->ReadBand(0, *band);
     NoteLargerPicture(input, map->RasterWidth(), map->RasterHeight(), notes);
-    if (map->HoldsSamples()) {
+    if (map->Values() == CellValues::Samples) {
         PlaceBlock(band->SampleBlock(0, 0), store.RawSamples);
-        return BlockContent::Samples;
+        return CellValues::Samples;
     }
     PlaceBlock(band->LevelBlock(0, 0), store.Heightmap);
-    return BlockContent::Levels;
+    return CellValues::Levels;
 }
 
-BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order,
-                          const maps::ScaleChoice& scale, HeightStore& store, std::ostream& notes) {
+CellValues ReadRawBlock(const InputOperand& input, CellOrder order, const maps::ScaleChoice& scale,
+                        HeightStore& store, std::ostream& notes) {
     ReadRawHeightFile(store.RawSamples, input.Path());
-    if (order == SampleOrder::Rows)
+    if (order == CellOrder::Rows)
         PlaceRowsAsColumns(store.RawSamples);
     if (scale.mode != maps::ScaleMode::None) {
         ScaleSamples(store.RawSamples, kBlockSize, kBlockSize,
@@ -90,14 +91,13 @@ BlockContent ReadRawBlock(const InputOperand& input, SampleOrder order,
             notes, input.Name(),
             messages::RawFileLargerThanBlock(static_cast<std::int64_t>(size), kRawHeightFileSize));
     }
-    return BlockContent::Samples;
+    return CellValues::Samples;
 }
 
 }  // namespace
 
-BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder order,
-                       const maps::RasterChoices& choices, HeightStore& store,
-                       std::ostream& notes) {
+CellValues ReadBlock(const InputOperand& input, FileKind kind, CellOrder order,
+                     const maps::RasterChoices& choices, HeightStore& store, std::ostream& notes) {
     if (kind == FileKind::Raster)
         return ReadRasterBlock(input, choices, store, notes);
     if (kind == FileKind::Raw)
@@ -106,23 +106,23 @@ BlockContent ReadBlock(const InputOperand& input, FileKind kind, SampleOrder ord
         const PixelBuffer picture = LoadBitmapFile(input.Path());
         SampleLevels(picture.View(), 0, 0, store.Heightmap);
         NoteLargerPicture(input, picture.Width(), picture.Height(), notes);
-        return BlockContent::Levels;
+        return CellValues::Levels;
     }
     maps::PngContent png = maps::ReadPngFile(input.Path());
-    if (choices.scale.mode != maps::ScaleMode::None && !png.holdsSamples)
-        throw Error(messages::kLevelsNotScaled);
-    if (png.holdsSamples && choices.scale.mode != maps::ScaleMode::None) {
+    if (choices.scale.mode != maps::ScaleMode::None && png.values == CellValues::Levels)
+        throw maps::LevelsNotScaled();
+    if (png.values == CellValues::Samples && choices.scale.mode != maps::ScaleMode::None) {
         ScaleSamples(*png.samples, png.width, png.height, ChosenScale(choices.scale, [&] {
             return maps::SampleRangeOf(*maps::OpenPngMap(input.Path()));
         }));
     }
     NoteLargerPicture(input, png.width, png.height, notes);
-    if (png.holdsSamples) {
+    if (png.values == CellValues::Samples) {
         store.RawSamples = *png.samples;
-        return BlockContent::Samples;
+        return CellValues::Samples;
     }
     SampleLevels(png.picture.View(), 0, 0, store.Heightmap);
-    return BlockContent::Levels;
+    return CellValues::Levels;
 }
 
 }  // namespace heightconv::cli

@@ -1,15 +1,16 @@
 #include <memory>
 
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/block_input.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
 #include "cli/sample_options.h"
+#include "cli/shared_options.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
@@ -37,39 +38,10 @@ block of a larger input is used, as the window does, with a note on stderr: "til
 whole map. INPUT "-" reads standard input (give --format), OUTPUT "-" writes standard output.
 OUTPUT may not be INPUT itself.
 
-Options:
-  --modifier N       height modifier of the picture rule (default 18)
-  --raw-base N       raw base of the raw rule (default -8192)
-  --first-byte TEXT  first byte of the header's first word (default "22")
-  --second-byte TEXT second byte of the header's first word (default "23")
-  --layout columns|rows
-                     order of the samples in a raw file (default columns):
-                     columns - the first 256 samples fill column x = 0, as the window reads
-                     rows    - the first 256 samples fill row y = 0, as most terrain tools write
-                     (refused for pictures, which have their own)
-  --format bmp|png|raw|gdal|gdal:DRIVER
-                     INPUT's kind, whatever its name says; gdal:DRIVER opens a raster with that
-                     GDAL driver only (its short name, as gdal_translate -if takes it), as
-                     standard input needs for a format GDAL knows by name: gdal:SRTMHGT
-  --scale LEAST GREATEST, --scale auto
-                     values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),
-                     worked out exactly, in double precision, rounded to the nearest (ties to
-                     even), clamped to 0..65535 (gdal_translate -scale may round a value near
-                     a half the other way); auto takes the least and greatest valid value
-                     of the whole input. For rasters, 16-bit grey PNGs and raw files
-  --band N           the raster's band, counted from 1 (default 1)
-  --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
-                     --scale auto leaves out
-  --fill-voids       fills a raster's nodata cells and NaN first, from the valid cells around
-                     them, as tiles --fill-voids does (the first block alone as it lies in the
-                     whole raster)
-  --trust-raster     for a raster file you trust: any GDAL driver whatever its name says, a
-                     VRT's raw bands and any of its local sources, no bound on the memory of a
-                     block. Without it, a downloaded file cannot make GDAL read other files: .tif
-                     and .tiff open only as GeoTIFF, .hgt as SRTM, .asc as ASCII grid, .vrt as a
-                     VRT whose sources are such rasters on this machine's disks; a block may take
-                     at most 64 MiB to decode. No raster ever reaches the network
-Integers are read as the window reads its fields: decimal, or hex after "$", "x" or "0x",
+)";
+
+constexpr char kNotes[] =
+    R"(Integers are read as the window reads its fields: decimal, or hex after "$", "x" or "0x",
 within 32 bits (hex: up to eight digits, "$FFFFFFFF" is -1). Of the modifier and the raw base
 the low 16 bits count, of each byte the low 8: unlike the window's boxes, nothing pulls them
 into a range (the window clamps the modifier to 1..255 when its box loses the focus).
@@ -91,21 +63,21 @@ void RunConvert(const CommandLine& line, const CommandStreams& streams) {
         RefuseOptionValue(
             line, kLayoutOption,
             "is for raw files only: " + std::string(OwnerOfOrder(kind)) + " has its own order");
-    const SampleOrder order = ReadLayoutOption(line);
+    const CellOrder order = ReadLayoutOption(line);
     const maps::RasterChoices choices = ReadSampleOptions(line, kind);
-    const std::int32_t modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
-    const std::int32_t raw_base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
+    const std::int32_t modifier = ReadIntegerOption(line, kModifier);
+    const std::int32_t raw_base = ReadIntegerOption(line, kRawBase);
     const HeaderBlock header = ReadHeaderOptions(line);
 
     RefuseOutputWithoutFolder(output);
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();
-    const BlockContent content = ForFile(input.Name(), [&] {
+    const CellValues content = ForFile(input.Name(), [&] {
         return ReadBlock(input, kind, order, choices, *store, streams.messages);
     });
     store->HeaderWords = header;
-    if (content == BlockContent::Samples)
+    if (content == CellValues::Samples)
         ConvertRawSamples(*store, raw_base);
     else
         ConvertHeightmap(*store, modifier);
@@ -118,11 +90,31 @@ const Command& ConvertCommand() {
     static const Command kCommand{
         "convert",
         {"INPUT", "OUTPUT"},
-        {kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kLayoutOption,
-         kFormatOption, kScaleOption, kBandOption, kNodataSampleOption},
-        {kFillVoidsFlag, kTrustRasterFlag},
+        {
+            {kModifier, "height modifier of the picture rule (default {default})"},
+            {kRawBase, "raw base of the raw rule (default {default})"},
+            {kFirstByte, "first byte of the header's first word (default \"{default}\")"},
+            {kSecondByte, "second byte of the header's first word (default \"{default}\")"},
+            {kBlockLayout,
+             "order of the samples in a raw file (default {default}):\n"
+             "columns - the first 256 samples fill column x = 0, as the window reads\n"
+             "rows    - the first 256 samples fill row y = 0, as most terrain tools write\n"
+             "(refused for pictures, which have their own)"},
+            {kInputFormat},
+            {kScale,
+             kScaleRuleHelp + std::string("of the whole input. For rasters, 16-bit grey PNGs and "
+                                          "raw files")},
+            {kBand},
+            {kNodataSample},
+            {kFillVoids,
+             "fills a raster's nodata cells and NaN first, from the valid cells around\n"
+             "them, as tiles --fill-voids does (the first block alone as it lies in the\n"
+             "whole raster)"},
+            {kTrustRaster},
+        },
         "make a conversion file from a picture, raw samples or a raster",
         kHelp,
+        kNotes,
         RunConvert,
     };
     return kCommand;

@@ -1,16 +1,17 @@
 #include <memory>
 #include <vector>
 
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
-#include "cli/commands/rules_back.h"
+#include "cli/commands/values_for_heights.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
+#include "cli/shared_options.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/little_endian.h"
-#include "core/messages.h"
 #include "maps/png_file.h"
 
 namespace heightconv::cli {
@@ -30,16 +31,14 @@ a base that would. When the header's first word is not the default, a note on st
 --first-byte and --second-byte that reproduce it. CONVERSION_FILE "-" reads standard input,
 OUTPUT "-" writes standard output (give --format). OUTPUT may not be CONVERSION_FILE itself.
 
-Options:
-  --raw-base N       raw base (default -8192; an integer as convert reads it)
-  --layout columns|rows
-                     order of a raw OUTPUT's samples (default columns, as the window reads):
-                     columns - the first 256 samples are column x = 0
-                     rows    - the first 256 samples are row y = 0
-  --format png|raw   OUTPUT's kind, whatever its name says
+)";
 
+constexpr char kNotes[] = R"(
 Example: heightconv-cli export terrain.conv terrain-heights.png --raw-base -8192
 )";
+
+constexpr Option kOutputFormat{
+    .name = kFormatOption, .valueName = "png|raw", .help = "OUTPUT's kind, whatever its name says"};
 
 // Samples [x][y] that the raw rule with `base` turns into the upper heights.
 std::unique_ptr<SampleGrid> SamplesFor(const HeightPlane& upper_heights, std::int32_t base) {
@@ -53,19 +52,19 @@ std::unique_ptr<SampleGrid> SamplesFor(const HeightPlane& upper_heights, std::in
 
 // The raw file's bytes: columns lists samples[0][0..255] first, as the window reads a block;
 // rows lists samples[0..255][0] first.
-std::vector<std::byte> RawSampleBytes(const SampleGrid& samples, SampleOrder order) {
+std::vector<std::byte> RawSampleBytes(const SampleGrid& samples, CellOrder order) {
     std::vector<std::byte> bytes(kWordBytes * kCellCount);
     std::byte* out = bytes.data();
     for (int a = 0; a < kBlockSize; ++a) {
         for (int b = 0; b < kBlockSize; ++b)
-            out = PutWord(out, order == SampleOrder::Columns ? samples[a][b] : samples[b][a]);
+            out = PutWord(out, order == CellOrder::Columns ? samples[a][b] : samples[b][a]);
     }
     return bytes;
 }
 
 void RunExport(const CommandLine& line, const CommandStreams& streams) {
     const std::string& output = line.operands[1];
-    const std::int32_t base = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
+    const std::int32_t base = ReadIntegerOption(line, kRawBase);
     const FileKind output_kind = KindOfOperand(line, output, {kPngFormat, kRawFormat}, true);
     if (output_kind != FileKind::Png && output_kind != FileKind::Raw)
         RefuseExtension(output, kExportOutputs);
@@ -73,7 +72,7 @@ void RunExport(const CommandLine& line, const CommandStreams& streams) {
         RefuseOptionValue(line, kLayoutOption,
                           "is for raw files only: " + std::string(OwnerOfOrder(output_kind)) +
                               " has its own order");
-    const SampleOrder order = ReadLayoutOption(line);
+    const CellOrder order = ReadLayoutOption(line);
 
     RefuseOutputWithoutFolder(output);
     const InputOperand input(line.operands[0]);
@@ -81,7 +80,7 @@ void RunExport(const CommandLine& line, const CommandStreams& streams) {
     auto store = std::make_unique<HeightStore>();
     ForFile(input.Name(), [&] {
         ReadConversionFile(input.Path(), *store);
-        CheckRawRuleBack(*store, base);
+        CheckSamplesForHeights(*store, base);
     });
     const auto samples = SamplesFor(store->UpperHeights, base);
     if (output_kind == FileKind::Png) {
@@ -90,7 +89,7 @@ void RunExport(const CommandLine& line, const CommandStreams& streams) {
         WriteOutput(output, RawSampleBytes(*samples, order), kWordBytes);
     }
 
-    const std::uint16_t usual_first_word = BuildHeader(kDefaultFirstByte, kDefaultSecondByte)[0];
+    const std::uint16_t usual_first_word = BuildHeader(kStartFirstByte, kStartSecondByte)[0];
     if (store->HeaderWords[0] != usual_first_word) {
         const HeaderBytes bytes = SplitHeaderWord(store->HeaderWords[0]);
         WriteNote(streams.messages, "",
@@ -104,10 +103,17 @@ const Command& ExportCommand() {
     static const Command kCommand{
         "export",
         {"CONVERSION_FILE", "OUTPUT"},
-        {kRawBaseOption, kLayoutOption, kFormatOption},
-        {},
+        {
+            {kRawBase, "raw base (default {default}; an integer as convert reads it)"},
+            {kBlockLayout,
+             "order of a raw OUTPUT's samples (default {default}, as the window reads):\n"
+             "columns - the first 256 samples are column x = 0\n"
+             "rows    - the first 256 samples are row y = 0"},
+            {kOutputFormat},
+        },
         "write the raw samples that convert back to the same file",
         kHelp,
+        kNotes,
         RunExport,
     };
     return kCommand;

@@ -1,8 +1,8 @@
 #include "cli/commands/folder_manifest.h"
 
+#include "cli/cli_messages.h"
 #include "cli/file_operand.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 

@@ -37,12 +37,9 @@ void RunInspect(const CommandLine& line, const CommandStreams& streams) {
 
 const Command& InspectCommand() {
     static const Command kCommand{
-        "inspect",
-        {"CONVERSION_FILE"},
-        {},
-        {},
-        "report the header, the heights and the rule that made them",
-        kHelp,
+        "inspect",  {"CONVERSION_FILE"},
+        {},         "report the header, the heights and the rule that made them",
+        kHelp,      "",
         RunInspect,
     };
     return kCommand;

@@ -7,13 +7,15 @@
 #include "core/console_text.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
+#include "core/messages.h"
+#include "core/start_settings.h"
 
 namespace heightconv::cli {
 namespace {
 
 // The header of any conversion; only word 0 depends on the byte fields.
 HeaderBlock UsualHeader() {
-    return BuildHeader(kDefaultFirstByte, kDefaultSecondByte);
+    return BuildHeader(kStartFirstByte, kStartSecondByte);
 }
 
 std::string Words(const HeaderBlock& header, int first) {
@@ -24,7 +26,7 @@ std::string Words(const HeaderBlock& header, int first) {
 }
 
 std::string Place(const CellHeight& cell) {
-    return "(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")";
+    return messages::Place(cell.x, cell.y);
 }
 
 void ReportRawRule(std::ostream& out, const RawRuleFit& fit) {

@@ -1,12 +1,12 @@
 #include <memory>
 #include <span>
 
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/block_input.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "core/height_listing.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 namespace {
@@ -18,11 +18,15 @@ writes one line "x=X y=Y height=LEVEL" per cell, x outer and y inner, as the win
 "Save heightmap to..." does. PICTURE "-" reads standard input (give --format), OUTPUT "-"
 writes standard output.
 
-Options:
-  --format bmp|png   PICTURE's kind, whatever its name says
+)";
 
+constexpr char kNotes[] = R"(
 Example: heightconv-cli listing terrain.bmp terrain.txt
 )";
+
+constexpr Option kPictureFormat{.name = kFormatOption,
+                                .valueName = "bmp|png",
+                                .help = "PICTURE's kind, whatever its name says"};
 
 void RunListing(const CommandLine& line, const CommandStreams& streams) {
     const std::string& output = line.operands[1];
@@ -36,10 +40,10 @@ void RunListing(const CommandLine& line, const CommandStreams& streams) {
     const InputOperand input(line.operands[0]);
     RefuseOutputOverInput(input, output);
     auto store = std::make_unique<HeightStore>();
-    const BlockContent content = ForFile(input.Name(), [&] {
-        return ReadBlock(input, kind, SampleOrder::Columns, {}, *store, streams.messages);
+    const CellValues content = ForFile(input.Name(), [&] {
+        return ReadBlock(input, kind, CellOrder::Columns, {}, *store, streams.messages);
     });
-    if (content == BlockContent::Samples)
+    if (content == CellValues::Samples)
         throw FileFailure(input.Name(), messages::kSamplesNotLevels);
     const std::string text = HeightListingText(store->Heightmap);
     WriteOutput(output, std::as_bytes(std::span(text)), 1);
@@ -51,10 +55,10 @@ const Command& ListingCommand() {
     static const Command kCommand{
         "listing",
         {"PICTURE", "OUTPUT"},
-        {kFormatOption},
-        {},
+        {{kPictureFormat}},
         "write the picture's sampled levels as text lines",
         kHelp,
+        kNotes,
         RunListing,
     };
     return kCommand;

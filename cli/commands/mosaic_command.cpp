@@ -9,19 +9,22 @@
 #include "blocks/block_folder.h"
 #include "blocks/mosaic_jobs.h"
 #include "blocks/tile_progress.h"
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/folder_manifest.h"
 #include "cli/commands/mosaic_manifest.h"
 #include "cli/commands/mosaic_output.h"
-#include "cli/commands/rules_back.h"
+#include "cli/commands/values_for_heights.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
+#include "cli/shared_options.h"
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
+#include "core/map_cells.h"
+#include "core/start_settings.h"
 
 namespace heightconv::cli {
 namespace {
@@ -65,30 +68,9 @@ is written in place, a piece of each column at a time). OUTPUT is written beside
 renamed when whole; it may not be one of its own blocks (also through a link). On a terminal,
 stderr shows the blocks written, MB/s and the time left; a summary line ends the run.
 
-Options:
-  --name PATTERN     the block files' names within INDIR, as tiles makes them (default
-                     "{x}_{y}.conv"; "{y}/{x}.conv" looks in folders)
-  --rule raw|picture the rule that gives the blocks' heights back (default raw)
-  --raw-base N       the raw rule's base (default -8192)
-  --modifier N       the picture rule's height modifier (default 18)
-  --layout rows|columns
-                     a raw OUTPUT's order: rows - sample y × WIDTH + x (row y = 0 first);
-                     columns - sample x × HEIGHT + y (column x = 0 first); refused for pictures
-  --format png|tif|raw|bmp
-                     OUTPUT's kind, whatever its name says; OUTPUT "-" writes standard output,
-                     front to back: --format png, or raw with --layout rows
-  --size WxH         the map's width and height: a smaller size cuts the right and bottom
-                     blocks (the way back of tiles --edge crop or pad), a larger one leaves
-                     room for --fill
-  --fill N           the sample (raw rule, 0..65535) or level (picture rule, 0..255) of every
-                     cell of a block without a file (nodata in heights)
-  --manifest PATH    the blocks' manifest, when it is not in INDIR
-  --unscale          a Float32 GeoTIFF of heights, through the manifest's scale (the default
-                     for a GeoTIFF when the manifest holds one)
-  --no-unscale       the samples, as a UInt16 GeoTIFF, though the manifest holds a scale
-  --jobs N           blocks read at once (default: the number of cores, at most 256)
-  --quiet            nothing on stderr but errors
+)";
 
+constexpr char kNotes[] = R"(
 Examples: heightconv-cli mosaic blocks dem-back.tif
           heightconv-cli mosaic blocks world.r16 --layout rows
           heightconv-cli mosaic blocks - --format raw --layout rows | xz > world.r16.xz
@@ -97,8 +79,18 @@ Examples: heightconv-cli mosaic blocks dem-back.tif
 )";
 
 constexpr char kGeoTiffFormat[] = "tif";
-constexpr std::int64_t kLargestSample = 65535;
-constexpr std::int64_t kLargestLevel = 255;
+
+// The options mosaic alone takes.
+constexpr Option kRule{.name = kRuleOption, .valueName = "raw|picture", .defaultValue = kRawRule};
+constexpr Option kOutputFormat{
+    .name = kFormatOption,
+    .valueName = "png|tif|raw|bmp",
+    .help =
+        "OUTPUT's kind, whatever its name says; OUTPUT \"-\" writes standard output,\n"
+        "front to back: --format png, or raw with --layout rows"};
+constexpr Option kFill{.name = kFillOption, .valueName = "N"};
+constexpr Option kUnscale{.name = kUnscaleFlag, .words = 0};
+constexpr Option kNoUnscale{.name = kNoUnscaleFlag, .words = 0};
 // The first missing blocks a failure names.
 constexpr int kMissingBlocksNamed = 3;
 
@@ -111,7 +103,7 @@ class OutputWriter : public maps::MapWriter {
   public:
     OutputWriter(std::string output, std::unique_ptr<maps::MapWriter> writer)
         : output_(std::move(output)), writer_(std::move(writer)) {}
-    bool WantsColumns() const override { return writer_->WantsColumns(); }
+    CellOrder Order() const override { return writer_->Order(); }
     void WriteStrip(const maps::MapStrip& strip) override {
         ForFile(output_, [&] { writer_->WriteStrip(strip); });
     }
@@ -125,12 +117,12 @@ class OutputWriter : public maps::MapWriter {
 };
 
 struct MosaicOptions {
-    std::string names;  // the name pattern's text
-    bool raw = true;
+    std::string names;                        // the name pattern's text
+    CellValues values = CellValues::Samples;  // --rule raw, or levels of --rule picture
     MapKind kind = MapKind::Other;
     std::int32_t rawBase = 0;
     std::int32_t modifier = 0;
-    SampleOrder order = SampleOrder::Rows;
+    CellOrder order = CellOrder::Rows;
     std::optional<std::pair<int, int>> size;
     std::optional<std::uint16_t> fill;
     int jobs = 1;
@@ -139,7 +131,8 @@ struct MosaicOptions {
 };
 
 // OUTPUT's kind by --format, which a rule may not take.
-MapKind FormatKind(const CommandLine& line, bool raw) {
+MapKind FormatKind(const CommandLine& line, CellValues values) {
+    const bool raw = values == CellValues::Samples;
     const std::string format = ReadChoiceOption(
         line, kFormatOption, {kPngFormat, kGeoTiffFormat, kRawFormat, kBitmapFormat}, "");
     if (raw && format == kBitmapFormat)
@@ -156,7 +149,7 @@ MapKind FormatKind(const CommandLine& line, bool raw) {
 
 // Standard output is written front to back: a PNG, or raw samples in rows.
 void RefuseUnstreamableOutput(const CommandLine& line, const MosaicOptions& options) {
-    const bool columns = options.kind == MapKind::Raw && options.order == SampleOrder::Columns;
+    const bool columns = options.kind == MapKind::Raw && options.order == CellOrder::Columns;
     if (options.kind == MapKind::Png || (options.kind == MapKind::Raw && !columns))
         return;
     const std::string what = columns ? "raw with --layout columns" : line.Option(kFormatOption, "");
@@ -173,26 +166,28 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
     const MosaicDefaults defaults = MosaicDefaultsOf(found ? &found->manifest : nullptr);
     MosaicOptions options;
     options.names = line.Option(kNameOption, defaults.names);
-    options.raw =
-        ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, defaults.rule) == kRawRule;
+    options.values =
+        ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, defaults.rule) == kRawRule
+            ? CellValues::Samples
+            : CellValues::Levels;
+    const bool raw = options.values == CellValues::Samples;
     if (output == kStandardStream && !line.Has(kFormatOption)) {
         throw UsageError(
             "Standard output has no name that tells its kind: give --format "
             "png|tif|raw|bmp",
             line.command);
     }
-    options.kind = line.Has(kFormatOption) ? FormatKind(line, options.raw) : MapKindOf(output);
-    const bool accepted =
-        options.raw ? options.kind != MapKind::Bitmap : options.kind != MapKind::Raw;
+    options.kind = line.Has(kFormatOption) ? FormatKind(line, options.values) : MapKindOf(output);
+    const bool accepted = raw ? options.kind != MapKind::Bitmap : options.kind != MapKind::Raw;
     if (options.kind == MapKind::Other || !accepted) {
         throw FileFailure(
-            output, messages::UnusableOutputExtension(
-                        ExtensionOf(output), options.raw ? kRawRuleOutputs : kPictureRuleOutputs));
+            output, messages::UnusableOutputExtension(ExtensionOf(output),
+                                                      raw ? kRawRuleOutputs : kPictureRuleOutputs));
     }
-    if (options.raw && line.Has(kModifierOption))
+    if (raw && line.Has(kModifierOption))
         RefuseOptionValue(line, kModifierOption,
                           "is for --rule picture; the raw rule takes --raw-base");
-    if (!options.raw && line.Has(kRawBaseOption))
+    if (!raw && line.Has(kRawBaseOption))
         RefuseOptionValue(line, kRawBaseOption,
                           "is for the raw rule; --rule picture takes --modifier");
     options.rawBase = ReadIntegerOption(line, kRawBaseOption, defaults.rawBase);
@@ -221,12 +216,12 @@ MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& outp
         options.size = ReadSizeOption(line, kSizeOption, blocks::kLargestMapSide);
     if (line.Has(kFillOption)) {
         options.fill = static_cast<std::uint16_t>(
-            ReadCountOption(line, kFillOption, 0, options.raw ? kLargestSample : kLargestLevel));
+            ReadCountOption(line, kFillOption, 0, raw ? kLargestSample : kLargestLevel));
     }
     options.jobs = ReadJobsOption(line);
     options.quiet = line.Has(kQuietFlag);
     RefuseOutputWithoutFolder(output);
-    if (ReadUnscale(line, found, options.raw, options.kind))
+    if (ReadUnscale(line, found, options.values, options.kind))
         options.heights = HeightsOf(found->manifest, options.fill.has_value());
     return options;
 }
@@ -236,8 +231,8 @@ MosaicOutput OutputOf(const std::string& output, const MosaicOptions& options,
     MosaicOutput out;
     out.path = output;
     out.kind = options.kind;
-    out.samples = options.raw;
-    out.columns = options.order == SampleOrder::Columns;
+    out.values = options.values;
+    out.order = options.order;
     out.threads = options.jobs;
     if (found != nullptr)
         out.georeference = found->manifest.georeference;
@@ -290,10 +285,10 @@ std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
         return error.what();
     }
     try {
-        if (options.raw)
-            CheckRawRuleBack(*store, options.rawBase, all);
+        if (options.values == CellValues::Samples)
+            CheckSamplesForHeights(*store, options.rawBase, all);
         else
-            CheckPictureRuleBack(*store, options.modifier, all);
+            CheckLevelsForHeights(*store, options.modifier, all);
     } catch (const Error& error) {
         return rule_from.empty() ? error.what()
                                  : messages::RuleFromManifest(error.what(), rule_from);
@@ -302,7 +297,7 @@ std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
 }
 
 void NoteHeaders(const blocks::MosaicCounts& counts, const CommandStreams& streams) {
-    const std::uint16_t usual_first_word = BuildHeader(kDefaultFirstByte, kDefaultSecondByte)[0];
+    const std::uint16_t usual_first_word = BuildHeader(kStartFirstByte, kStartSecondByte)[0];
     if (counts.firstHeaderWord && *counts.firstHeaderWord != usual_first_word) {
         const HeaderBytes bytes = SplitHeaderWord(*counts.firstHeaderWord);
         WriteNote(streams.messages, "",
@@ -335,6 +330,7 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     const std::optional<FolderManifest> found = FindFolderManifest(line, folder);
     const FolderManifest* manifest = found ? &*found : nullptr;
     const MosaicOptions options = ReadMosaicOptions(line, output, manifest);
+    const bool raw = options.values == CellValues::Samples;
     const blocks::NamePattern pattern = ReadNamePatternOption(line, options.names);
 
     const blocks::BlockFolder blocks =
@@ -354,9 +350,9 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
         throw FileFailure(folder,
                           messages::MissingBlocks(missing, grid.BlockCount(), first_missing));
 
-    const blocks::HeightsBack back = options.raw
-                                         ? blocks::HeightsBack::RawRule(options.rawBase)
-                                         : blocks::HeightsBack::PictureRule(options.modifier);
+    const blocks::HeightsToValues back =
+        raw ? blocks::HeightsToValues::RawRule(options.rawBase)
+            : blocks::HeightsToValues::PictureRule(options.modifier);
     blocks::MosaicSettings settings;
     settings.grid = grid;
     settings.blocks = &blocks;
@@ -365,13 +361,13 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
     settings.fill = options.fill && options.heights ? blocks::kSampleNeverGivenBack : options.fill;
     settings.jobs = options.jobs;
     // A base or modifier that only the manifest gave is named with it.
-    const std::string own_setting = options.raw ? kDefaultRawBase : kDefaultModifier;
-    const std::int32_t setting = options.raw ? options.rawBase : options.modifier;
-    const std::string rule_from =
-        manifest != nullptr && !line.Has(options.raw ? kRawBaseOption : kModifierOption) &&
-                std::to_string(setting) != own_setting
-            ? manifest->path
-            : "";
+    const std::string_view own_setting = raw ? kRawBase.defaultValue : kModifier.defaultValue;
+    const std::int32_t setting = raw ? options.rawBase : options.modifier;
+    const std::string rule_from = manifest != nullptr &&
+                                          !line.Has(raw ? kRawBaseOption : kModifierOption) &&
+                                          std::to_string(setting) != own_setting
+                                      ? manifest->path
+                                      : "";
     HeightsOfBlocks every_block(blocks, grid);
     settings.refusal = [&](blocks::BlockBytes bytes) {
         return RefusalOf(bytes, options, every_block, rule_from);
@@ -413,7 +409,7 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
         const bool georeferenced =
             manifest->manifest.georeference.transform.has_value() && out.kind != MapKind::Raw;
         const std::string taken =
-            ManifestSettingsText(line, manifest->manifest, own_grid, options.raw,
+            ManifestSettingsText(line, manifest->manifest, own_grid, options.values,
                                  options.kind == MapKind::Raw, options.heights, georeferenced);
         if (!taken.empty())
             WriteNote(streams.messages, manifest->path, messages::ManifestUsed(taken));
@@ -426,11 +422,35 @@ const Command& MosaicCommand() {
     static const Command kCommand{
         "mosaic",
         {"INDIR", "OUTPUT"},
-        {kNameOption, kRuleOption, kRawBaseOption, kModifierOption, kLayoutOption, kFormatOption,
-         kSizeOption, kFillOption, kJobsOption, kManifestOption},
-        {kQuietFlag, kUnscaleFlag, kNoUnscaleFlag},
+        {
+            {kName,
+             "the block files' names within INDIR, as tiles makes them (default\n"
+             "\"{default}\"; \"{y}/{x}.conv\" looks in folders)"},
+            {kRule, "the rule that gives the blocks' heights back (default {default})"},
+            {kRawBase, "the raw rule's base (default {default})"},
+            {kModifier, "the picture rule's height modifier (default {default})"},
+            {kMapLayout,
+             "a raw OUTPUT's order: rows - sample y × WIDTH + x (row y = 0 first);\n"
+             "columns - sample x × HEIGHT + y (column x = 0 first); refused for pictures"},
+            {kOutputFormat},
+            {kMapSize,
+             "the map's width and height: a smaller size cuts the right and bottom\n"
+             "blocks (the way back of tiles --edge crop or pad), a larger one leaves\n"
+             "room for --fill"},
+            {kFill,
+             "the sample (raw rule, 0..65535) or level (picture rule, 0..255) of every\n"
+             "cell of a block without a file (nodata in heights)"},
+            {kManifest, "the blocks' manifest, when it is not in INDIR"},
+            {kUnscale,
+             "a Float32 GeoTIFF of heights, through the manifest's scale (the default\n"
+             "for a GeoTIFF when the manifest holds one)"},
+            {kNoUnscale, "the samples, as a UInt16 GeoTIFF, though the manifest holds a scale"},
+            {kJobs, "blocks read at once (default: the number of cores, at most 256)"},
+            {kQuiet},
+        },
         "put a map back together from its blocks",
         kHelp,
+        kNotes,
         RunMosaic,
     };
     return kCommand;

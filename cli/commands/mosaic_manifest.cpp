@@ -1,46 +1,35 @@
 #include "cli/commands/mosaic_manifest.h"
 
-#include <array>
-#include <charconv>
 #include <limits>
 
 #include "blocks/name_pattern.h"
+#include "cli/shared_options.h"
 #include "core/conversion_rules.h"
+#include "core/messages.h"
 
 namespace heightconv::cli {
-namespace {
-
-std::string NumberText(double value) {
-    std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-    return {text.data(), end};
-}
-
-}  // namespace
 
 MosaicDefaults MosaicDefaultsOf(const blocks::BlockManifest* manifest_or_none) {
-    MosaicDefaults defaults{blocks::kDefaultNamePattern,
-                            kRawRule,
-                            kDefaultRawBase,
-                            kDefaultModifier,
-                            std::nullopt,
-                            std::nullopt};
+    MosaicDefaults defaults;
+    defaults.names = kName.defaultValue;
+    defaults.rule = kRawRule;
+    defaults.rawBase = kRawBase.defaultValue;
+    defaults.modifier = kModifier.defaultValue;
     if (manifest_or_none == nullptr)
         return defaults;
     const blocks::BlockManifest& manifest = *manifest_or_none;
     defaults.names = manifest.names;
-    defaults.rule = manifest.rawRule ? kRawRule : kPictureRule;
+    defaults.rule = manifest.values == CellValues::Samples ? kRawRule : kPictureRule;
     defaults.rawBase = std::to_string(manifest.rawBase);
     defaults.modifier = std::to_string(manifest.modifier);
-    if (manifest.layout) {
-        defaults.layout = *manifest.layout == maps::BandDirection::Rows ? SampleOrder::Rows
-                                                                        : SampleOrder::Columns;
-    }
+    defaults.layout = manifest.layout;
     defaults.size = manifest.HeldSize();
     return defaults;
 }
 
-bool ReadUnscale(const CommandLine& line, const FolderManifest* found, bool raw, MapKind kind) {
+bool ReadUnscale(const CommandLine& line, const FolderManifest* found, CellValues values,
+                 MapKind kind) {
+    const bool raw = values == CellValues::Samples;
     const bool asked = line.Has(kUnscaleFlag);
     if (asked && line.Has(kNoUnscaleFlag))
         throw UsageError("Options --unscale and --no-unscale go apart", line.command);
@@ -76,8 +65,9 @@ MosaicHeights HeightsOf(const blocks::BlockManifest& manifest, bool fills) {
 }
 
 std::string ManifestSettingsText(const CommandLine& line, const blocks::BlockManifest& manifest,
-                                 const blocks::TileGrid& blocks, bool raw, bool raw_output,
+                                 const blocks::TileGrid& blocks, CellValues values, bool raw_output,
                                  const std::optional<MosaicHeights>& heights, bool georeferenced) {
+    const bool raw = values == CellValues::Samples;
     const MosaicDefaults own = MosaicDefaultsOf(nullptr);
     const MosaicDefaults from = MosaicDefaultsOf(&manifest);
     std::string text;
@@ -94,14 +84,16 @@ std::string ManifestSettingsText(const CommandLine& line, const blocks::BlockMan
         add("--modifier " + from.modifier);
     if (raw_output && from.layout && !line.Has(kLayoutOption))
         add(std::string("--layout ") +
-            (*from.layout == SampleOrder::Rows ? kRowsLayout : kColumnsLayout));
+            (*from.layout == CellOrder::Rows ? kRowsLayout : kColumnsLayout));
     const auto [width, height] = manifest.HeldSize();
     if (!line.Has(kSizeOption) && (width != blocks.mapWidth || height != blocks.mapHeight))
         add("--size " + std::to_string(width) + "x" + std::to_string(height));
     if (heights) {
-        add("--unscale (heights " + NumberText(heights->scale.least) + " to " +
-            NumberText(heights->scale.greatest) +
-            (heights->nodata ? ", nodata " + NumberText(*heights->nodata) : std::string()) + ")");
+        add("--unscale (heights " + messages::NumberText(heights->scale.least) + " to " +
+            messages::NumberText(heights->scale.greatest) +
+            (heights->nodata ? ", nodata " + messages::NumberText(*heights->nodata)
+                             : std::string()) +
+            ")");
     }
     if (georeferenced)
         add(text.empty() ? "the source's georeferencing" : "and the source's georeferencing");

@@ -11,10 +11,6 @@
 
 namespace heightconv::cli {
 
-// The words of mosaic's --rule.
-inline constexpr char kRawRule[] = "raw";
-inline constexpr char kPictureRule[] = "picture";
-
 // The options of mosaic that a manifest gives when the command line does not, as the command
 // line would give them; without a manifest, mosaic's own defaults.
 struct MosaicDefaults {
@@ -22,7 +18,7 @@ struct MosaicDefaults {
     std::string rule;
     std::string rawBase;
     std::string modifier;
-    std::optional<SampleOrder> layout;        // of a raw map
+    std::optional<CellOrder> layout;          // of a raw map
     std::optional<std::pair<int, int>> size;  // the part of the map the blocks hold
 };
 MosaicDefaults MosaicDefaultsOf(const blocks::BlockManifest* manifest_or_none);
@@ -30,7 +26,8 @@ MosaicDefaults MosaicDefaultsOf(const blocks::BlockManifest* manifest_or_none);
 // Whether OUTPUT is heights (--unscale): when asked for, or by default for a GeoTIFF of the raw
 // rule whose manifest holds a scale, unless --no-unscale. A UsageError for --unscale without such
 // a manifest, rule or OUTPUT.
-bool ReadUnscale(const CommandLine& line, const FolderManifest* found, bool raw, MapKind kind);
+bool ReadUnscale(const CommandLine& line, const FolderManifest* found, CellValues values,
+                 MapKind kind);
 
 // The way back to the source's units from the manifest's scale: its nodata cells (unless its
 // voids were filled) and, with --fill, the cells of missing blocks become its nodata value, or
@@ -41,7 +38,7 @@ MosaicHeights HeightsOf(const blocks::BlockManifest& manifest, bool fills);
 // have taken without it), as the note that names the manifest says them; "" for none. `blocks`
 // is the map the blocks alone make.
 std::string ManifestSettingsText(const CommandLine& line, const blocks::BlockManifest& manifest,
-                                 const blocks::TileGrid& blocks, bool raw, bool raw_output,
+                                 const blocks::TileGrid& blocks, CellValues values, bool raw_output,
                                  const std::optional<MosaicHeights>& heights, bool georeferenced);
 
 }  // namespace heightconv::cli

@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "blocks/heights_back.h"
+#include "blocks/heights_to_values.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "maps/gdal_loader.h"
@@ -46,27 +46,26 @@ std::unique_ptr<maps::MapWriter> OpenMosaicWriter(const MosaicOutput& output, in
         // Only what is written front to back reaches here: a PNG, or raw samples in rows.
         if (output.kind == MapKind::Raw)
             return maps::OpenRawMapWriterOn(STDOUT_FILENO, output.path, width);
-        return maps::OpenPngMapWriterOn(STDOUT_FILENO, output.path, width, height, output.samples);
+        return maps::OpenPngMapWriterOn(STDOUT_FILENO, output.path, width, height, output.values);
     }
     maps::GeoTiffSettings tiff;
     tiff.threads = output.threads;
     tiff.georeference = output.georeference;
     switch (output.kind) {
         case MapKind::Raw:
-            return maps::OpenRawMapWriter(output.path, width, height, output.columns);
+            return maps::OpenRawMapWriter(output.path, width, height, output.order);
         case MapKind::Bitmap:
             return maps::OpenBitmapMapWriter(output.path, width, height);
         case MapKind::GeoTiff:
             break;
         default:
-            return maps::OpenPngMapWriter(output.path, width, height, output.samples);
+            return maps::OpenPngMapWriter(output.path, width, height, output.values);
     }
-    if (!output.heights) {
-        tiff.cells = output.samples ? maps::GeoTiffCells::Samples : maps::GeoTiffCells::Levels;
+    tiff.values = output.values;
+    if (!output.heights)
         return maps::OpenGeoTiffMapWriter(output.path, width, height, tiff);
-    }
     const MosaicHeights& heights = *output.heights;
-    tiff.cells = maps::GeoTiffCells::Heights;
+    tiff.heights = true;
     tiff.nodata = heights.nodata;
     maps::HeightsOfSamples table(heights.scale);
     if (heights.nodata) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/map_cells.h"
 #include "maps/georeference.h"
 #include "maps/map_writer.h"
 #include "maps/sample_scale.h"
@@ -29,8 +30,8 @@ struct MosaicHeights {
 struct MosaicOutput {
     std::string path;
     MapKind kind = MapKind::Other;
-    bool samples = true;   // samples of the raw rule, else levels of the picture rule
-    bool columns = false;  // a raw file in columns
+    CellValues values = CellValues::Samples;  // of the raw rule, or levels of the picture rule
+    CellOrder order = CellOrder::Rows;        // of a raw file
     int threads = 1;
     maps::Georeference georeference;       // in a GeoTIFF, beside a PNG or a bitmap
     std::optional<MosaicHeights> heights;  // a Float32 GeoTIFF of heights

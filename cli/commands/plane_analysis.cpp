@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "core/conversion_rules.h"
+#include "core/little_endian.h"
+#include "core/map_cells.h"
 
 namespace heightconv::cli {
 namespace {
-
-constexpr int kWordValues = 1 << 16;
-constexpr int kLevelCount = 256;
-constexpr int kLargestRawSpan = kRawHeightStep * kLargestRawQuotient;
 
 std::uint16_t Bits(std::int16_t height) {
     return static_cast<std::uint16_t>(height);
@@ -57,13 +55,13 @@ std::optional<PictureRuleFit> FitPictureRuleTo(const std::vector<std::uint16_t>&
     std::optional<PictureRuleFit> fit;
     for (int rank = 0; rank < kWordValues; ++rank) {
         const std::uint16_t modifier = ModifierByRank(rank);
-        for (int level = kLevelCount - 1; level >= 0; --level) {
+        for (int level = kLargestLevel; level >= 0; --level) {
             const std::uint16_t height =
                 Bits(PictureRuleHeight(static_cast<std::uint8_t>(level), modifier));
             stamp[height] = rank;
             level_of[height] = static_cast<std::uint8_t>(level);
         }
-        PictureRuleFit candidate{static_cast<std::int16_t>(modifier), kLevelCount, -1, 0};
+        PictureRuleFit candidate{static_cast<std::int16_t>(modifier), kLargestLevel + 1, -1, 0};
         bool fits = true;
         for (const std::uint16_t height : distinct) {
             if (stamp[height] != rank) {
@@ -109,7 +107,7 @@ std::optional<RawRuleFit> FitRawRule(const HeightPlane& upper_heights) {
 
 std::optional<PictureRuleFit> FitPictureRule(const HeightSet& present) {
     // 256 levels give at most 256 heights.
-    const auto distinct = DistinctHeights(present, kLevelCount);
+    const auto distinct = DistinctHeights(present, kLargestLevel + 1);
     return distinct ? FitPictureRuleTo(*distinct) : std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "blocks/preview_canvas.h"
 #include "blocks/preview_reading.h"
 #include "blocks/tile_jobs.h"
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/folder_manifest.h"
 #include "cli/commands/preview_output.h"
@@ -11,9 +12,9 @@
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
 #include "cli/sample_options.h"
+#include "cli/shared_options.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "maps/gdal_loader.h"
 
 namespace heightconv::cli {
@@ -37,18 +38,19 @@ height" hold the least and greatest height of INPUT. INPUT "-" reads one convers
 standard input, OUTPUT "-" writes standard output. "heightconv-cli tiles ... --preview FILE"
 writes the same picture of the blocks it makes.
 
-Options:
-  --name PATTERN     a folder's block file names, as tiles makes them (default "{x}_{y}.conv")
-  --size N           the picture's longer side in pixels, 1 to 4096 (default 1024)
-  --grid             draws the block borders
-  --manifest PATH    the folder's manifest, when it is not in the folder
-  --scale LEAST GREATEST, --scale auto, --band N, --nodata-sample N, --fill-voids
-                     a raster's values to samples, as for tiles
+)";
 
+constexpr char kNotes[] = R"(
 Examples: heightconv-cli preview terrain.conv terrain-preview.png
           heightconv-cli preview blocks map-preview.png --grid
           heightconv-cli preview N46E007.hgt relief.png --scale auto --fill-voids
 )";
+
+// The options preview alone takes.
+constexpr Option kPictureSize{.name = kSizeOption,
+                              .valueName = "N",
+                              .defaultValue = kDecimalText<blocks::kDefaultPreviewSide>.data()};
+constexpr Option kGrid{.name = kGridFlag, .words = 0};
 
 // A raster drawn as its blocks would be: each block converted by the raw rule with the default
 // settings, straight into the picture, no file written.
@@ -70,8 +72,8 @@ void PreviewRaster(const CommandLine& line, const std::string& input, int longes
     settings.names = &names;
     settings.writesFiles = false;
     // The settings of tiles without options (preview takes none of them).
-    settings.modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
-    settings.rawBase = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
+    settings.modifier = ReadIntegerOption(line, kModifier);
+    settings.rawBase = ReadIntegerOption(line, kRawBase);
     settings.header = ReadHeaderOptions(line);
     blocks::PreviewCanvas canvas(blocks::PreviewPlan(map->Width(), map->Height(), longest));
     settings.blockBytes = [&canvas](int bx, int by, blocks::BlockBytes bytes) {
@@ -146,10 +148,17 @@ const Command& PreviewCommand() {
     static const Command kCommand{
         "preview",
         {"INPUT", "OUTPUT.png"},
-        {kNameOption, kSizeOption, kManifestOption, kScaleOption, kBandOption, kNodataSampleOption},
-        {kGridFlag, kFillVoidsFlag},
+        {
+            {kName, "a folder's block file names, as tiles makes them (default \"{default}\")"},
+            {kPictureSize, "the picture's longer side in pixels, 1 to 4096 (default {default})"},
+            {kGrid, "draws the block borders"},
+            {kManifest, "the folder's manifest, when it is not in the folder"},
+            {{&kScale, &kBand, &kNodataSample, &kFillVoids},
+             "a raster's values to samples, as for tiles"},
+        },
         "draw a conversion file or a folder of blocks as shaded relief",
         kHelp,
+        kNotes,
         RunPreview,
     };
     return kCommand;

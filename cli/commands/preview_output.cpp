@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "blocks/preview_picture.h"
+#include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 
 namespace heightconv::cli {
 

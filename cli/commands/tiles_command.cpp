@@ -6,20 +6,21 @@
 
 #include "blocks/block_manifest.h"
 #include "blocks/preview_canvas.h"
-#include "blocks/scale_summary.h"
 #include "blocks/tile_jobs.h"
 #include "blocks/tile_progress.h"
+#include "cli/cli_messages.h"
 #include "cli/command_table.h"
 #include "cli/commands/preview_output.h"
+#include "cli/commands/scale_summary.h"
 #include "cli/commands/tiles_manifest.h"
 #include "cli/file_kind.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
 #include "cli/sample_options.h"
+#include "cli/shared_options.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/messages.h"
 #include "core/output_folder.h"
 #include "maps/gdal_loader.h"
 #include "maps/picture_map_reader.h"
@@ -50,62 +51,9 @@ at 32 MiB unless GDAL_CACHEMAX says otherwise); a non-interlaced PNG 256 whole r
 a bitmap or an interlaced PNG is decoded whole first. PNGs go up to 16,384 × 16,384 pixels,
 rasters up to 1,048,576 a side. INPUT "-" reads standard input (give --format).
 
-Options:
-  --size WxH         a raw map's width and height in samples; must match the file's length
-  --layout rows|columns
-                     a raw map's order: rows - sample y × WIDTH + x (row y = 0 first);
-                     columns - sample x × HEIGHT + y (column x = 0 first, as the window reads
-                     a block). Both are refused for pictures, which have their own.
-  --format bmp|png|raw|gdal|gdal:DRIVER
-                     INPUT's kind, whatever its name says; gdal:DRIVER opens a raster with that
-                     GDAL driver only (its short name, as gdal_translate -if takes it), as
-                     standard input needs for a format GDAL knows by name: gdal:SRTMHGT
-  --scale LEAST GREATEST, --scale auto
-                     values to samples: v becomes (v - LEAST) × 65535 / (GREATEST - LEAST),
-                     worked out exactly, in double precision, rounded to the nearest (ties to
-                     even), clamped to 0..65535 (gdal_translate -scale may round a value near
-                     a half the other way); auto takes the least and greatest valid value
-                     of the whole map, in a first pass. For rasters, 16-bit grey PNGs and raw
-                     files
-  --band N           the raster's band, counted from 1 (default 1)
-  --nodata-sample N  the sample of a raster's nodata cells and NaN (default 0), which
-                     --scale auto leaves out
-  --fill-voids       fills a raster's nodata cells and NaN first, from the valid cells around
-                     them, with GDAL's inverse-distance interpolation (GDALFillNodata, as
-                     gdal_fillnodata does), up to 100 cells from a valid cell; valid cells stay
-                     as they are. Filled a band of 256 rows at a time, in pieces of 1,024
-                     columns with a margin of 100 cells, in about 15 MB a job
-  --trust-raster     for a raster file you trust: any GDAL driver whatever its name says, a
-                     VRT's raw bands and any of its local sources, no bound on the memory of a
-                     block. Without it, a downloaded file cannot make GDAL read other files: .tif
-                     and .tiff open only as GeoTIFF, .hgt as SRTM, .asc as ASCII grid, .vrt as a
-                     VRT whose sources are such rasters on this machine's disks; a block may take
-                     at most 64 MiB to decode. No raster ever reaches the network
-  --name PATTERN     file name within OUTDIR (default "{x}_{y}.conv"): {x} and {y} become the
-                     block's column and row from 0, {x:03} pads the column with zeros to 3
-                     digits so that names sort in order, and "/" makes folders
-                     ("{y}/{x}.conv")
-  --edge error|crop|pad
-                     a size that is not a multiple of 256: error (the default) fails before
-                     writing anything; crop leaves the partial blocks out; pad fills the
-                     cells beyond the map with 0, as convert does beyond a small picture
-  --jobs N           blocks converted at once (default: the number of cores, at most 256);
-                     the files are the same whatever N is
-  --shard K/N        only the blocks whose index (by × columns + bx) modulo N is K, 0 <= K < N;
-                     shards 0..N-1 of one command, on any machines, together write exactly the
-                     files of one full run
-  --skip-existing    leaves the blocks whose file is already there, so that a retried or
-                     resumed run does only what is missing: a regular file of 393,234 bytes
-                     with this run's header; any other file is made again (the summary says
-                     how many)
-  --quiet            nothing on stderr but errors
-  --preview FILE.png at the end, writes the picture that "heightconv-cli preview OUTDIR
-                     FILE.png" with the same --name would, from the blocks as they are made
-                     (and those --skip-existing leaves, read back); not with --shard
-  --modifier N, --raw-base N, --first-byte TEXT, --second-byte TEXT
-                     as for convert (defaults 18, -8192, "22", "23")
-  --manifest PATH    where the manifest goes (default OUTDIR/heightconv-blocks.json)
+)";
 
+constexpr char kNotes[] = R"(
 Beside the blocks, tiles writes a manifest: a JSON file of the map's size in cells and in
 blocks, the name pattern, the rule and every setting that made the blocks (the scale --scale
 auto found included), the input's name, size and modification time and, for a raster, its
@@ -129,8 +77,20 @@ Examples: heightconv-cli tiles world.r16 blocks --size 4096x4096 --layout rows
           heightconv-cli tiles dem.tif blocks --scale auto --fill-voids --edge pad
 )";
 
-// A raw map's side: large enough for any terrain, small enough that no offset can overflow.
-constexpr int kMaxRawSide = 1 << 20;
+constexpr char kFillVoidsHelp[] =
+    "fills a raster's nodata cells and NaN first, from the valid cells around\n"
+    "them, with GDAL's inverse-distance interpolation (GDALFillNodata, as\n"
+    "gdal_fillnodata does), up to 100 cells from a valid cell; valid cells stay\n"
+    "as they are. Filled a band of 256 rows at a time, in pieces of 1,024\n"
+    "columns with a margin of 100 cells, in about 15 MB a job";
+
+// The options tiles alone takes.
+constexpr Option kEdge{
+    .name = kEdgeOption, .valueName = "error|crop|pad", .defaultValue = blocks::kEdgeError};
+constexpr Option kShard{.name = kShardOption, .valueName = "K/N"};
+constexpr Option kSkipExisting{.name = kSkipExistingFlag, .words = 0};
+constexpr Option kPreview{.name = kPreviewOption, .valueName = "FILE.png"};
+
 constexpr std::int64_t kMaxShards = 1'000'000'000;
 // What the progress line says while --scale auto reads the whole map before any block.
 constexpr char kFirstPassLine[] = "finding the least and greatest heights (--scale auto)";
@@ -151,7 +111,7 @@ blocks::Shard ReadShard(const CommandLine& line) {
 blocks::EdgePolicy ReadEdge(const CommandLine& line) {
     const std::string edge = ReadChoiceOption(
         line, kEdgeOption, {blocks::kEdgeError, blocks::kEdgeCrop, blocks::kEdgePad},
-        blocks::kEdgeError);
+        kEdge.defaultValue);
     return *blocks::EdgeNamed(edge);
 }
 
@@ -184,15 +144,11 @@ std::unique_ptr<maps::MapReader> OpenMap(const CommandLine& line, FileKind kind,
             "A raw map needs --size WIDTHxHEIGHT and --layout rows|columns: the file says neither",
             line.command);
     }
-    const std::pair<int, int> size = ReadSizeOption(line, kSizeOption, kMaxRawSide);
-    const SampleOrder order = ReadLayoutOption(line);
+    const std::pair<int, int> size = ReadSizeOption(line, kSizeOption, maps::kLargestMapSide);
+    const CellOrder order = ReadLayoutOption(line);
     return ForFile(input.Name(), [&] {
         return maps::OpenScaledMap(
-            [&] {
-                return maps::OpenRawMap(input.Path(), size.first, size.second,
-                                        order == SampleOrder::Rows ? maps::BandDirection::Rows
-                                                                   : maps::BandDirection::Columns);
-            },
+            [&] { return maps::OpenRawMap(input.Path(), size.first, size.second, order); },
             choices.scale);
     });
 }
@@ -252,8 +208,8 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
         settings.shard = ReadShard(line);
     settings.skipExisting = line.Has(kSkipExistingFlag);
     const bool quiet = line.Has(kQuietFlag);
-    settings.modifier = ReadIntegerOption(line, kModifierOption, kDefaultModifier);
-    settings.rawBase = ReadIntegerOption(line, kRawBaseOption, kDefaultRawBase);
+    settings.modifier = ReadIntegerOption(line, kModifier);
+    settings.rawBase = ReadIntegerOption(line, kRawBase);
     settings.header = ReadHeaderOptions(line);
     std::optional<std::string> preview_output;
     if (line.Has(kPreviewOption)) {
@@ -318,8 +274,7 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     if (!quiet) {
         streams.messages << blocks::SummaryLine(counts.blocksDone, counts.blocksSkipped,
                                                 counts.seconds, counts.blocksRemade)
-                         << blocks::ScaleSummary(map->Scale(), counts.cells,
-                                                 manifest.voidFillDistance)
+                         << ScaleSummary(map->Scale(), counts.cells, manifest.voidFillDistance)
                          << "\n"
                          << std::flush;
     }
@@ -331,12 +286,54 @@ const Command& TilesCommand() {
     static const Command kCommand{
         "tiles",
         {"INPUT", "OUTDIR"},
-        {kSizeOption, kLayoutOption, kFormatOption, kNameOption, kEdgeOption, kJobsOption,
-         kShardOption, kPreviewOption, kScaleOption, kBandOption, kNodataSampleOption,
-         kModifierOption, kRawBaseOption, kFirstByteOption, kSecondByteOption, kManifestOption},
-        {kQuietFlag, kSkipExistingFlag, kFillVoidsFlag, kTrustRasterFlag},
+        {
+            {kMapSize, "a raw map's width and height in samples; must match the file's length"},
+            {kMapLayout,
+             "a raw map's order: rows - sample y × WIDTH + x (row y = 0 first);\n"
+             "columns - sample x × HEIGHT + y (column x = 0 first, as the window reads\n"
+             "a block). Both are refused for pictures, which have their own."},
+            {kInputFormat},
+            {kScale,
+             kScaleRuleHelp + std::string("of the whole map, in a first pass. For rasters, 16-bit "
+                                          "grey PNGs and raw\nfiles")},
+            {kBand},
+            {kNodataSample},
+            {kFillVoids, kFillVoidsHelp},
+            {kTrustRaster},
+            {kName,
+             "file name within OUTDIR (default \"{default}\"): {x} and {y} become the\n"
+             "block's column and row from 0, {x:03} pads the column with zeros to 3\n"
+             "digits so that names sort in order, and \"/\" makes folders\n"
+             "(\"{y}/{x}.conv\")"},
+            {kEdge,
+             "a size that is not a multiple of 256: error (the default) fails before\n"
+             "writing anything; crop leaves the partial blocks out; pad fills the\n"
+             "cells beyond the map with 0, as convert does beyond a small picture"},
+            {kJobs,
+             "blocks converted at once (default: the number of cores, at most 256);\n"
+             "the files are the same whatever N is"},
+            {kShard,
+             "only the blocks whose index (by × columns + bx) modulo N is K, 0 <= K < N;\n"
+             "shards 0..N-1 of one command, on any machines, together write exactly the\n"
+             "files of one full run"},
+            {kSkipExisting,
+             "leaves the blocks whose file is already there, so that a retried or\n"
+             "resumed run does only what is missing: a regular file of 393,234 bytes\n"
+             "with this run's header; any other file is made again (the summary says\n"
+             "how many)"},
+            {kQuiet},
+            {kPreview,
+             "at the end, writes the picture that \"heightconv-cli preview OUTDIR\n"
+             "FILE.png\" with the same --name would, from the blocks as they are made\n"
+             "(and those --skip-existing leaves, read back); not with --shard"},
+            {{&kModifier, &kRawBase, &kFirstByte, &kSecondByte},
+             "as for convert (defaults {default:modifier}, {default:raw-base}, "
+             "\"{default:first-byte}\", \"{default:second-byte}\")"},
+            {kManifest, "where the manifest goes (default OUTDIR/heightconv-blocks.json)"},
+        },
         "make one conversion file per 256 × 256 block of a large map",
         kHelp,
+        kNotes,
         RunTiles,
     };
     return kCommand;

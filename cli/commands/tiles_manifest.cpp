@@ -21,17 +21,14 @@ blocks::BlockManifest ManifestOfTiles(const CommandLine& line, FileKind kind,
     manifest.columns = settings.grid.columns;
     manifest.rows = settings.grid.rows;
     manifest.names = line.Option(kNameOption, blocks::kDefaultNamePattern);
-    manifest.rawRule = map.HoldsSamples();
+    manifest.values = map.Values();
     manifest.modifier = settings.modifier;
     manifest.rawBase = settings.rawBase;
     const HeaderBytes bytes = SplitHeaderWord(settings.header[0]);
     manifest.firstByte = bytes.first;
     manifest.secondByte = bytes.second;
-    if (kind == FileKind::Raw) {
-        manifest.layout = ReadLayoutOption(line) == SampleOrder::Rows
-                              ? maps::BandDirection::Rows
-                              : maps::BandDirection::Columns;
-    }
+    if (kind == FileKind::Raw)
+        manifest.layout = ReadLayoutOption(line);
     manifest.edge = edge;
     if (const std::optional<maps::SampleScale> scale = map.Scale()) {
         manifest.scale = blocks::ManifestScale{scale->least, scale->greatest,

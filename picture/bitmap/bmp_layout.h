@@ -8,7 +8,12 @@
 
 namespace heightconv {
 
+// The file header (BITMAPFILEHEADER): the type "BM", the file's size, two reserved words and
+// where the pixels start.
 inline constexpr std::int64_t kBitmapFileHeaderBytes = 14;
+inline constexpr std::uint16_t kBitmapFileType = 0x4D42;
+inline constexpr std::int64_t kFileSizeAt = 2;
+inline constexpr std::int64_t kPixelOffsetAt = 10;
 
 // Info header sizes: OS/2 1.x core, Windows 3, Windows 3 followed by its three or four masks
 // (as the start of the Windows 4 header, which programs write), OS/2 2.x, Windows 4 and 5.

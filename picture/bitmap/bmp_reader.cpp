@@ -22,12 +22,6 @@
 namespace heightconv {
 namespace {
 
-// The file header (BITMAPFILEHEADER): the type "BM", the file's size, two reserved words and
-// where the pixels start.
-constexpr std::uint16_t kBitmapFileType = 0x4D42;
-constexpr std::int64_t kFileSizeAt = 2;
-constexpr std::int64_t kPixelOffsetAt = 10;
-
 // The colour table a 1-bit image gets; the others get kMaxColors entries.
 constexpr std::int64_t kEntriesMono = 2;
 constexpr std::int64_t kCoreColorsAt = kBitmapFileHeaderBytes + kCoreHeader;

@@ -9,8 +9,6 @@
 namespace heightconv::metafile {
 namespace {
 
-constexpr qint64 kPointLBytes = 8;
-constexpr qint64 kPointSBytes = 4;
 constexpr qint64 kPolyCountBytes = 4;
 
 // `count` points, each a PointS when `small` and a PointL otherwise.

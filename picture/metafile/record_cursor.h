@@ -101,5 +101,7 @@ inline QColor RecordCursor::ColorRef() {
 inline constexpr qint64 kRectLBytes = 16;
 inline constexpr qint64 kXFormBytes = 24;
 inline constexpr qint64 kColorRefBytes = 4;
+inline constexpr qint64 kPointLBytes = 8;
+inline constexpr qint64 kPointSBytes = 4;
 
 }  // namespace heightconv::metafile

@@ -10,7 +10,6 @@
 namespace heightconv::metafile {
 namespace {
 
-constexpr qint64 kPointSBytes = 4;
 constexpr qint64 kPointCountBytes = 2;
 
 // `count` PointS objects, x first.

@@ -6,7 +6,7 @@
 
 #include "app/quiet_console.h"
 #include "core/error.h"
-#include "picture/picture.h"
+#include "picture/picture_loading.h"
 
 int main(int argc, char** argv) {
     if (argc != 2)

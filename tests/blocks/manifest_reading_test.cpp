@@ -23,12 +23,12 @@ BlockManifest Full() {
     manifest.columns = 15;
     manifest.rows = 5;
     manifest.names = "{y}/{x:03}.conv";
-    manifest.rawRule = true;
+    manifest.values = CellValues::Samples;
     manifest.modifier = -7;
     manifest.rawBase = -2147483647 - 1;
     manifest.firstByte = 255;
     manifest.secondByte = 0;
-    manifest.layout = maps::BandDirection::Columns;
+    manifest.layout = CellOrder::Columns;
     manifest.edge = EdgePolicy::Pad;
     manifest.scale = ManifestScale{-12.5, 1843.25, true};
     manifest.band = 3;

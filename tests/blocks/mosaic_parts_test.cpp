@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "blocks/block_folder.h"
-#include "blocks/heights_back.h"
+#include "blocks/heights_to_values.h"
 #include "blocks/mosaic_jobs.h"
 #include "blocks/preview_canvas.h"
 #include "core/conversion_rules.h"
@@ -49,28 +49,28 @@ struct BackCase {
     std::optional<int> back;  // the sample or level, or none
 };
 
-TEST(HeightsBackTest, TheRawRuleGivesExportsSamples) {
-    const HeightsBack back = HeightsBack::RawRule(-8192);
+TEST(HeightsToValuesTest, TheRawRuleGivesExportsSamples) {
+    const HeightsToValues back = HeightsToValues::RawRule(-8192);
     const BackCase cases[] = {
         {-8192, 0},  {-8184, 64}, {-4096, 32768}, {-8, 65472}, {0, 65504},
         {-8191, {}}, {8, {}},     {-8200, {}},    {32767, {}},
     };
     for (const BackCase& c : cases) {
         std::array<std::uint16_t, 256> samples{};
-        const bool given = back.SamplesBack(Line(c.upper).data(), samples.data());
+        const bool given = back.SamplesOf(Line(c.upper).data(), samples.data());
         EXPECT_EQ(given, c.back.has_value()) << c.upper;
         if (c.back) {
             EXPECT_EQ(samples[255], *c.back) << c.upper;
         }
     }
     // Heights wrap: base 32760 gives 32760, then -32768 + 8q.
-    const HeightsBack wrapped = HeightsBack::RawRule(32760);
+    const HeightsToValues wrapped = HeightsToValues::RawRule(32760);
     std::array<std::uint16_t, 256> samples{};
-    EXPECT_TRUE(wrapped.SamplesBack(Line(std::int16_t{-32768}).data(), samples.data()));
+    EXPECT_TRUE(wrapped.SamplesOf(Line(std::int16_t{-32768}).data(), samples.data()));
     EXPECT_EQ(samples[0], 64);
 }
 
-TEST(HeightsBackTest, ThePictureRuleGivesWholeLevelsOnly) {
+TEST(HeightsToValuesTest, ThePictureRuleGivesWholeLevelsOnly) {
     struct Case {
         std::int32_t modifier;
         BackCase height;
@@ -94,9 +94,9 @@ TEST(HeightsBackTest, ThePictureRuleGivesWholeLevelsOnly) {
         {256, {128, {}}},
     };
     for (const Case& c : cases) {
-        const HeightsBack back = HeightsBack::PictureRule(c.modifier);
+        const HeightsToValues back = HeightsToValues::PictureRule(c.modifier);
         std::array<std::uint8_t, 256> levels{};
-        const bool given = back.LevelsBack(Line(c.height.upper).data(), levels.data());
+        const bool given = back.LevelsOf(Line(c.height.upper).data(), levels.data());
         EXPECT_EQ(given, c.height.back.has_value()) << c.modifier << ": " << c.height.upper;
         if (c.height.back) {
             EXPECT_EQ(levels[17], *c.height.back) << c.modifier << ": " << c.height.upper;
@@ -104,20 +104,20 @@ TEST(HeightsBackTest, ThePictureRuleGivesWholeLevelsOnly) {
     }
 }
 
-TEST(HeightsBackTest, RefusesRecordsNoConversionWrites) {
-    const HeightsBack raw = HeightsBack::RawRule(-8192);
-    const HeightsBack picture = HeightsBack::PictureRule(18);
+TEST(HeightsToValuesTest, RefusesRecordsNoConversionWrites) {
+    const HeightsToValues raw = HeightsToValues::RawRule(-8192);
+    const HeightsToValues picture = HeightsToValues::PictureRule(18);
     std::array<std::uint16_t, 256> samples{};
     std::array<std::uint8_t, 256> levels{};
     const auto first_word = Line(0xE000, 0xDFE0, 1);  // -8192, -8224, first word 1
     const auto lower = Line(0xE000, 0xDFE1);          // lower height not the upper less 32
     const auto picture_lower = Line(0xEE00, 0xEDE1);  // -4608 likewise
-    EXPECT_TRUE(raw.SamplesBack(Line(0xE000, 0xDFE0).data(), samples.data()));
-    EXPECT_FALSE(raw.SamplesBack(first_word.data(), samples.data()));
-    EXPECT_FALSE(raw.SamplesBack(lower.data(), samples.data()));
-    EXPECT_TRUE(picture.LevelsBack(Line(0xEE00, 0xEDE0).data(), levels.data()));
-    EXPECT_FALSE(picture.LevelsBack(Line(0xEE00, 0xEDE0, 2).data(), levels.data()));
-    EXPECT_FALSE(picture.LevelsBack(picture_lower.data(), levels.data()));
+    EXPECT_TRUE(raw.SamplesOf(Line(0xE000, 0xDFE0).data(), samples.data()));
+    EXPECT_FALSE(raw.SamplesOf(first_word.data(), samples.data()));
+    EXPECT_FALSE(raw.SamplesOf(lower.data(), samples.data()));
+    EXPECT_TRUE(picture.LevelsOf(Line(0xEE00, 0xEDE0).data(), levels.data()));
+    EXPECT_FALSE(picture.LevelsOf(Line(0xEE00, 0xEDE0, 2).data(), levels.data()));
+    EXPECT_FALSE(picture.LevelsOf(picture_lower.data(), levels.data()));
 }
 
 TEST(BlockFolderTest, ListsTheBlocksThePatternNamesAsDeepAsItGoes) {
@@ -202,7 +202,7 @@ TEST(MosaicJobsTest, ProgressCountsTheBlocksWritten) {
     }
     const NamePattern pattern("{x}_{y}.conv");
     const BlockFolder blocks = BlockFolder::List(dir.Folder(), pattern);
-    const HeightsBack back = HeightsBack::RawRule(-8192);
+    const HeightsToValues back = HeightsToValues::RawRule(-8192);
     MosaicSettings settings;
     settings.grid = blocks.Grid(std::nullopt);
     settings.blocks = &blocks;

@@ -4,12 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "blocks/block_messages.h"
 #include "blocks/name_pattern.h"
 #include "blocks/tile_grid.h"
 #include "blocks/tile_jobs.h"
 #include "blocks/tile_progress.h"
+#include "cli/option_advice.h"
 #include "core/error.h"
-#include "core/messages.h"
 
 // The parts of the tiles command that need no files: the grid, names, shards and progress text.
 namespace heightconv::blocks {
@@ -38,7 +39,11 @@ TEST(TileGridTest, ErrorNamesOnlyTheSideThatMisses) {
         PlanTiles(512, 257, EdgePolicy::Refuse);
         FAIL() << "no error";
     } catch (const Error& error) {
+        // The library names no option; the command line adds those that take the map.
         EXPECT_EQ(std::string(error.what()),
+                  "The map is 512 × 257, which is not a whole number of 256 × 256 blocks: its "
+                  "height is 1 over 1 whole block (255 short of 2)");
+        EXPECT_EQ(cli::WithOptionAdvice(error),
                   "The map is 512 × 257, which is not a whole number of 256 × 256 blocks: its "
                   "height is 1 over 1 whole block (255 short of 2); --edge crop leaves the "
                   "partial blocks out, --edge pad fills them with 0");

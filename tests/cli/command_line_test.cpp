@@ -44,9 +44,7 @@ TEST(CommandLineTest, EveryCommandsHelpDescribesEachOfItsOptions) {
         EXPECT_NE(HelpText("").find("  " + std::string(command->name) + " "), std::string::npos);
         const std::string help = HelpText(std::string(command->name));
         EXPECT_TRUE(help.starts_with("Usage: heightconv-cli " + std::string(command->name)));
-        std::vector<std::string_view> options = command->options;
-        options.insert(options.end(), command->flags.begin(), command->flags.end());
-        for (const auto option : options)
+        for (const auto option : OptionNames(command->options))
             EXPECT_NE(help.find("--" + std::string(option)), std::string::npos) << option;
     }
     EXPECT_EQ(FindCommand("conv"), nullptr);

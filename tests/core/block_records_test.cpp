@@ -42,11 +42,11 @@ struct Band {
         block.lineStride = line_length;
         block.lines = lines;
         block.cellsPerLine = cells;
-        block.linesAreColumns = direction == kColumns;
+        block.order = direction == kColumns ? CellOrder::Columns : CellOrder::Rows;
         for (int line = 0; line < lines; ++line) {
             for (int k = 0; k < cells; ++k) {
-                const int x = block.linesAreColumns ? line : k;
-                const int y = block.linesAreColumns ? k : line;
+                const int x = direction == kColumns ? line : k;
+                const int y = direction == kColumns ? k : line;
                 storage[static_cast<std::size_t>(line * line_length + offset + k)] = cell(x, y);
             }
         }
@@ -185,7 +185,8 @@ TEST(BlockRecordsTest, RecordsHoldTheRuleWorkedOutByHand) {
     const std::uint16_t lowers[] = {0xDFE0, 0xDFE0, 0xDFE8, 0xDFF0, 0xFFE0, 0xFFE0};
     auto file = std::make_unique<ConversionFileBuffer>(kHeader);
     for (const bool columns : {false, true}) {
-        file->ConvertSamples({line, 6, 1, 6, columns}, -8192);
+        file->ConvertSamples({line, 6, 1, 6, columns ? CellOrder::Columns : CellOrder::Rows},
+                             -8192);
         for (int k = 0; k < 6; ++k) {
             const auto expected = std::vector<std::uint16_t>{0, uppers[k], lowers[k]};
             EXPECT_EQ(RecordOf(file->Bytes(), columns ? 0 : k, columns ? k : 0), expected)
@@ -203,7 +204,7 @@ TEST(BlockRecordsTest, RecordsHoldTheRuleWorkedOutByHand) {
 
     // Levels: (level - 256) * 18, so level 0 gives -4608 and level 255 gives -18.
     const std::uint8_t levels[] = {255, 0, 128};
-    file->ConvertLevels({levels, 3, 1, 3, false}, 18);
+    file->ConvertLevels({levels, 3, 1, 3, CellOrder::Rows}, 18);
     EXPECT_EQ(RecordOf(file->Bytes(), 0, 0), (std::vector<std::uint16_t>{0, 0xFFEE, 0xFFCE}));
     EXPECT_EQ(RecordOf(file->Bytes(), 1, 0), (std::vector<std::uint16_t>{0, 0xEE00, 0xEDE0}));
     EXPECT_EQ(RecordOf(file->Bytes(), 2, 0), (std::vector<std::uint16_t>{0, 0xF700, 0xF6E0}));
@@ -213,7 +214,8 @@ TEST(BlockRecordsTest, RecordsHoldTheRuleWorkedOutByHand) {
     std::vector<std::uint16_t> band(3 * 6, 0);
     band[2 * 6 + 5] = 640;  // quotient 10
     for (const bool columns : {false, true}) {
-        file->ConvertSamples({band.data(), 6, 3, 6, columns}, 0);
+        file->ConvertSamples({band.data(), 6, 3, 6, columns ? CellOrder::Columns : CellOrder::Rows},
+                             0);
         EXPECT_EQ(RecordOf(file->Bytes(), columns ? 2 : 5, columns ? 5 : 2),
                   (std::vector<std::uint16_t>{0, 80, 48}));
         EXPECT_EQ(RecordOf(file->Bytes(), columns ? 5 : 2, columns ? 2 : 5),
@@ -227,7 +229,7 @@ TEST(BlockRecordsTest, WriteFileReplacesThePathWholeAndLeavesNothingElse) {
     testing::WriteWholeFile(path, "old");
     const std::uint16_t sample = 640;
     auto file = std::make_unique<ConversionFileBuffer>(kHeader);
-    file->ConvertSamples({&sample, 1, 1, 1, false}, 0);
+    file->ConvertSamples({&sample, 1, 1, 1, CellOrder::Rows}, 0);
     ASSERT_EQ(MessageOf([&] { file->WriteFile(path); }), "no error");
     const std::string written = ReadWholeFile(path);
     ASSERT_EQ(written.size(), kConversionFileSize);

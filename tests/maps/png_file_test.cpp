@@ -83,7 +83,7 @@ TEST(PngFileTest, ReadsTheTopLeftOfAnInterlacedPicture) {
     Scratch scratch;
     ASSERT_TRUE(WriteInterlacedPng(scratch.Path("in.png"), 300, 270));
     const PngContent content = ReadPngFile(scratch.Path("in.png"));
-    ASSERT_TRUE(content.holdsSamples);
+    ASSERT_EQ(content.values, CellValues::Samples);
     for (int x = 0; x < 256; ++x) {
         for (int y = 0; y < 256; ++y)
             ASSERT_EQ((*content.samples)[x][y], MixedSample(x, y)) << x << ", " << y;

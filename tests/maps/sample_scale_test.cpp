@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "cli/option_advice.h"
+#include "core/error.h"
 #include "tests/support/scratch.h"
 
 // The scaling rule of --scale with literal values worked out by hand.
@@ -117,14 +121,29 @@ TEST(ValueRangeTest, LeavesNaNAndInfinitiesOut) {
     EXPECT_EQ(range.greatest, 3.5);
 }
 
+// The failure's message as the library says it, then as the command line does.
+using Messages = std::pair<std::string, std::string>;
+Messages MessagesOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return {error.what(), cli::WithOptionAdvice(error)};
+    }
+    return {"no error", "no error"};
+}
+
 TEST(ValueRangeTest, AutoScaleNeedsTwoDifferentValues) {
     ValueRange range;
-    EXPECT_EQ(testing::MessageOf([&] { AutoScale(range); }),
-              "Every cell is nodata, so --scale auto finds no range: give --scale LEAST GREATEST");
+    EXPECT_EQ(MessagesOf([&] { AutoScale(range); }),
+              Messages("Every cell is nodata, so no range of its values is found",
+                       "Every cell is nodata, so --scale auto finds no range: give --scale LEAST "
+                       "GREATEST"));
     range.Add(-12.5);
-    EXPECT_EQ(testing::MessageOf([&] { AutoScale(range); }),
-              "Every valid cell is -12.5, so --scale auto finds no range: give --scale LEAST "
-              "GREATEST with LEAST below GREATEST, for example --scale -12.5 0");
+    EXPECT_EQ(
+        MessagesOf([&] { AutoScale(range); }),
+        Messages("Every valid cell is -12.5, so no range of its values is found",
+                 "Every valid cell is -12.5, so --scale auto finds no range: give --scale LEAST "
+                 "GREATEST with LEAST below GREATEST, for example --scale -12.5 0"));
     range.Add(0.1);
     const SampleScale scale = AutoScale(range);
     EXPECT_EQ(scale.least, -12.5);

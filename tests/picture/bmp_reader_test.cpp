@@ -9,8 +9,8 @@
 
 #include "core/error.h"
 #include "picture/bitmap/picture_limits.h"
-#include "picture/picture.h"
 #include "picture/picture_loading.h"
+#include "picture/picture_sampling.h"
 #include "picture_checks.h"
 #include "picture_test_support.h"
 

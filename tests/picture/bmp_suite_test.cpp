@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/error.h"
-#include "picture/picture.h"
 #include "picture/picture_loading.h"
+#include "picture/picture_sampling.h"
 #include "picture_checks.h"
 
 namespace heightconv {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "core/error.h"
-#include "picture/picture.h"
 #include "picture/picture_loading.h"
+#include "picture/picture_sampling.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/error.h"
-#include "picture/picture.h"
 #include "picture/picture_loading.h"
+#include "picture/picture_sampling.h"
 
 namespace heightconv {
 namespace {

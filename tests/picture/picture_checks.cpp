@@ -1,6 +1,7 @@
 #include "picture_checks.h"
 
 #include "picture/metafile/metafile.h"
+#include "picture/picture_sampling.h"
 #include "tests/support/scratch.h"
 
 namespace heightconv::testing {

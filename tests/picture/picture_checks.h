@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/bitmap/pixel_levels.h"
 #include "picture/picture.h"
 #include "picture/picture_loading.h"
 

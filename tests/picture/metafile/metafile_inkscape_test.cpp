@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdlib>
 
-#include "picture/picture.h"
+#include "picture/picture_loading.h"
 
 namespace heightconv {
 namespace {

@@ -1,19 +1,19 @@
-#include "cli/commands/rules_back.h"
+#include "cli/commands/values_for_heights.h"
 
 #include <bitset>
 #include <memory>
 #include <optional>
 
+#include "cli/cli_messages.h"
 #include "cli/commands/plane_analysis.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
-#include "core/messages.h"
+#include "core/map_cells.h"
 
 namespace heightconv::cli {
 namespace {
 
 constexpr int kLeastLevel = 0;
-constexpr int kGreatestLevel = 255;
 
 void CheckHeaderAndLowerHeights(const HeightStore& store) {
     if (!HasUsualHeaderTail(store.HeaderWords))
@@ -26,7 +26,7 @@ void CheckHeaderAndLowerHeights(const HeightStore& store) {
 
 }  // namespace
 
-void CheckRawRuleBack(const HeightStore& store, std::int32_t base, const HeightsOfAll& all) {
+void CheckSamplesForHeights(const HeightStore& store, std::int32_t base, const HeightsOfAll& all) {
     CheckHeaderAndLowerHeights(store);
     const auto cell = FirstCellNotFromBase(store.UpperHeights, base);
     if (!cell)
@@ -39,11 +39,11 @@ void CheckRawRuleBack(const HeightStore& store, std::int32_t base, const Heights
         all ? messages::kTheseBlocks : messages::kThisFile));
 }
 
-void CheckPictureRuleBack(const HeightStore& store, std::int32_t modifier,
-                          const HeightsOfAll& all) {
+void CheckLevelsForHeights(const HeightStore& store, std::int32_t modifier,
+                           const HeightsOfAll& all) {
     CheckHeaderAndLowerHeights(store);
     auto given = std::make_unique<std::bitset<1 << 16>>();
-    for (int level = kLeastLevel; level <= kGreatestLevel; ++level) {
+    for (int level = kLeastLevel; level <= kLargestLevel; ++level) {
         given->set(static_cast<std::uint16_t>(
             PictureRuleHeight(static_cast<std::uint8_t>(level), modifier)));
     }
@@ -55,7 +55,7 @@ void CheckPictureRuleBack(const HeightStore& store, std::int32_t modifier,
         if (const auto fit = all ? FitPictureRule(all()) : AnalysePlanes(store).pictureRule)
             working_modifier = fit->modifier;
         throw Error(messages::UpperHeightNotFromModifier(
-            i % kBlockSize, i / kBlockSize, height, modifier, kLeastLevel, kGreatestLevel,
+            i % kBlockSize, i / kBlockSize, height, modifier, kLeastLevel, kLargestLevel,
             working_modifier, all ? messages::kTheseBlocks : messages::kThisFile));
     }
 }

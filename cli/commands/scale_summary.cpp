@@ -1,13 +1,14 @@
-#include "blocks/scale_summary.h"
+#include "cli/commands/scale_summary.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
 
-namespace heightconv::blocks {
+#include "core/map_cells.h"
+
+namespace heightconv::cli {
 namespace {
 
-constexpr double kLargestSample = 65535;
 constexpr int kSamplesPerHeightStep = 64;  // the raw rule keeps one sample in 64
 
 std::string Number(double value) {
@@ -53,4 +54,4 @@ std::string ScaleSummary(const std::optional<maps::SampleScale>& scale,
     return text;
 }
 
-}  // namespace heightconv::blocks
+}  // namespace heightconv::cli

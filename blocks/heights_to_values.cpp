@@ -1,4 +1,4 @@
-#include "blocks/heights_back.h"
+#include "blocks/heights_to_values.h"
 
 #include <algorithm>
 
@@ -6,12 +6,11 @@
 #include "core/conversion_rules.h"
 #include "core/height_store.h"
 #include "core/little_endian.h"
+#include "core/map_cells.h"
 
 namespace heightconv::blocks {
 namespace {
 
-constexpr int kWordValues = 1 << 16;
-constexpr int kLevelCount = 256;
 constexpr unsigned kStepMask = kRawHeightStep - 1;
 constexpr unsigned kStepShift = 3;  // dividing by kRawHeightStep
 static_assert(1 << kStepShift == kRawHeightStep);
@@ -33,8 +32,8 @@ unsigned RecordFault(const std::byte* record, std::uint16_t upper) {
 
 }  // namespace
 
-HeightsBack HeightsBack::RawRule(std::int32_t raw_base) {
-    HeightsBack back;
+HeightsToValues HeightsToValues::RawRule(std::int32_t raw_base) {
+    HeightsToValues back;
     back.base_ = static_cast<std::uint16_t>(raw_base);
     auto samples = std::make_shared<std::vector<std::uint16_t>>(kLargestRawQuotient + 1);
     for (int q = 0; q <= kLargestRawQuotient; ++q)
@@ -43,11 +42,11 @@ HeightsBack HeightsBack::RawRule(std::int32_t raw_base) {
     return back;
 }
 
-HeightsBack HeightsBack::PictureRule(std::int32_t height_modifier) {
-    HeightsBack back;
+HeightsToValues HeightsToValues::PictureRule(std::int32_t height_modifier) {
+    HeightsToValues back;
     auto levels = std::make_shared<std::vector<std::int16_t>>(kWordValues, -1);
     // From the greatest level down, so that the least level giving a height stays.
-    for (int level = kLevelCount - 1; level >= 0; --level) {
+    for (int level = kLargestLevel; level >= 0; --level) {
         const auto height = static_cast<std::uint16_t>(
             PictureRuleHeight(static_cast<std::uint8_t>(level), height_modifier));
         (*levels)[height] = static_cast<std::int16_t>(level);
@@ -56,7 +55,7 @@ HeightsBack HeightsBack::PictureRule(std::int32_t height_modifier) {
     return back;
 }
 
-bool HeightsBack::SamplesBack(const std::byte* records, std::uint16_t* out) const {
+bool HeightsToValues::SamplesOf(const std::byte* records, std::uint16_t* out) const {
     const std::uint16_t* sample_of = sampleOfQuotient_->data();
     unsigned fault = 0;
     for (int x = 0; x < kBlockSize; ++x, records += kRecordBytes) {
@@ -69,7 +68,7 @@ bool HeightsBack::SamplesBack(const std::byte* records, std::uint16_t* out) cons
     return fault == 0;
 }
 
-bool HeightsBack::LevelsBack(const std::byte* records, std::uint8_t* out) const {
+bool HeightsToValues::LevelsOf(const std::byte* records, std::uint8_t* out) const {
     const std::int16_t* level_of = levelOfHeight_->data();
     unsigned fault = 0;
     for (int x = 0; x < kBlockSize; ++x, records += kRecordBytes) {

@@ -6,7 +6,7 @@
 #include "maps/map_band.h"
 #include "maps/sample_scale.h"
 
-namespace heightconv::blocks {
+namespace heightconv::cli {
 
 // What the summary of tiles adds about the values it scaled: the height step one sample, and
 // one height step of the blocks (64 samples, 8 height units), stand for in the input's units,
@@ -20,4 +20,4 @@ std::string ScaleSummary(const std::optional<maps::SampleScale>& scale,
 // The height one sample stands for: (GREATEST - LEAST) / 65535.
 double SampleStep(const maps::SampleScale& scale);
 
-}  // namespace heightconv::blocks
+}  // namespace heightconv::cli
