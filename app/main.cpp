@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/program_fonts.h"
 #include "app/quiet_console.h"
 #include "window/file_dialogs.h"
 #include "window/main_window.h"
@@ -14,6 +15,7 @@ int main(int /*argc*/, char** argv) {
     char* program_only[] = {argv[0] != nullptr ? argv[0] : fallback_name, nullptr};
     int program_only_count = 1;
     QApplication application(program_only_count, program_only);
+    heightconv::LoadProgramFonts();
 
     heightconv::QtFileDialogs dialogs;
     heightconv::MainWindow window(dialogs);

@@ -1,11 +1,9 @@
 #include "app/quiet_console.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QtGlobal>
 
 #include "core/console_text.h"
+#include "core/file_io.h"
 
 namespace heightconv {
 namespace {
@@ -18,13 +16,9 @@ void QuietConsoleUnlessDiagnostics() {
     if (DiagnosticsWanted())
         return;
     qInstallMessageHandler(DropMessage);
-    const int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null_device < 0)
-        return;  // nothing better to point them at; Qt's own messages are dropped all the same
-    ::dup2(null_device, STDOUT_FILENO);
-    ::dup2(null_device, STDERR_FILENO);
-    if (null_device != STDOUT_FILENO && null_device != STDERR_FILENO)
-        ::close(null_device);
+    // Without a null device there is nothing better to point them at; Qt's own messages are
+    // dropped all the same.
+    SilenceStandardStreams();
 }
 
 }  // namespace heightconv

@@ -21,7 +21,7 @@ bool ByRows(const BlockFile& a, const BlockFile& b) {
 }
 
 [[noreturn]] void FailToList(const std::string& folder, const std::error_code& error) {
-    throw Error(FileErrorMessage(error.value(), true, folder));
+    throw Error(FileErrorMessage(error, true, folder));
 }
 
 // Adds the files under `folder` whose name within the top folder, `prefix` + their own, the
@@ -29,13 +29,13 @@ bool ByRows(const BlockFile& a, const BlockFile& b) {
 void Collect(const std::string& folder, const std::string& prefix, int depth,
              const NamePattern& pattern, std::vector<BlockFile>& files) {
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
+    fs::directory_iterator entries(PathOf(folder), error);
     if (error)
         FailToList(folder, error);
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
         if (error)
             FailToList(folder, error);
-        const std::string own = entries->path().filename().string();
+        const std::string own = PathText(entries->path().filename());
         std::error_code ignored;
         if (entries->is_directory(ignored)) {
             if (depth > 0)
@@ -58,7 +58,7 @@ BlockFolder BlockFolder::List(std::string folder, const NamePattern& pattern) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
+    const fs::file_status status = fs::status(PathOf(folder), error);
     if (error && error != std::errc::no_such_file_or_directory)
         FailToList(folder, error);
     if (!fs::exists(status))

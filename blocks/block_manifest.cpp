@@ -1,7 +1,5 @@
 #include "blocks/block_manifest.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,17 +33,16 @@ Json OrNull(const std::optional<Value>& value, Make make) {
 }
 
 // "2024-05-01T12:00:00.123456789Z".
-std::string UtcText(const struct timespec& time) {
-    struct tm parts {};
-    if (gmtime_r(&time.tv_sec, &parts) == nullptr)
+std::string UtcText(const std::optional<std::tm>& parts, long nanoseconds) {
+    if (!parts)
         return "";
     char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &*parts);
     if (length == 0)
         return "";
     char fraction[16];
     std::snprintf(fraction, sizeof fraction, ".%09ldZ",
-                  std::clamp(time.tv_nsec, 0L, kNanosecondsPerSecond - 1));
+                  std::clamp(nanoseconds, 0L, kNanosecondsPerSecond - 1));
     return std::string(text, length) + fraction;
 }
 
@@ -113,12 +110,12 @@ void WriteManifestInto(const OutputFolder& folder, const BlockManifest& manifest
 ManifestInput DescribeInput(const std::string& name, const std::string& path, bool is_file) {
     ManifestInput input;
     input.name = name;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    const FileStatus status = StatusOf(path);
+    if (status.kind != FileStatus::Kind::RegularFile)
         return input;
-    input.bytes = static_cast<std::int64_t>(info.st_size);
+    input.bytes = status.size;
     if (is_file)
-        input.modified = UtcText(info.st_mtim);
+        input.modified = UtcText(status.modifiedUtc, status.modifiedNanoseconds);
     return input;
 }
 

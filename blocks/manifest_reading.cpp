@@ -1,7 +1,5 @@
 // A manifest read back: an input like any other, which may come from anyone, so every field is
 // checked for its kind and range before anything uses it.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -269,8 +267,7 @@ BlockManifest ParseManifest(std::string_view text) {
 
 BlockManifest ReadManifest(const std::string& path) {
     // Not a pipe or a device someone left in a folder, which would keep the reader waiting.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+    if (StatusOf(path).kind == FileStatus::Kind::Other)
         throw Error(messages::kNotARegularFile);
     InputFile file(path);
     // One byte more than the largest tells a file that is too large.

@@ -33,7 +33,7 @@ constexpr std::array<std::pair<std::string_view, FileKind>, 13> kKinds{{
 }  // namespace
 
 std::string ExtensionOf(const std::string& path) {
-    return std::filesystem::path(path).extension().string();
+    return PathText(PathOf(path).extension());
 }
 
 FileKind FileKindOf(const std::string& path) {

@@ -1,11 +1,8 @@
 #include "cli/file_operand.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 
@@ -22,68 +19,38 @@ namespace {
 constexpr std::int64_t kMostStandardInputBytes = kMaxPictureFileBytes;
 constexpr std::size_t kCopyChunk = 1 << 16;
 
-bool WriteAll(int fd, const std::byte* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Copies standard input into `copy` up to the cap; throws FileFailure for "-".
-void CopyStandardInput(int copy) {
+void CopyStandardInput(ScratchFile& copy) {
     std::array<std::byte, kCopyChunk> chunk;
     std::int64_t total = 0;
+    InputFile input(STDIN_FILENO, "");
     for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error_number = errno;
-            throw FileFailure(kStandardStream, FileErrorMessage(error_number, true, ""));
-        }
+        const std::size_t n = ForFile(kStandardStream, [&] { return input.ReadUpTo(chunk); });
         if (n == 0)
             return;
-        total += n;
+        total += static_cast<std::int64_t>(n);
         if (total > kMostStandardInputBytes)
             throw FileFailure(kStandardStream, messages::kStandardInputTooLarge);
-        if (!WriteAll(copy, chunk.data(), static_cast<std::size_t>(n)))
+        if (!copy.Append(std::span(chunk).first(n)))
             throw FileFailure(kStandardStream, messages::kOutOfMemory);
     }
 }
 
 }  // namespace
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.file == b.file;
 }
 
 InputOperand::InputOperand(std::string operand) : operand_(std::move(operand)), path_(operand_) {
     if (operand_ != kStandardStream)
         return;
-    copy_ = ::memfd_create("heightconv-standard-input", MFD_CLOEXEC);
-    if (copy_ < 0) {
-        const int error_number = errno;
-        throw FileFailure(operand_, FileErrorMessage(error_number, false, ""));
-    }
-    path_ = "/proc/self/fd/" + std::to_string(copy_);
-    try {
-        CopyStandardInput(copy_);
-    } catch (...) {
-        ::close(copy_);
-        throw;
-    }
+    copy_ = ForFile(operand_, [] { return std::make_unique<ScratchFile>(); });
+    path_ = copy_->Path();
+    CopyStandardInput(*copy_);
 }
 
-InputOperand::~InputOperand() {
-    if (copy_ >= 0)
-        ::close(copy_);
-}
+InputOperand::~InputOperand() = default;
 
 void WriteOutput(const std::string& operand, std::span<const std::byte> bytes,
                  std::size_t record_size) {
@@ -107,13 +74,13 @@ void WriteNote(std::ostream& messages, const std::string& file, const std::strin
 
 std::string FileOnTheWay(const std::string& folder) {
     std::filesystem::path part;
-    for (const auto& name : std::filesystem::path(folder)) {
+    for (const auto& name : PathOf(folder)) {
         part /= name;
-        struct stat info {};
-        if (::stat(part.c_str(), &info) != 0)
+        const FileStatus::Kind kind = StatusOf(PathText(part)).kind;
+        if (kind == FileStatus::Kind::Missing || kind == FileStatus::Kind::Unknown)
             return "";
-        if (!S_ISDIR(info.st_mode))
-            return part.string();
+        if (kind != FileStatus::Kind::Folder)
+            return PathText(part);
     }
     return "";
 }
@@ -121,32 +88,34 @@ std::string FileOnTheWay(const std::string& folder) {
 void RefuseOutputWithoutFolder(const std::string& output) {
     if (output == kStandardStream)
         return;
-    const std::string folder = std::filesystem::path(output).parent_path().string();
+    const std::string folder = PathText(PathOf(output).parent_path());
     if (folder.empty())
         return;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode))
+    switch (StatusOf(folder).kind) {
+        case FileStatus::Kind::Folder:
+            return;
+        case FileStatus::Kind::Missing:
+            throw FileFailure(output, messages::OutputFolderMissing(folder));
+        case FileStatus::Kind::RegularFile:
+        case FileStatus::Kind::Other:
             throw FileFailure(output, messages::OutputFolderIsAFile(folder));
-        return;
+        case FileStatus::Kind::Unknown:
+            // Anything else (no permission to look) is for writing the output to report.
+            if (const std::string file = FileOnTheWay(folder); !file.empty())
+                throw FileFailure(output, messages::OutputFolderIsAFile(file));
+            return;
     }
-    if (errno == ENOENT)
-        throw FileFailure(output, messages::OutputFolderMissing(folder));
-    // Anything else (no permission to look) is for writing the output to report.
-    if (const std::string file = FileOnTheWay(folder); !file.empty())
-        throw FileFailure(output, messages::OutputFolderIsAFile(file));
 }
 
 void RefuseOutputOverInput(const InputOperand& input, const std::string& output) {
     if (input.IsStandardInput())
         return;
-    struct stat input_info {};
-    struct stat output_info {};
-    if (::stat(input.Path().c_str(), &input_info) != 0 || !S_ISREG(input_info.st_mode))
+    const auto input_identity = IdentityOf(input.Path());
+    if (!input_identity || !input_identity->regular)
         return;
-    const bool exists = output == kStandardStream ? ::fstat(STDOUT_FILENO, &output_info) == 0
-                                                  : ::stat(output.c_str(), &output_info) == 0;
-    if (exists && SameFile(input_info, output_info))
+    const auto output_identity =
+        output == kStandardStream ? IdentityOfDescriptor(STDOUT_FILENO) : IdentityOf(output);
+    if (output_identity == input_identity)
         throw FileFailure(output, messages::OutputIsInput(input.Name()));
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "cli/option_advice.h"
 #include "core/error.h"
+#include "core/file_io.h"
 
 namespace heightconv::cli {
 
@@ -47,7 +47,7 @@ class InputOperand {
     InputOperand(const InputOperand&) = delete;
     InputOperand& operator=(const InputOperand&) = delete;
 
-    bool IsStandardInput() const { return copy_ >= 0; }
+    bool IsStandardInput() const { return copy_ != nullptr; }
     // The name failures are reported for: the operand as given.
     const std::string& Name() const { return operand_; }
     // Where the readers open it.
@@ -56,7 +56,7 @@ class InputOperand {
   private:
     std::string operand_;
     std::string path_;
-    int copy_ = -1;
+    std::unique_ptr<ScratchFile> copy_;
 };
 
 // Writes `bytes` to the output operand: to standard output for "-", or else beside the path
@@ -77,8 +77,8 @@ void RefuseOutputWithoutFolder(const std::string& output);
 std::string FileOnTheWay(const std::string& folder);
 
 // Whether two looks at files saw one file: the same inode on the same device (inode numbers
-// repeat from one file system to the next).
-bool SameFile(const struct stat& a, const struct stat& b);
+// repeat from one file system to the next; on Windows the file index on the same volume).
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
 // Refuses, before anything is written, an output that is the input itself, also through a
 // link or a second name (the same device and inode); standard output counts when it is that

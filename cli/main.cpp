@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -17,6 +16,7 @@
 #include "cli/option_advice.h"
 #include "core/console_text.h"
 #include "core/error.h"
+#include "core/file_io.h"
 #include "core/temporary_file.h"
 
 namespace {
@@ -77,11 +77,12 @@ int Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     // A reader of standard output that has gone is a failure to report (exit status 1), not a
-    // reason to die unannounced: writes then fail with EPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
+    // reason to die unannounced.
+    FailWritesWhoseReaderHasGone();
     RemoveTemporaryFileOnSignals();
+    UseBinaryStandardStreams();
     try {
-        return Run({argv + 1, argv + argc});
+        return Run(ProgramArguments(argc, argv));
     } catch (const UsageError& error) {
         return ReportUsageError(error);
     } catch (const FileFailure& failure) {

@@ -1,10 +1,12 @@
 #include "core/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "core/error.h"
@@ -59,6 +61,19 @@ std::size_t ReadUntilFullOrEnd(std::span<std::byte> buffer, const std::string& p
 
 }  // namespace
 
+RootedPath AbsolutePath(const std::string& path) {
+    std::string full = path;
+    if (path.empty() || path.front() != '/') {
+        std::error_code unknown;
+        const std::string current = std::filesystem::current_path(unknown).string();
+        if (!unknown)
+            full = current + "/" + path;
+    }
+    if (!full.empty() && full.front() == '/')
+        return {"/", full.substr(1)};
+    return {"", full};
+}
+
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path) {
     switch (error_number) {
         case ENOENT:
@@ -82,6 +97,86 @@ std::string FileErrorMessage(int error_number, bool opening_for_read, const std:
         default:
             return messages::IoError(error_number);
     }
+}
+
+std::string FileErrorMessage(const std::error_code& error, bool opening_for_read,
+                             const std::string& path) {
+    // Both categories are errno's here.
+    return FileErrorMessage(error.value(), opening_for_read, path);
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return {argv + 1, argv + argc};
+}
+
+void UseBinaryStandardStreams() {}
+
+bool SilenceStandardStreams() {
+    const int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_device < 0)
+        return false;
+    ::dup2(null_device, STDOUT_FILENO);
+    ::dup2(null_device, STDERR_FILENO);
+    if (null_device != STDOUT_FILENO && null_device != STDERR_FILENO)
+        ::close(null_device);
+    return true;
+}
+
+void FailWritesWhoseReaderHasGone() {
+    // Writes then fail with EPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            S_ISREG(info.st_mode)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return IdentityFrom(info);
+}
+
+std::optional<FileIdentity> IdentityOfDescriptor(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        return std::nullopt;
+    return IdentityFrom(info);
+}
+
+FileStatus StatusOf(const std::string& path) {
+    FileStatus status;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        status.kind = errno == ENOENT ? FileStatus::Kind::Missing : FileStatus::Kind::Unknown;
+        return status;
+    }
+    status.kind = S_ISREG(info.st_mode)   ? FileStatus::Kind::RegularFile
+                  : S_ISDIR(info.st_mode) ? FileStatus::Kind::Folder
+                                          : FileStatus::Kind::Other;
+    status.identity = IdentityFrom(info);
+    status.size = static_cast<std::int64_t>(info.st_size);
+    std::tm parts{};
+    if (::gmtime_r(&info.st_mtim.tv_sec, &parts) != nullptr)
+        status.modifiedUtc = parts;
+    status.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    return status;
 }
 
 OutputFile::OutputFile(const std::string& path, WriteMode mode) : path_(path) {
@@ -182,13 +277,17 @@ InputFile::InputFile(const std::string& path) : path_(path) {
     size_ = info.st_size;
 }
 
+InputFile::InputFile(int descriptor, const std::string& name)
+    : fd_(descriptor), ownsFd_(false), path_(name) {}
+
 InputFile::~InputFile() {
-    if (fd_ >= 0)
+    if (fd_ >= 0 && ownsFd_)
         ::close(fd_);
 }
 
 void InputFile::Fail(int error_number) {
-    ::close(fd_);
+    if (ownsFd_)
+        ::close(fd_);
     fd_ = -1;
     throw FileError(error_number, FileErrorMessage(error_number, true, path_));
 }
@@ -214,10 +313,37 @@ void InputFile::ExpectSequentialReads() const {
 void InputFile::Close() {
     const int fd = fd_;
     fd_ = -1;
+    if (!ownsFd_)
+        return;
     if (::close(fd) != 0 && errno != EINTR) {
         const int error_number = errno;
         throw FileError(error_number, FileErrorMessage(error_number, true, path_));
     }
+}
+
+ScratchFile::ScratchFile() {
+    fd_ = ::memfd_create("heightconv-standard-input", MFD_CLOEXEC);
+    if (fd_ < 0) {
+        const int error_number = errno;
+        throw FileError(error_number, FileErrorMessage(error_number, false, ""));
+    }
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+}
+
+ScratchFile::~ScratchFile() {
+    ::close(fd_);
+}
+
+bool ScratchFile::Append(std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 }  // namespace heightconv

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/temporary_file.h"
 
@@ -26,5 +29,14 @@ void BeginEnding(void (*pause_briefly)(), long pause_nanoseconds);
 
 void Step(TemporaryFileStep step);
 std::string FolderOf(const std::string& path);
+
+// A fresh temporary file name of this host for the process `process_id` (temporary_file.h).
+std::string FreshTemporaryName(std::uint64_t process_id);
+// The process that made a temporary file of that name on this host, other than
+// `own_process_id`; nothing for another host's, this process's, or any other name.
+std::optional<std::uint64_t> ProcessOfTemporaryName(std::string_view name,
+                                                    std::uint64_t own_process_id);
+// The system's name of the host (empty when it has none) as temporary names hold it.
+std::string HostNameForNames(std::string system_name);
 
 }  // namespace heightconv::pending

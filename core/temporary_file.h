@@ -22,7 +22,8 @@ Destination LookAtDestination(const std::string& path);
 
 // Creates an empty file for writing in the destination's folder under a fresh name, with the
 // mode the destination has or a new file would get. Returns the descriptor and sets
-// `temporary_path`, or returns -1 with errno set.
+// `temporary_path`, or returns -1 with the system's error set (errno; on Windows
+// GetLastError's).
 int CreateTemporaryFileBeside(const Destination& destination, std::string& temporary_path);
 
 // Renames the complete temporary file over the destination. Returns 0, or the error number
@@ -35,8 +36,8 @@ void RemoveTemporaryFile(const std::string& temporary_path);
 // files by, is `folder_path`), name by name, never through a link: the temporary file is made
 // there with `mode` or a new file's, and renamed over `name` in the same folder, replacing
 // whatever entry is there (a link itself, never its target). The first returns the descriptor
-// and sets `temporary_name`, or -1 with errno set; the second 0, or the error number after
-// removing the temporary file.
+// and sets `temporary_name`, or -1 with the system's error set; the second 0, or the error
+// number after removing the temporary file. On Windows the folder's descriptor is its handle.
 int CreateTemporaryFileIn(int folder_fd, const std::string& folder_path, std::optional<mode_t> mode,
                           std::string& temporary_name);
 int MoveTemporaryFileIn(int folder_fd, const std::string& folder_path,
@@ -56,8 +57,9 @@ std::string HostNameForTemporaries();
 // What making a temporary file there does first, for a folder that files are written below.
 void RemoveDeadTemporariesIn(int folder_fd);
 
-// Makes an interrupting signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) remove the temporary files in
-// progress, in any thread, before the process ends as the signal would end it. No moment of the
+// Makes an interrupting signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows the console's
+// Ctrl+C, Ctrl+Break and closing) remove the temporary files in progress, in any thread, before
+// the process ends as the signal would end it. No moment of the
 // signal leaves a temporary file behind: making or renaming one holds the signals off, and the
 // handler waits for those steps to finish before it removes what they registered.
 void RemoveTemporaryFileOnSignals();

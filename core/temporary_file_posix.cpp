@@ -8,15 +8,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <mutex>
-#include <random>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -30,9 +28,6 @@ constexpr int kNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;  // before the umask, as for any new file
 constexpr std::array kInterruptingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr long kNamingPollNanoseconds = 100'000;
-constexpr std::uint32_t kNameNumbers = 1'000'000'000;
-constexpr std::size_t kMostHostNameBytes = 64;
-constexpr char kUnknownHost[] = "unknown";
 
 using pending::Step;
 
@@ -104,44 +99,18 @@ int CreateRegistered(int folder_fd, const std::string& name, const std::string& 
     return fd;
 }
 
-// A fresh name that tells this host and process. Seeding costs far more than a name, and a
-// tiles run makes thousands: once per thread.
 std::string FreshTemporaryName() {
-    thread_local std::mt19937 random(std::random_device{}());
-    return kTemporaryNameStart + HostNameForTemporaries() + "-" + std::to_string(::getpid()) + "-" +
-           std::to_string(random() % kNameNumbers) + kTemporaryNameEnd;
-}
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return pending::FreshTemporaryName(static_cast<std::uint64_t>(::getpid()));
 }
 
 // Whether `name` is a temporary file of a process of this host that is no longer running.
 bool IsLeftByADeadProcess(std::string_view name) {
-    if (!name.starts_with(kTemporaryNameStart) || !name.ends_with(kTemporaryNameEnd))
-        return false;
-    name.remove_prefix(std::string_view(kTemporaryNameStart).size());
-    name.remove_suffix(std::string_view(kTemporaryNameEnd).size());
-    // HOST-PID-NUMBER, and the host's name may hold dashes of its own.
-    const std::size_t number_dash = name.rfind('-');
-    if (number_dash == std::string_view::npos || number_dash == 0)
-        return false;
-    const std::size_t pid_dash = name.rfind('-', number_dash - 1);
-    if (pid_dash == std::string_view::npos)
-        return false;
-    const std::string_view host = name.substr(0, pid_dash);
-    const std::string_view pid_text = name.substr(pid_dash + 1, number_dash - pid_dash - 1);
-    if (host != HostNameForTemporaries() || !AllDigits(pid_text) ||
-        !AllDigits(name.substr(number_dash + 1)))
-        return false;
-    pid_t pid = 0;
-    const auto [end, error] =
-        std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
-    if (error != std::errc() || pid <= 0 || pid == ::getpid())
+    const std::optional<std::uint64_t> pid =
+        pending::ProcessOfTemporaryName(name, static_cast<std::uint64_t>(::getpid()));
+    if (!pid || *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
         return false;
     // A process that exists, even one of another user (EPERM), is running.
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+    return ::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH;
 }
 
 // Removes, once per folder and process, what dead processes of this host left in the folder.
@@ -288,16 +257,9 @@ void RemoveDeadTemporariesIn(int folder_fd) {
 std::string HostNameForTemporaries() {
     static const std::string kHost = [] {
         std::array<char, HOST_NAME_MAX + 1> name{};
-        if (::gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0')
-            return std::string(kUnknownHost);
-        std::string text(name.data());
-        text.resize(std::min(text.size(), kMostHostNameBytes));
-        // Only what a file name holds anywhere, whatever the host is called.
-        for (char& c : text) {
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_')
-                c = '_';
-        }
-        return text;
+        if (::gethostname(name.data(), name.size() - 1) != 0)
+            return pending::HostNameForNames("");
+        return pending::HostNameForNames(name.data());
     }();
     return kHost;
 }

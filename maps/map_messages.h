@@ -35,6 +35,7 @@ std::string CreationOptionMakesSideFile(std::string_view name);
 std::string CreationOptionRefused(std::string_view name, std::string_view value,
                                   std::string_view detail);
 std::string GdalModuleNotLoaded(std::string_view reason);  // the system's reason
+inline constexpr char kGdalNotBuiltIn[] = "this build of heightconv-cli has no GDAL";
 // The module at `path` was built for another program: `module_version` empty when it does not say.
 std::string GdalModuleOfAnotherBuild(std::string_view path, std::string_view module_version,
                                      int module_interface, std::string_view program_version,

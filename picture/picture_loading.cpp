@@ -1,6 +1,5 @@
 #include "picture/picture_loading.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <array>
 #include <cerrno>
@@ -28,7 +27,7 @@ QByteArray ReadAll(PictureFile& file, qint64 cap) {
     std::array<std::byte, 65536> chunk;
     while (const std::size_t got = file.File().ReadUpTo(chunk)) {
         if (bytes.size() + static_cast<qint64>(got) > cap)
-            throw file.CannotOpen(SystemText(EFBIG));
+            throw file.CannotOpen(ErrnoText(EFBIG));
         bytes.append(reinterpret_cast<const char*>(chunk.data()), static_cast<qsizetype>(got));
     }
     return bytes;
@@ -66,7 +65,7 @@ Picture LoadPicture(const QString& path) {
 Picture LoadPicture(const QString& path, PictureFormat format) {
     // Bitmaps are decoded from the file as it is read, so a large one is never held twice;
     // icons and metafiles are small enough to read whole.
-    const std::string file_name = QFile::encodeName(path).toStdString();
+    const std::string file_name = path.toStdString();  // UTF-8, as the core takes paths
     if (format == PictureFormat::Bitmap)
         return Picture(Picture::Kind::Bitmap, ImageOf(LoadBitmapFile(file_name)));
     PictureFile file(file_name, kMaxDrawingFileBytes);

@@ -1,6 +1,5 @@
 #include "window/main_window.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,11 +34,14 @@ QFont WindowFont() {
     QFont font(family);
     font.setPixelSize(11);
     font.setStyleHint(QFont::SansSerif);
+    // Hinted across as well, some rasterisers (Wine's) draw the one-pixel stem of an 11-pixel
+    // "I" as nothing; hinting up and down only keeps it, as most desktops hint anyway.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 
 std::string FilePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return path.toStdString();
 }
 
 QLineEdit* MakeLineEdit(QWidget* page, const char* name, const QRect& geometry,

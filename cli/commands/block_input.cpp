@@ -85,7 +85,7 @@ CellValues ReadRawBlock(const InputOperand& input, CellOrder order, const maps::
                      ChosenScale(scale, [&] { return maps::SampleRangeOfRawFile(input.Path()); }));
     }
     std::error_code unknown;
-    const auto size = std::filesystem::file_size(input.Path(), unknown);
+    const auto size = std::filesystem::file_size(PathOf(input.Path()), unknown);
     if (!unknown && size > kRawHeightFileSize) {
         WriteNote(
             notes, input.Name(),

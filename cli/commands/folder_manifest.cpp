@@ -1,9 +1,8 @@
 #include "cli/commands/folder_manifest.h"
 
-#include <sys/stat.h>
-
 #include "cli/cli_messages.h"
 #include "cli/file_operand.h"
+#include "core/file_io.h"
 
 namespace heightconv::cli {
 
@@ -17,8 +16,7 @@ std::optional<FolderManifest> FindFolderManifest(const CommandLine& line,
         while (base.size() > 1 && base.back() == '/')
             base.pop_back();
         path = base + "/" + blocks::kManifestName;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
+        if (!PathExists(path))
             return std::nullopt;
     }
     return FolderManifest{path, ForFile(path, [&] { return blocks::ReadManifest(path); })};

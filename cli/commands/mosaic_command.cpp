@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "core/conversion_file.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
+#include "core/file_io.h"
 #include "core/map_cells.h"
 #include "core/start_settings.h"
 
@@ -319,12 +319,13 @@ void NoteHeaders(const blocks::MosaicCounts& counts, const CommandStreams& strea
 // Refuses, before anything is written, an OUTPUT that is one of the blocks it is made of, also
 // through a link or a second name (the same device and inode), as convert refuses its input.
 void RefuseOutputOverBlock(const blocks::BlockFolder& blocks, const std::string& output) {
-    struct stat output_info {};
-    if (output == kStandardStream || ::stat(output.c_str(), &output_info) != 0)
+    const std::optional<FileIdentity> output_identity =
+        output == kStandardStream ? std::nullopt : IdentityOf(output);
+    if (!output_identity)
         return;
     for (const blocks::BlockFile& block : blocks.Files()) {
-        struct stat block_info {};
-        if (::stat(block.path.c_str(), &block_info) == 0 && SameFile(block_info, output_info))
+        const std::optional<FileIdentity> block_identity = IdentityOf(block.path);
+        if (block_identity && SameFile(*block_identity, *output_identity))
             throw FileFailure(output, messages::OutputIsBlock(block.path));
     }
 }

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "blocks/block_folder.h"
@@ -16,6 +14,7 @@
 #include "cli/sample_options.h"
 #include "cli/shared_options.h"
 #include "core/error.h"
+#include "core/file_io.h"
 #include "maps/gdal_loader.h"
 
 namespace heightconv::cli {
@@ -90,11 +89,6 @@ void RefuseRasterOptions(const CommandLine& line) {
         if (line.Has(name))
             RefuseOptionValue(line, name, "is for a raster (.tif, .tiff, .hgt, .asc or .vrt)");
     }
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void RunPreview(const CommandLine& line, const CommandStreams&) {

@@ -162,14 +162,14 @@ std::string FolderOperand(std::string folder) {
 
 void MakeFolder(const std::string& folder) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!error && std::filesystem::is_directory(folder, error))
+    std::filesystem::create_directories(PathOf(folder), error);
+    if (!error && std::filesystem::is_directory(PathOf(folder), error))
         return;
     if (const std::string file = FileOnTheWay(folder); !file.empty())
         throw FileFailure(folder, messages::FolderIsAFile(file));
-    const int error_number = error ? error.value() : ENOTDIR;
-    throw FileFailure(folder,
-                      messages::CannotMakeFolder(FileErrorMessage(error_number, false, folder)));
+    if (!error)
+        error = std::make_error_code(std::errc::not_a_directory);
+    throw FileFailure(folder, messages::CannotMakeFolder(FileErrorMessage(error, false, folder)));
 }
 
 // Clears the progress line once, at the end of the run or when it fails.

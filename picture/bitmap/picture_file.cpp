@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -32,6 +31,14 @@ bool SameLetters(std::string_view a, std::string_view b) {
                       [&lower](char x, char y) { return lower(x) == lower(y); });
 }
 
+std::string WithoutFullStop(std::string text) {
+    // Windows ends its texts with a full stop and a line end.
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '.' || text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 std::optional<PictureFormat> PictureFormatForExtension(std::string_view extension) {
@@ -50,17 +57,12 @@ std::string PictureExtension(std::string_view path) {
 }
 
 std::string FullPicturePath(const std::string& path) {
-    std::string full = path;
-    if (path.empty() || path.front() != '/') {
-        std::error_code unknown;
-        const std::string current = std::filesystem::current_path(unknown).string();
-        if (!unknown)
-            full = current + "/" + path;
-    }
-    // Steps of "." and empty steps go; ".." takes the step before it away, and stays where there
-    // is none, even at the root, as the window's own names keep it.
+    const RootedPath full = AbsolutePath(path);
+    // Steps of "." and empty steps go; ".." takes the step before it away, and where there is
+    // none stays, even at the root, as the window's own names keep it (but for a root that is
+    // its own parent).
     std::vector<std::string_view> steps;
-    const std::string_view text(full);
+    const std::string_view text(full.rest);
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t end = std::min(text.find('/', at), text.size());
         const std::string_view step = text.substr(at, end - at);
@@ -69,21 +71,21 @@ std::string FullPicturePath(const std::string& path) {
             continue;
         if (step == ".." && !steps.empty() && steps.back() != "..")
             steps.pop_back();
-        else
+        else if (step != ".." || !steps.empty() || full.keepsUpAtRoot || full.root.empty())
             steps.push_back(step);
     }
-    const bool absolute = !full.empty() && full.front() == '/';
-    std::string clean = absolute ? "/" : "";
+    std::string clean = full.root;
     for (const std::string_view step : steps)
         clean.append(clean.empty() || clean.back() == '/' ? "" : "/").append(step);
     return clean.empty() ? "." : clean;
 }
 
 std::string SystemText(int error_number) {
-    std::string text = std::system_category().message(error_number);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
-        text.pop_back();
-    return text;
+    return WithoutFullStop(std::system_category().message(error_number));
+}
+
+std::string ErrnoText(int error_number) {
+    return WithoutFullStop(std::generic_category().message(error_number));
 }
 
 PictureFile::PictureFile(const std::string& path, std::int64_t cap)
@@ -96,7 +98,7 @@ PictureFile::PictureFile(const std::string& path, std::int64_t cap)
     if (!file_->IsRegular())
         throw CannotOpen(messages::kNotARegularFile);
     if (file_->Size() > cap)
-        throw CannotOpen(SystemText(EFBIG));
+        throw CannotOpen(ErrnoText(EFBIG));
 }
 
 Error PictureFile::CannotOpen(const std::string& reason) const {

@@ -26,8 +26,11 @@ std::string PictureExtension(std::string_view path);
 // a name, repeated slashes or a slash at the end: how a picture's failures name it.
 std::string FullPicturePath(const std::string& path);
 
-// The system's words for an error number, without a full stop, as a picture reports it.
+// The system's words for its error number (errno, or on Windows GetLastError's code), without
+// a full stop, as a picture reports it.
 std::string SystemText(int error_number);
+// The C library's words for an errno value (EFBIG), the same on every system.
+std::string ErrnoText(int error_number);
 
 // An open picture file, closed when it goes. A picture reports a failure in words of its own:
 // "Cannot open file "<full path>". <reason>".

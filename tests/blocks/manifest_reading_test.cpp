@@ -1,7 +1,6 @@
 // A manifest read back: what it holds comes back as it was written, and anything else in the
 // file, which anyone may have made, is refused saying what is wrong.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -167,11 +166,12 @@ TEST(ManifestReadingTest, ReadsNoMoreThanAManifestHoldsAndNoPipe) {
     scratch.Write("large.json", padded + " ");
     EXPECT_EQ(testing::MessageOf([&] { ReadManifest(scratch.Path("large.json")); }),
               "Not a manifest of blocks: it holds more than 1048576 bytes");
-    ASSERT_EQ(::mkfifo(scratch.Path("pipe.json").c_str(), 0600), 0);
-    EXPECT_EQ(testing::MessageOf([&] { ReadManifest(scratch.Path("pipe.json")); }),
-              "Not a regular file");
     EXPECT_EQ(testing::MessageOf([&] { ReadManifest(scratch.Path("none.json")); }),
               "File not found");
+    if (!testing::MakeFifo(scratch.Path("pipe.json")))
+        GTEST_SKIP() << testing::kNoFifoHere;
+    EXPECT_EQ(testing::MessageOf([&] { ReadManifest(scratch.Path("pipe.json")); }),
+              "Not a regular file");
 }
 
 }  // namespace

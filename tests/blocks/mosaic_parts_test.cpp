@@ -133,7 +133,7 @@ TEST(BlockFolderTest, ListsTheBlocksThePatternNamesAsDeepAsItGoes) {
     std::vector<std::string> listed;
     for (const BlockFile& file : blocks.Files()) {
         listed.push_back(std::to_string(file.bx) + "," + std::to_string(file.by) + " " +
-                         fs::relative(file.path, dir.Path()).string());
+                         fs::relative(file.path, dir.Path()).generic_string());
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"0,0 0/0.conv", "1,0 0/1.conv", "3,1 1/3.conv",
                                                 "0,2 2/0.conv"}));

@@ -19,6 +19,13 @@ struct CliRun {
     std::string err;
 };
 
+// The ways a user interrupts a run that this system delivers, to send as `signalNumber`:
+// SIGTERM, SIGINT and SIGHUP; on Windows the console's Ctrl+Break, Ctrl+C and closing, which end
+// the program as a signal does (reported in `endedBySignal` as the one sent). Under Wine Ctrl+C
+// alone: Wine 8 answers Ctrl+Break with STATUS_NOT_IMPLEMENTED, and ends the processes of a
+// console that closes without telling them.
+const std::vector<int>& Interruptions();
+
 // How a run is set up beyond its arguments.
 struct CliRunSetup {
     std::string program;  // a copy of heightconv-cli elsewhere; empty for the built one
@@ -31,11 +38,12 @@ struct CliRunSetup {
     // Sends `signalNumber` this long after the start.
     std::optional<std::chrono::microseconds> signalAfter;
     int signalNumber = SIGTERM;
-    // RLIMIT_FSIZE in the child, with SIGXFSZ ignored so that a write past it fails with EFBIG.
+    // RLIMIT_FSIZE in the child, with SIGXFSZ ignored so that a write past it fails with EFBIG
+    // (not on Windows).
     std::optional<long long> fileSizeLimit;
     // A child still running then is killed and reported, so that a hang fails the test.
     std::chrono::seconds deadline{120};
-    // The most address space the child may map (RLIMIT_AS), when set.
+    // The most address space the child may map (RLIMIT_AS), when set (not on Windows).
     std::optional<std::uint64_t> addressSpaceLimit;
 };
 

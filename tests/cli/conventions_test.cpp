@@ -219,14 +219,18 @@ TEST(OutputOverInputTest, IsRefusedBeforeAnythingIsWrittenAlsoThroughALink) {
     Scratch scratch;
     const std::string picture = PictureBytes(Grey16Picture(256, 256, MixedSample), "PNG");
     scratch.Write("same.png", picture);
-    fs::create_symlink("same.png", scratch.Path("link.png"));
+    // Wine makes no symbolic links: there the second name is the hard link alone.
+    std::error_code no_links;
+    fs::create_symlink("same.png", scratch.Path("link.png"), no_links);
     fs::create_hard_link(scratch.Path("same.png"), scratch.Path("hard.png"));
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"convert", "same.png", "same.png"}, "same.png"},
         {{"convert", "same.png", "link.png"}, "link.png"},
         {{"convert", "link.png", "hard.png"}, "hard.png"},
         {{"listing", "same.png", "./same.png"}, "./same.png"},
     };
+    if (no_links)
+        cases = {cases[0], {{"convert", "same.png", "hard.png"}, "hard.png"}, cases[3]};
     for (const auto& [arguments, output] : cases) {
         SCOPED_TRACE(arguments[2]);
         const CliRun run = RunCli(arguments, scratch.Folder());
@@ -236,15 +240,17 @@ TEST(OutputOverInputTest, IsRefusedBeforeAnythingIsWrittenAlsoThroughALink) {
                                "another name\n");
         EXPECT_TRUE(scratch.Read("same.png") == picture);
     }
-    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"hard.png", "link.png", "same.png"}));
+    EXPECT_EQ(scratch.Names(),
+              no_links ? (std::vector<std::string>{"hard.png", "same.png"})
+                       : (std::vector<std::string>{"hard.png", "link.png", "same.png"}));
 }
 
 // Files on two file systems may have the same inode number: only the device and the inode
 // together name a file.
 TEST(OutputOverInputTest, OneFileIsTheSameInodeOnTheSameDevice) {
     struct Look {
-        dev_t device;
-        ino_t inode;
+        std::uint64_t device;
+        std::uint64_t inode;
     };
     const std::pair<Look, bool> cases[] = {
         {{7, 42}, true},   // the same file
@@ -252,13 +258,9 @@ TEST(OutputOverInputTest, OneFileIsTheSameInodeOnTheSameDevice) {
         {{7, 43}, false},  // another file on the same device
         {{8, 43}, false},
     };
-    struct stat input {};
-    input.st_dev = 7;
-    input.st_ino = 42;
+    const FileIdentity input{7, 42, true};
     for (const auto& [look, same] : cases) {
-        struct stat output {};
-        output.st_dev = look.device;
-        output.st_ino = look.inode;
+        const FileIdentity output{look.device, look.inode, true};
         EXPECT_EQ(cli::SameFile(input, output), same) << look.device << ":" << look.inode;
     }
 }

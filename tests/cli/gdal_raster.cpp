@@ -33,4 +33,8 @@ GdalRaster ReadGdalRaster(const std::string& path) {
     return raster;
 }
 
+bool GdalIsBuiltIn() {
+    return true;
+}
+
 }  // namespace heightconv::cli_testing

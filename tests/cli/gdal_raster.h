@@ -22,4 +22,7 @@ struct GdalRaster {
 
 GdalRaster ReadGdalRaster(const std::string& path);
 
+// Whether this build reads and writes rasters: false where GDAL is not built in (Windows).
+bool GdalIsBuiltIn();
+
 }  // namespace heightconv::cli_testing

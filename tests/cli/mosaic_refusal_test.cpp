@@ -1,6 +1,4 @@
 // What mosaic refuses, and what it leaves when it fails or is interrupted: nothing.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gdal_raster.h"
 #include "mosaic_support.h"
 #include "tests/support/scratch.h"
 #include "tiles_support.h"
@@ -88,7 +87,8 @@ const RefusedBlockCase kRefusedBlocks[] = {
     {"a FIFO in the place of a block",
      [](const Scratch& s) {
          fs::remove(s.Path("blocks/2_1.conv"));
-         ASSERT_EQ(::mkfifo(s.Path("blocks/2_1.conv").c_str(), 0600), 0);
+         if (!testing::MakeFifo(s.Path("blocks/2_1.conv")))
+             GTEST_SKIP() << testing::kNoFifoHere;
      },
      {},
      "block (2, 1): blocks/2_1.conv: Not a regular file"},
@@ -101,6 +101,8 @@ TEST_P(RefusedBlockTest, FailsNamingTheBlockAndLeavesNothing) {
     Scratch scratch;
     ASSERT_NO_FATAL_FAILURE(MakeBlocks(scratch));
     ASSERT_NO_FATAL_FAILURE(c.spoil(scratch));
+    if (IsSkipped())
+        return;
     std::vector<std::string> arguments{"blocks", "map.png", "--jobs", "1"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const CliRun run = RunIn(scratch, "mosaic", arguments);
@@ -154,8 +156,9 @@ const EveryBlockCase kEveryBlock[] = {
      [](const Scratch& s) {
          TileSamples(s, "blocks", "-8192");
          TileSamples(s, "other", "0");
-         fs::copy_file(s.Path("other/2_0.conv"), s.Path("blocks/2_0.conv"),
-                       fs::copy_options::overwrite_existing);
+         // Removed first: MinGW's copy_file does not overwrite.
+         fs::remove(s.Path("blocks/2_0.conv"));
+         fs::copy_file(s.Path("other/2_0.conv"), s.Path("blocks/2_0.conv"));
      },
      {"--raw-base", "-8191"},
      "block (0, 0): blocks/0_0.conv: Cell (0, 0) has upper height -8184, which raw base -8191 "
@@ -364,7 +367,8 @@ TEST(MosaicWriteFailureTest, AGeoTiffThatGdalCannotFinishFailsAndLeavesNothing) 
     EXPECT_EQ(TemporaryNames(scratch.Folder()), std::vector<std::string>{});
 }
 
-// SIGTERM, SIGINT and SIGHUP at moments spread over a run: the output is whole or absent, and
+// SIGTERM, SIGINT and SIGHUP (on Windows Ctrl+Break, Ctrl+C and the console closing) at moments
+// spread over a run: the output is whole or absent, and
 // no temporary file is left, for a file of its own and for one that GDAL writes.
 TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
     Scratch scratch;
@@ -374,9 +378,9 @@ TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
                     {"map.raw", "blocks", "--size", "2048x2048", "--layout", "rows", "--quiet"})
                   .exitCode,
               0);
-    const std::vector<std::vector<std::string>> outputs{{"map.r16", "--layout", "columns"},
-                                                        {"map.tif"}};
-    constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    std::vector<std::vector<std::string>> outputs{{"map.r16", "--layout", "columns"}};
+    if (GdalIsBuiltIn())
+        outputs.push_back({"map.tif"});
     std::mt19937 random(20261216);
     for (const auto& output : outputs) {
         SCOPED_TRACE(output[0]);
@@ -399,7 +403,7 @@ TEST(MosaicSignalTest, AnInterruptedRunLeavesTheOutputWholeOrAbsent) {
         for (int r = 0; r < 24; ++r) {
             fs::remove(scratch.Path(output[0]));
             CliRunSetup setup;
-            setup.signalNumber = kSignals[r % 3];
+            setup.signalNumber = Interruptions()[r % Interruptions().size()];
             setup.signalAfter = std::chrono::microseconds(moment(random));
             const CliRun run = RunCli(arguments, scratch.Folder(), setup);
             ASSERT_FALSE(run.timedOut);

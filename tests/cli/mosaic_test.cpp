@@ -242,8 +242,9 @@ TEST(MosaicTest, NotesTheHeaderTilesNeedsToMakeTheBlocksAgain) {
     tiles = kRawMap;
     tiles.insert(tiles.begin() + 1, "usual");
     ASSERT_EQ(RunIn(scratch, "tiles", tiles).exitCode, 0);
-    fs::copy_file(scratch.Path("usual/1_1.conv"), scratch.Path("blocks/1_1.conv"),
-                  fs::copy_options::overwrite_existing);
+    // Removed first: MinGW's copy_file does not overwrite.
+    fs::remove(scratch.Path("blocks/1_1.conv"));
+    fs::copy_file(scratch.Path("usual/1_1.conv"), scratch.Path("blocks/1_1.conv"));
     const CliRun mixed = RunIn(scratch, "mosaic", {"blocks", "map.png"});
     ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
     EXPECT_TRUE(mixed.err.starts_with(

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "cli_fixtures.h"
 #include "cli_runner.h"
 #include "core/temporary_file.h"
+#include "tests/support/scratch.h"
 #include "tiles_support.h"
 
 // Outputs go only where they are asked for: nothing planted in a shared OUTDIR (a link, a FIFO)
@@ -48,11 +46,15 @@ class PlantedOutdirTest : public ::testing::Test {
 };
 
 TEST_F(PlantedOutdirTest, ABlockFileThatIsALinkOrAFifoIsReplacedNeverWrittenThrough) {
-    fs::create_symlink("../important.txt", scratch_.Path("out/0_0.conv"));
-    fs::create_symlink("../missing.txt", scratch_.Path("out/1_0.conv"));
-    ASSERT_EQ(::mkfifo(scratch_.Path("out/0_1.conv").c_str(), 0600), 0);
+    if (!testing::MakeSymbolicLink("../important.txt", scratch_.Path("out/0_0.conv")))
+        GTEST_SKIP() << testing::kNoLinksHere;
+    ASSERT_TRUE(testing::MakeSymbolicLink("../missing.txt", scratch_.Path("out/1_0.conv")));
+    if (testing::HasFifos()) {
+        ASSERT_TRUE(testing::MakeFifo(scratch_.Path("out/0_1.conv")));
+    }
     // The manifest tiles writes beside the blocks is one of OUTDIR's files too.
-    fs::create_symlink("../important.txt", scratch_.Path(std::string("out/") + kManifest));
+    ASSERT_TRUE(testing::MakeSymbolicLink("../important.txt",
+                                          scratch_.Path(std::string("out/") + kManifest)));
     const CliRun run = Tile({"--jobs", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -72,20 +74,22 @@ TEST_F(PlantedOutdirTest, ABlockFileThatIsALinkOrAFifoIsReplacedNeverWrittenThro
 
 TEST_F(PlantedOutdirTest, AFolderOfTheNamesThatIsALinkIsRefusedAndNothingGoesThroughIt) {
     fs::create_directory(scratch_.Path("elsewhere"));
-    fs::create_symlink("../elsewhere", scratch_.Path("out/0"));
+    if (!testing::MakeSymbolicLink("../elsewhere", scratch_.Path("out/0")))
+        GTEST_SKIP() << testing::kNoLinksHere;
     const CliRun run = Tile({"--name", "{y}/{x}.conv", "--jobs", "1"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "heightconv-cli: block (0, 0): out/0/0.conv: One of its folders inside the output "
               "folder is a link, which no file is written through\n");
     EXPECT_TRUE(testing::NamesIn(scratch_.Path("elsewhere")).empty());
-    EXPECT_TRUE(fs::is_symlink(scratch_.Path("out/0")));
+    EXPECT_TRUE(testing::IsSymbolicLink(scratch_.Path("out/0")));
 }
 
 TEST_F(PlantedOutdirTest, FoldersOfTheNamesAreMadeInsideAndOutdirItselfMayBeALink) {
     // OUTDIR is the user's own name for it: a link there is followed, as for any name given.
     fs::create_directory(scratch_.Path("real"));
-    fs::create_symlink("real", scratch_.Path("outlink"));
+    if (!testing::MakeSymbolicLink("real", scratch_.Path("outlink")))
+        GTEST_SKIP() << testing::kNoLinksHere;
     const CliRun run = RunTiles(scratch_, {"map.r16", "outlink", "--size", "512x512", "--layout",
                                            "rows", "--quiet", "--name", "{y}/{x}.conv"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -98,10 +102,11 @@ TEST(ConvertOutputTest, AnOutputTheUserNamesThroughALinkIsStillWrittenThroughIt)
     Scratch scratch;
     scratch.Write("map.raw", RawBlock(0, 0, 256, 256, false));
     scratch.Write("target.conv", "old");
-    fs::create_symlink("target.conv", scratch.Path("link.conv"));
+    if (!testing::MakeSymbolicLink("target.conv", scratch.Path("link.conv")))
+        GTEST_SKIP() << testing::kNoLinksHere;
     const CliRun run = RunCli({"convert", "map.raw", "link.conv"}, scratch.Folder());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(fs::is_symlink(scratch.Path("link.conv")));
+    EXPECT_TRUE(testing::IsSymbolicLink(scratch.Path("link.conv")));
     EXPECT_EQ(scratch.Read("target.conv").size(), 393234u);
 }
 
@@ -112,9 +117,12 @@ TEST(MosaicOverItsBlocksTest, AnOutputThatIsOneOfItsBlocksIsRefusedAlsoThroughAL
                                         "--layout", "rows",    "--quiet", "--name", "{x}_{y}.r16"};
     ASSERT_EQ(RunCli(tile, scratch.Folder()).exitCode, 0);
     const std::string block = scratch.Read("blocks/1_0.r16");
-    fs::create_symlink("blocks/1_0.r16", scratch.Path("link.r16"));
+    const bool link = testing::MakeSymbolicLink("blocks/1_0.r16", scratch.Path("link.r16"));
     fs::create_hard_link(scratch.Path("blocks/1_0.r16"), scratch.Path("hard.r16"));
-    for (const std::string output : {"blocks/1_0.r16", "link.r16", "hard.r16"}) {
+    std::vector<std::string> outputs{"blocks/1_0.r16", "link.r16", "hard.r16"};
+    if (!link)
+        outputs.erase(outputs.begin() + 1);  // the second name is the hard link alone
+    for (const std::string& output : outputs) {
         SCOPED_TRACE(output);
         const CliRun run = RunCli(
             {"mosaic", "blocks", output, "--name", "{x}_{y}.r16", "--layout", "rows", "--quiet"},
@@ -129,17 +137,7 @@ TEST(MosaicOverItsBlocksTest, AnOutputThatIsOneOfItsBlocksIsRefusedAlsoThroughAL
               (std::vector<std::string>{"0_0.r16", "1_0.r16", kManifest}));
 }
 
-// A process id that no running process has: a child's that has ended.
-pid_t DeadProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
-std::string TemporaryName(const std::string& host, pid_t pid, int number) {
+std::string TemporaryName(const std::string& host, std::uint64_t pid, int number) {
     return std::string(kTemporaryNameStart) + host + "-" + std::to_string(pid) + "-" +
            std::to_string(number) + kTemporaryNameEnd;
 }
@@ -148,12 +146,14 @@ TEST(DeadTemporariesTest, ARunRemovesInTheFoldersItWritesThoseOfDeadProcessesOfT
     Scratch scratch;
     scratch.Write("map.r16", RawMap(256, 512, true));
     const std::string host = HostNameForTemporaries();
-    const pid_t dead = DeadProcessId();
+    // A process id that no running process has: a child's that has ended.
+    const std::uint64_t dead = testing::EndedProcessId();
+    ASSERT_NE(dead, 0u);
     const std::string left = TemporaryName(host, dead, 1);
     // The test process runs; another host's processes cannot be told apart from here; a name of
     // an earlier form tells no process at all.
     const std::vector<std::string> kept{
-        ".heightconv-123456.tmp", TemporaryName(host, ::getpid(), 2),
+        ".heightconv-123456.tmp", TemporaryName(host, testing::ThisProcessId(), 2),
         TemporaryName("another-host", dead, 3), TemporaryName(host, dead, 4) + ".part"};
     for (const std::string folder : {"out", "out/1", "elsewhere"}) {
         fs::create_directories(scratch.Path(folder));

@@ -25,7 +25,7 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_directory() && entry.path().filename() != kManifestName) {
-            files[fs::relative(entry.path(), folder).string()] =
+            files[fs::relative(entry.path(), folder).generic_string()] =
                 testing::ReadWholeFile(entry.path().string());
         }
     }
@@ -149,11 +149,12 @@ TEST_F(TilesOutputTest, AFailureNamesTheBlocksFileInsideItsFolder) {
     EXPECT_EQ(run.err, "heightconv-cli: block (2, 1): blocked/1/2.conv: File access denied\n");
 }
 
-// SIGTERM, SIGINT and SIGHUP at many moments of a run, from before the first file to after the
-// last: the folder holds whole blocks, each the block of a full run, and nothing else. The
-// moments are spread over the time a run takes here, with a fixed seed. More jobs than cores
-// keep writers running while the handler does its work, which is when a temporary file could
-// slip past it (a handler that did not wait for them left one in about 1 run in 11).
+// SIGTERM, SIGINT and SIGHUP (on Windows Ctrl+Break, Ctrl+C and the console closing) at many
+// moments of a run, from before the first file to after the last: the folder holds whole blocks,
+// each the block of a full run, and nothing else. The moments are spread over the time a run takes
+// here, with a fixed seed. More jobs than cores keep writers running while the handler does its
+// work, which is when a temporary file could slip past it (a handler that did not wait for them
+// left one in about 1 run in 11).
 TEST(TilesSignalTest, AnInterruptedRunLeavesOnlyWholeBlocks) {
     Scratch scratch;
     constexpr int kSide = 2048;  // 64 blocks
@@ -174,7 +175,6 @@ TEST(TilesSignalTest, AnInterruptedRunLeavesOnlyWholeBlocks) {
     ASSERT_EQ(full.size(), 64u);
 
     constexpr int kRuns = 64;
-    constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
     std::mt19937 random(20261215);
     const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(run_time * 5 / 4);
     std::uniform_int_distribution<long> moment(0, longest.count());
@@ -184,7 +184,7 @@ TEST(TilesSignalTest, AnInterruptedRunLeavesOnlyWholeBlocks) {
         const std::string folder = "run" + std::to_string(r);
         arguments[2] = folder;
         CliRunSetup setup;
-        setup.signalNumber = kSignals[r % 3];
+        setup.signalNumber = Interruptions()[r % Interruptions().size()];
         setup.signalAfter = std::chrono::microseconds(moment(random));
         const CliRun run = RunCli(arguments, scratch.Folder(), setup);
         SCOPED_TRACE("run " + std::to_string(r) + ", signal " + std::to_string(setup.signalNumber) +

@@ -272,7 +272,8 @@ TEST(InputFileTest, TellsItsKindAndSizeAndReadsAtAnOffset) {
     EXPECT_EQ(static_cast<char>(buffer[0]), '0');
 
     const std::string fifo = dir / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    if (!MakeFifo(fifo))
+        GTEST_SKIP() << kNoFifoHere;
     EXPECT_FALSE(InputFile(fifo).IsRegular());
 }
 

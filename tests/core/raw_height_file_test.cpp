@@ -1,14 +1,12 @@
 #include "core/raw_height_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -158,9 +156,8 @@ TEST_F(RawHeightFileTest, OpensTheFileReadOnly) {
     const std::string report = InChild([&] {
         if (!DropRoot())
             return std::string(kSkip) + "cannot give up root in a child process";
-        const int writable = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (writable >= 0) {
-            ::close(writable);
+        if (std::FILE* writable = std::fopen(path.c_str(), "r+")) {
+            std::fclose(writable);
             return std::string(kSkip) + "the file can still be opened for writing";
         }
         if (errno != EACCES)

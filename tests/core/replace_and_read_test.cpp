@@ -132,7 +132,8 @@ TEST_F(ReplacingWriteTest, AnInterruptingSignalRemovesEveryTemporaryFileInFlight
 // Renaming over a pipe (or a device such as /dev/null) would remove it; it is written into.
 TEST_F(ReplacingWriteTest, APipeIsWrittenInPlaceAndStays) {
     const std::string path = dir_ / "pipe";
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    if (!MakeFifo(path))
+        GTEST_SKIP() << kNoFifoHere;
     const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     std::string received;

@@ -1,8 +1,6 @@
 // Run-length data, and bitmaps at the sizes height pictures come in.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "picture/picture_loading.h"
 #include "picture_checks.h"
 #include "picture_test_support.h"
+#include "tests/support/scratch.h"
 
 namespace heightconv {
 namespace {
@@ -159,15 +158,10 @@ TEST(LargeBitmaps, TheWidestBitmapKeepsItsDepth) {
 
 #if !defined(HEIGHTCONV_ADDRESS_SANITIZER)
 // Room to decode a small bitmap, but not to take the memory a large header claims.
-constexpr rlim_t kHeadroomBytes = rlim_t{64} << 20;
+constexpr std::size_t kHeadroomBytes = std::size_t{64} << 20;
 
 void LimitAddressSpaceToHeadroom() {
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + kHeadroomBytes;
-    const rlimit address_space = {limit, limit};
-    ::setrlimit(RLIMIT_AS, &address_space);
+    testing::LimitMemoryToHeadroom(kHeadroomBytes);
 }
 #endif
 

@@ -24,8 +24,12 @@ namespace {
 
 using testing::BmpLayout;
 using testing::FaultCase;
+using testing::kNoFifoHere;
 using testing::MakeBmp;
+using testing::MakeFifo;
 using testing::MessageOf;
+using testing::SystemWordsForFolder;
+using testing::SystemWordsForMissingFile;
 using testing::WriteFile;
 
 Picture BitmapOf(QImage image) {
@@ -287,24 +291,26 @@ TEST_F(LoadPictureTest, ChoosesTheReaderByExtensionInAnyCase) {
 TEST_F(LoadPictureTest, NamesAMissingFileByItsFullPath) {
     const QString path = Path("missing.bmp");
     EXPECT_EQ(MessageOf([&] { LoadPicture(path); }),
-              "Cannot open file \"" + path.toStdString() + "\". No such file or directory");
+              "Cannot open file \"" + path.toStdString() + "\". " + SystemWordsForMissingFile());
 
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir_.path()));
     const std::string relative = MessageOf([] { LoadPicture("sub/../missing.bmp"); });
     QDir::setCurrent(previous);
     EXPECT_EQ(relative, "Cannot open file \"" + QDir(dir_.path()).canonicalPath().toStdString() +
-                            "/missing.bmp\". No such file or directory");
+                            "/missing.bmp\". " + SystemWordsForMissingFile());
 }
 
 TEST_F(LoadPictureTest, RefusesWhatIsNotARegularFile) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.bmp"));
-    EXPECT_EQ(MessageOf([&] { LoadPicture(Path("folder.bmp")); }),
-              "Cannot open file \"" + Path("folder.bmp").toStdString() + "\". Is a directory");
+    EXPECT_EQ(
+        MessageOf([&] { LoadPicture(Path("folder.bmp")); }),
+        "Cannot open file \"" + Path("folder.bmp").toStdString() + "\". " + SystemWordsForFolder());
 
     // A FIFO without a writer would block a plain open for ever.
     const QString fifo = Path("pipe.bmp");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (!MakeFifo(fifo.toStdString()))
+        GTEST_SKIP() << kNoFifoHere;
     EXPECT_EQ(MessageOf([&] { LoadPicture(fifo); }),
               "Cannot open file \"" + fifo.toStdString() + "\". Not a regular file");
 

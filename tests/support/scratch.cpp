@@ -1,17 +1,9 @@
 #include "tests/support/scratch.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include "core/error.h"
@@ -21,16 +13,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
+constexpr int kNameAttempts = 100;
 
 }  // namespace
 
 TempDir::TempDir() {
-    std::string name = (fs::temp_directory_path() / "heightconv-test-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = name;
-    folder_ = name;
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < kNameAttempts && path_.empty(); ++attempt) {
+        const fs::path name =
+            fs::temp_directory_path() / ("heightconv-test-" + std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(name, error))
+            path_ = name;
+    }
+    if (path_.empty())
+        throw std::runtime_error("no scratch folder could be made");
+    folder_ = path_.string();
     fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
 }
@@ -77,11 +76,6 @@ void WriteWholeFile(const std::string& path, std::string_view content, fs::perms
     fs::permissions(path, mode);
 }
 
-int CountOpenFds() {
-    return static_cast<int>(
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
 std::string MessageOf(const std::function<void()>& command) {
     try {
         command();
@@ -104,77 +98,6 @@ std::optional<std::string_view> SkipReason(std::string_view report) {
     if (!report.starts_with(kSkip))
         return std::nullopt;
     return report.substr(kSkip.size());
-}
-
-std::string InChild(const std::function<std::string()>& action) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0)
-        return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return "fork failed";
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
-        std::string report;
-        try {
-            report = action();
-        } catch (const std::exception& e) {
-            report = std::string("unexpected exception: ") + e.what();
-        }
-        for (std::size_t done = 0; done < report.size();) {
-            const ssize_t n = ::write(pipe_fds[1], report.data() + done, report.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);  // never back into the test runner
-    }
-    ::close(pipe_fds[1]);
-    std::string report;
-    std::array<char, 256> buffer;
-    for (;;) {
-        const ssize_t n = ::read(pipe_fds[0], buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        report.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(pipe_fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        report += " (child ended abnormally)";
-    return report;
-}
-
-bool DropRoot() {
-    if (::geteuid() != 0)
-        return true;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
-           ::geteuid() != 0;
-}
-
-bool UseUpFileDescriptors() {
-    // The sanitizer checks an object's dynamic type through a pipe of its own the first time it
-    // meets the type; let it do so, for each error type a file command throws, while descriptors
-    // are still free.
-    MessageOf([] { throw Error("warm-up"); });
-    MessageOf([] {
-        const FileError warm_up(EMFILE, "warm-up");
-        if (warm_up.ErrorNumber() == EMFILE)
-            throw warm_up;
-    });
-    const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (lowest_free < 0)
-        return false;
-    ::close(lowest_free);
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return false;
-    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
-    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 }  // namespace heightconv::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -56,6 +57,34 @@ std::string MessageOf(const std::function<void()>& command);
 
 // Like MessageOf, and notes any file left open, whichever way the command ended.
 std::string LeakFreeMessageOf(const std::function<void()>& command);
+
+// Makes a FIFO at `path`; false where the system has none (Windows), which a test reports as
+// its reason to skip.
+bool MakeFifo(const std::string& path);
+inline constexpr char kNoFifoHere[] = "this system has no FIFO";
+// Whether this system has FIFOs at all, so that a test may require one to be made.
+bool HasFifos();
+
+// Makes `link` a symbolic link to `target` (a file or a folder, named from the link's folder,
+// with '/' between names). False where none can be made (Wine's CreateSymbolicLinkW answers yes
+// and makes nothing), which a test reports as its reason to skip.
+bool MakeSymbolicLink(const std::string& target, const std::string& link);
+inline constexpr char kNoLinksHere[] = "this system makes no symbolic links (Wine)";
+// Whether `path` is a symbolic link itself.
+bool IsSymbolicLink(const std::string& path);
+
+// This process's id, and that of a process that has ended (a child's, which waited for).
+std::uint64_t ThisProcessId();
+std::uint64_t EndedProcessId();
+
+// For a child only: the memory the process may still take is held to `headroom_bytes` beyond
+// what it has now (an address space limit; on Windows a job's memory limit).
+void LimitMemoryToHeadroom(std::size_t headroom_bytes);
+
+// The system's own words, as a picture's "Cannot open file" message gives them, for a file that
+// is missing and for a folder opened as a file.
+std::string SystemWordsForMissingFile();
+std::string SystemWordsForFolder();
 
 // A child's report that starts with this means it could not run its test here.
 inline constexpr std::string_view kSkip = "skip: ";

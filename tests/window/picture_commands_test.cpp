@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/height_store.h"
+#include "tests/support/scratch.h"
 #include "window/main_window.h"
 #include "window/picture_view.h"
 #include "window_test_support.h"
@@ -118,8 +119,10 @@ class PictureCommandsTest : public FormTest {
             << "terrain" << QByteArray("x") << "Unknown picture file extension (.)";
         QTest::newRow("not a bitmap")
             << "junk.bmp" << QByteArray(64, 'j') << "Bitmap image is not valid.";
-        QTest::newRow("missing file") << "missing.bmp" << QByteArray()
-                                      << "Cannot open file \"%1\". No such file or directory.";
+        QTest::newRow("missing file")
+            << "missing.bmp" << QByteArray()
+            << "Cannot open file \"%1\". " +
+                   QString::fromStdString(testing::SystemWordsForMissingFile()) + ".";
     }
 
     void FailedOpenKeepsThePicture() {

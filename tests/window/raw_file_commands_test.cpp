@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/height_store.h"
+#include "tests/support/scratch.h"
 #include "window/integer_spin_box.h"
 #include "window/main_window.h"
 #include "window_test_support.h"
@@ -171,7 +172,8 @@ class RawFileCommandsTest : public FormTest {
     // empty, saving finds nobody to take the bytes (ENXIO).
     void FifoWithoutPeerIsReported() {
         const QString fifo = dir_->filePath("fifo");
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (!testing::MakeFifo(fifo.toStdString()))
+            QSKIP(testing::kNoFifoHere);
         form_->Store().RawSamples[0][0] = 77;
         const auto load_error = Load(fifo);
         QVERIFY(load_error);

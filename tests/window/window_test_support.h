@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/program_fonts.h"
 #include "core/height_store.h"
 #include "window/color_swatch.h"
 #include "window/file_dialogs.h"
@@ -265,6 +266,9 @@ class FormFixture {
         return path;
     }
 
+    // The fonts shipped beside the program, loaded as the window's start-up loads them, before
+    // the window takes its font (the Windows test programs have the window's font beside them).
+    const bool programFontsLoaded = (LoadProgramFonts(), true);
     ScriptedDialogs dialogs;
     MainWindow form{dialogs};
     WindowControls controls{form};

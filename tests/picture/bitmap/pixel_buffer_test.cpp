@@ -270,10 +270,16 @@ TEST(PictureFileTest, LoadsABitmapWhateverItsNameAndNamesAFailedFileByItsFullPat
     EXPECT_EQ(ColorAt(pixels.View(), 0, 0), (Rgb{12, 5, 200}));
     EXPECT_EQ(ColorAt(pixels.View(), 1, 0), (Rgb{1, 2, 3}));
 
+    // The full path with '/' between its names, and the system's own words.
+    const auto full = [](const std::string& path) {
+        return std::filesystem::path(path).generic_string();
+    };
     EXPECT_EQ(MessageOf([&] { LoadBitmapFile(scratch / "missing.bmp"); }),
-              "Cannot open file \"" + scratch / "missing.bmp" + "\". No such file or directory");
-    EXPECT_EQ(MessageOf([&] { LoadBitmapFile(scratch.Folder()); }),
-              "Cannot open file \"" + scratch.Folder() + "\". Is a directory");
+              "Cannot open file \"" + full(scratch / "missing.bmp") + "\". " +
+                  testing::SystemWordsForMissingFile());
+    EXPECT_EQ(
+        MessageOf([&] { LoadBitmapFile(scratch.Folder()); }),
+        "Cannot open file \"" + full(scratch.Folder()) + "\". " + testing::SystemWordsForFolder());
     EXPECT_EQ(MessageOf([&] { LoadBitmapFile(scratch.Write("short.bmp", "BM")); }),
               "Stream read error");
 }

@@ -120,6 +120,11 @@ bool Drain(int fd, std::string& text) {
 
 }  // namespace
 
+const std::vector<int>& Interruptions() {
+    static const std::vector<int> kSignals{SIGTERM, SIGINT, SIGHUP};
+    return kSignals;
+}
+
 CliRun RunCli(const std::vector<std::string>& arguments, const std::string& folder,
               const CliRunSetup& setup) {
     CliRun run;
