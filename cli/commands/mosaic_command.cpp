@@ -382,27 +382,18 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
                             return OpenMosaicWriter(out, grid.mapWidth, grid.mapHeight);
                         }));
 
-    const bool shows_progress = streams.messagesOnTerminal && !options.quiet;
-    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
+    blocks::CommandProgress progress_line(streams.messages, streams.terminalUnderstandsEscapes,
+                                          streams.messagesOnTerminal && !options.quiet);
     blocks::MosaicProgress progress;
-    if (shows_progress) {
-        progress = [&display](const blocks::MosaicCounts& counts) {
-            display.Show(
-                blocks::ProgressLine(counts.blocksWritten, counts.blocksTotal, counts.seconds));
+    if (progress_line.Shown()) {
+        progress = [&progress_line](const blocks::MosaicCounts& counts) {
+            progress_line.ShowBlocks(counts.blocksWritten, counts.blocksTotal, counts.seconds);
         };
     }
-    blocks::MosaicCounts counts;
-    try {
-        counts = blocks::RunMosaicJobs(settings, writer, progress);
-        writer.Finish();
-        WriteMosaicSideFiles(out);
-    } catch (...) {
-        if (shows_progress)
-            display.Clear();
-        throw;
-    }
-    if (shows_progress)
-        display.Clear();
+    const blocks::MosaicCounts counts = blocks::RunMosaicJobs(settings, writer, progress);
+    writer.Finish();
+    WriteMosaicSideFiles(out);
+    progress_line.End();
     if (options.quiet)
         return;
     NoteHeaders(counts, streams);
