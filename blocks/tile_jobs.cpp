@@ -45,7 +45,7 @@ class TileRun {
         // Each worker's one file buffer: the header stays, every record is rewritten.
         ConversionFileBuffer file(settings_.header);
         std::unique_ptr<BlockFileBuffer> read_back;
-        maps::CellCounts& cells = cells_[static_cast<std::size_t>(jobs.Worker())];
+        maps::CellCounts& cells = cells_[static_cast<std::size_t>(jobs.WorkerIndex())];
         while (const std::optional<Piece> piece = NextPiece(jobs, *band))
             ConvertPiece(*piece, jobs, *band, file, read_back, cells);
     }

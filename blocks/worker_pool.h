@@ -44,7 +44,7 @@ class WorkerPool {
         // a long job may end early.
         bool Unwanted() const;
         // Which worker this is: 0 up to the plan's workers.
-        int Worker() const { return worker_; }
+        int WorkerIndex() const { return worker_; }
 
       private:
         friend class WorkerPool;

@@ -108,7 +108,7 @@ TEST(WorkerPoolTest, EveryJobRunsExactlyOnceOnNoMoreWorkersThanJobs) {
                         [&](WorkerPool::Jobs& jobs) {
                             {
                                 std::lock_guard lock(mutex);
-                                workers.insert(jobs.Worker());
+                                workers.insert(jobs.WorkerIndex());
                                 threads.insert(std::this_thread::get_id());
                             }
                             while (const std::optional<std::int64_t> job = jobs.Next())
@@ -212,7 +212,7 @@ TEST(WorkerPoolTest, OneWorkerStopsAtTheFailedJob) {
 TEST(WorkerPoolTest, AFailureOutsideAnyJobComesBeforeEveryJob) {
     std::atomic<bool> setup_failed{false};
     WorkerPool pool({.jobs = 10, .workers = 2}, [&](WorkerPool::Jobs& jobs) {
-        if (jobs.Worker() == 1) {
+        if (jobs.WorkerIndex() == 1) {
             setup_failed = true;
             throw Error("no buffer");
         }
