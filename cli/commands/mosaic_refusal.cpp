@@ -2,8 +2,8 @@
 
 #include "cli/cli_messages.h"
 #include "cli/commands/values_for_heights.h"
-#include "core/conversion_rules.h"
 #include "core/conversion_file.h"
+#include "core/conversion_rules.h"
 #include "core/error.h"
 
 namespace heightconv::cli {
