@@ -13,6 +13,9 @@
 # default) with --jobs 1 and with --jobs HEIGHTCONV_BENCH_JOBS (2), and ZSTD (--co COMPRESS=ZSTD)
 # and no compression (--co COMPRESS=NONE) with the latter, in turn, 5 rounds, beside the
 # raw file; the GeoTIFFs must give the blocks back.
+# HEIGHTCONV_BENCH_EARLIER names an earlier build of heightconv-cli, whose mosaic and preview
+# then run in every round too (after the others) and get lines of their own, "earlier", with the
+# median of the rounds' ratios of this build's times to the earlier one's.
 # Goals: mosaic within 1.5x tiles' wall time, peak RSS at most 128 MiB; preview about the time
 # of reading the blocks; a GeoTIFF compressed on every job.
 # usage: bench/cli_mosaic_bench.sh HEIGHTCONV_CLI BLOCKS_READ_LIMIT
@@ -57,35 +60,65 @@ for side in "${sides[@]}"; do
         { echo "FAIL: ${side}²: the mosaic's blocks differ" >&2; exit 1; }
     rm -rf "$work/again"
 
-    # Per round: mosaic wall, CPU, peak KB; tiles wall, CPU; limit wall, CPU; and the ratios.
+    # Per round: mosaic wall, CPU, peak KB; tiles wall, CPU; limit wall, CPU; and the ratios;
+    # then the earlier build's mosaic wall, CPU, peak KB and this build's ratios to them.
     for ((p = 0; p < pairs; p++)); do
         read -r mw mc mk < <(timed "$work/out.raw" "${mosaic[@]}")
         read -r tw tc _ < <(timed "$work/out" "${tiles[@]}")
         read -r lw lc _ < <(timed "$work/out.raw" "$limit" "$work/blocks" "$work/out.raw" "$bytes")
+        earlier_run=""
+        if [[ -n ${HEIGHTCONV_BENCH_EARLIER:-} ]]; then
+            earlier_run=$(timed "$work/out.raw" "$HEIGHTCONV_BENCH_EARLIER" "${mosaic[@]:1}")
+        fi
         awk -v mw="$mw" -v mc="$mc" -v mk="$mk" -v tw="$tw" -v tc="$tc" -v lw="$lw" -v lc="$lc" \
-            'BEGIN { print mw, mc, mk, tw, tc, lw, lc, mw / tw, mc / tc, mw / lw, mc / lc }'
+            -v e="$earlier_run" 'BEGIN {
+            printf "%s %s %s %s %s %s %s %s %s %s %s", mw, mc, mk, tw, tc, lw, lc, mw / tw, mc / tc,
+                   mw / lw, mc / lc
+            if (split(e, v) == 3)
+                printf " %s %s %s %s %s", v[1], v[2], v[3], mw / v[1], mc / v[2]
+            print ""
+        }'
     done >"$work/rounds"
-    read -r mw mc _ tw tc lw lc wt ct wl cl < <(medians "$work/rounds")
+    read -r mw mc _ tw tc lw lc wt ct wl cl ew ec _ ewr ecr < <(medians "$work/rounds")
     peak_kb=$(awk '$3 > m { m = $3 } END { print m }' "$work/rounds")
     printf "mosaic %s² (%d blocks) to raw rows: %.3f s (CPU %.3f s), peak RSS %.0f MiB\n" \
         "$side" "$blocks" "$mw" "$mc" "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')"
+    if [[ -n ${HEIGHTCONV_BENCH_EARLIER:-} ]]; then
+        peak_kb=$(awk '$14 > m { m = $14 } END { print m }' "$work/rounds")
+        printf "  earlier %.3f s (CPU %.3f s), peak RSS %.0f MiB: this build's wall %.3fx, CPU %.3fx of it\n" \
+            "$ew" "$ec" "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')" "$ewr" "$ecr"
+    fi
     printf "  tiles %.3f s (CPU %.3f s): mosaic/tiles wall %.2fx, CPU %.2fx (goal wall <= 1.5x)\n" \
         "$tw" "$tc" "$wt" "$ct"
     printf "  limit %.3f s (CPU %.3f s): mosaic/limit wall %.2fx, CPU %.2fx\n" "$lw" "$lc" "$wl" "$cl"
     sed 's/^/    round: /' "$work/rounds"
 
-    # preview of the blocks beside reading them alone.
+    # preview of the blocks beside reading them alone, and the earlier build's preview.
     for ((p = 0; p < pairs; p++)); do
         read -r pw pc pk < <(timed "$work/preview.png" "$cli" preview "$work/blocks" "$work/preview.png")
         read -r rw rc _ < <(timed "$work/none" "$limit" "$work/blocks")
-        awk -v pw="$pw" -v pc="$pc" -v pk="$pk" -v rw="$rw" -v rc="$rc" \
-            'BEGIN { print pw, pc, pk, rw, rc, pw / rw, pc / rc }'
+        earlier_run=""
+        if [[ -n ${HEIGHTCONV_BENCH_EARLIER:-} ]]; then
+            earlier_run=$(timed "$work/preview.png" "$HEIGHTCONV_BENCH_EARLIER" preview \
+                "$work/blocks" "$work/preview.png")
+        fi
+        awk -v pw="$pw" -v pc="$pc" -v pk="$pk" -v rw="$rw" -v rc="$rc" -v e="$earlier_run" 'BEGIN {
+            printf "%s %s %s %s %s %s %s", pw, pc, pk, rw, rc, pw / rw, pc / rc
+            if (split(e, v) == 3)
+                printf " %s %s %s %s %s", v[1], v[2], v[3], pw / v[1], pc / v[2]
+            print ""
+        }'
     done >"$work/previews"
-    read -r pw pc _ rw rc pr cr < <(medians "$work/previews")
+    read -r pw pc _ rw rc pr cr ew ec _ ewr ecr < <(medians "$work/previews")
     peak_kb=$(awk '$3 > m { m = $3 } END { print m }' "$work/previews")
     printf "preview %s² (%d blocks): %.3f s (CPU %.3f s), peak RSS %.0f MiB; reading the blocks %.3f s (CPU %.3f s): %.2fx, CPU %.2fx\n" \
         "$side" "$blocks" "$pw" "$pc" "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')" \
         "$rw" "$rc" "$pr" "$cr"
+    if [[ -n ${HEIGHTCONV_BENCH_EARLIER:-} ]]; then
+        peak_kb=$(awk '$10 > m { m = $10 } END { print m }' "$work/previews")
+        printf "  earlier %.3f s (CPU %.3f s), peak RSS %.0f MiB: this build's wall %.3fx, CPU %.3fx of it\n" \
+            "$ew" "$ec" "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')" "$ewr" "$ecr"
+    fi
     sed 's/^/    round: /' "$work/previews"
 
     if ((side <= tiff_side)); then

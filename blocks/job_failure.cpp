@@ -19,4 +19,17 @@ std::string DescribeJobFailure(std::exception_ptr failure) {
     }
 }
 
+Error BlockFailure(int bx, int by, const std::string& file) {
+    return Error(messages::BlockName(bx, by) + ": " + file + ": " +
+                 DescribeJobFailure(std::current_exception()));
+}
+
+void RethrowJobFailure(const WorkerPool& pool) {
+    try {
+        pool.RethrowFailure();
+    } catch (...) {
+        throw Error(DescribeJobFailure(std::current_exception()));
+    }
+}
+
 }  // namespace heightconv::blocks

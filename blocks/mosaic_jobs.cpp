@@ -3,31 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <new>
-#include <thread>
+#include <optional>
 #include <vector>
 
-#include "blocks/block_messages.h"
 #include "blocks/job_failure.h"
+#include "blocks/progress_ticker.h"
+#include "blocks/worker_pool.h"
 #include "core/conversion_rules.h"
 #include "core/error.h"
 
 namespace heightconv::blocks {
 namespace {
 
-constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 // One strip is written while the next is read.
 constexpr int kStripBuffers = 2;
 constexpr int kNoHeader = -1;
-// The task of a failure that comes before any block, such as a worker that cannot start.
-constexpr std::int64_t kBeforeEveryTask = -1;
-
-using Clock = std::chrono::steady_clock;
 
 // One strip's cells, of either kind.
 struct StripBuffer {
@@ -43,9 +35,7 @@ class MosaicRun {
         : settings_(settings),
           grid_(settings.grid),
           order_(order),
-          values_(settings.back->Values()),
-          tasks_(grid_.BlockCount()),
-          firstFailedTask_(tasks_) {
+          values_(settings.back->Values()) {
         const auto cells = static_cast<std::size_t>(grid_.mapWidth) * kBlockSize;
         for (StripBuffer& buffer : buffers_) {
             if (values_ == CellValues::Samples)
@@ -56,61 +46,24 @@ class MosaicRun {
         }
     }
 
-    // Tasks are taken in map order. After a block's failure no later task is taken, but those
-    // before it are finished, so that the failure reported is always that of the first block
-    // in map order that fails, however the workers' timings fall.
-    void Work() {
-        try {
-            BlockFileBuffer file;
-            for (;;) {
-                const std::int64_t task = nextTask_++;
-                if (task >= tasks_ || stopped_ || task > firstFailedTask_)
-                    break;
-                const int strip = static_cast<int>(task / grid_.columns);
-                if (!WaitForBuffer(strip))
-                    break;
-                if (!PutBlock(task, file))
-                    break;
-                TaskDone(strip);
-            }
-        } catch (...) {
-            Fail(DescribeJobFailure(std::current_exception()), kBeforeEveryTask);
-        }
+    // Tasks are the pool's jobs, taken in map order: the failure reported is always that of
+    // the first block in map order that fails, however the workers' timings fall.
+    void Work(WorkerPool::Jobs& jobs) {
+        BlockFileBuffer file;
+        while (const std::optional<std::int64_t> task = jobs.Next())
+            PutBlock(*task, file);
     }
 
-    // Writes each strip once its blocks are in, reporting progress meanwhile. Rethrows the
-    // writer's own failure as it is.
-    void Lead(maps::MapWriter& writer, const MosaicProgress& progress, MosaicCounts& counts) {
-        const auto start = Clock::now();
-        auto shown = start;
-        int strips_written = 0;
-        const auto report = [&] {
-            counts.blocksRead = blocksRead_;
-            counts.blocksFilled = blocksFilled_;
-            counts.blocksWritten = std::int64_t{strips_written} * grid_.columns;
-            counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        };
-        // Now and then, not at every strip of a fast writer; called without the lock.
-        const auto show = [&] {
-            if (!progress || Clock::now() - shown < kProgressInterval)
-                return;
-            report();
-            progress(counts);
-            shown = Clock::now();
-        };
+    // Writes each strip once its blocks are in, reporting progress meanwhile, and lets the
+    // workers take the blocks of a strip once its buffer is free: the strip two before it
+    // written. Returns the writer's own failure, to be rethrown as it is.
+    std::exception_ptr Lead(WorkerPool& pool, maps::MapWriter& writer, ProgressTicker& ticker,
+                            MosaicCounts& counts) {
+        const std::int64_t columns = grid_.columns;
         for (int strip = 0; strip < grid_.rows; ++strip) {
+            if (!pool.WaitForJobsBefore((strip + 1) * columns, &ticker))
+                break;
             StripBuffer& buffer = buffers_[strip % kStripBuffers];
-            {
-                std::unique_lock lock(mutex_);
-                while (!Ended() && done_[strip % kStripBuffers] < grid_.columns) {
-                    changed_.wait_for(lock, kProgressInterval);
-                    lock.unlock();
-                    show();
-                    lock.lock();
-                }
-                if (Ended())
-                    break;
-            }
             maps::MapStrip cells;
             cells.firstRow = strip * kBlockSize;
             cells.rows = StripRows(strip);
@@ -121,57 +74,31 @@ class MosaicRun {
             try {
                 writer.WriteStrip(cells);
             } catch (...) {
-                writerFailure_ = std::current_exception();
-                Stop();
-                break;
+                return std::current_exception();
             }
             NoteHeaders(strip, buffer, counts);
-            strips_written = strip + 1;
-            {
-                std::lock_guard lock(mutex_);
-                done_[strip % kStripBuffers] = 0;
-                written_ = strips_written;
-                changed_.notify_all();
-            }
-            show();
+            stripsWritten_ = strip + 1;
+            pool.Allow((strip + 1 + kStripBuffers) * columns);
+            ticker.Tick();
         }
-        report();
+        return nullptr;
     }
 
-    void Stop() {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        changed_.notify_all();
+    // The counts the progress line shows.
+    void Count(MosaicCounts& counts, double seconds) const {
+        counts.blocksRead = blocksRead_;
+        counts.blocksFilled = blocksFilled_;
+        counts.blocksWritten = std::int64_t{stripsWritten_} * grid_.columns;
+        counts.seconds = seconds;
     }
-    std::exception_ptr WriterFailure() const { return writerFailure_; }
-    const std::string& Failure() const { return failure_; }
 
   private:
     int StripRows(int strip) const {
         return std::min(kBlockSize, grid_.mapHeight - strip * kBlockSize);
     }
 
-    // Stopped, or a block has failed: nothing more is written.
-    bool Ended() const { return stopped_ || firstFailedTask_ < tasks_; }
-
-    // Waits until the buffer of `strip` is free: the strip two before it written. False when
-    // the run stops first. A task before a failed one always finds its buffer free, since the
-    // failed task found its own, which is no earlier.
-    bool WaitForBuffer(int strip) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return strip < written_ + kStripBuffers || stopped_; });
-        return strip < written_ + kStripBuffers;
-    }
-
-    void TaskDone(int strip) {
-        std::lock_guard lock(mutex_);
-        if (++done_[strip % kStripBuffers] == grid_.columns)
-            changed_.notify_all();
-    }
-
-    // Puts the task's block (bx, by) into its strip: its cells given back, or the fill. False
-    // after a failure, which ends the run.
-    bool PutBlock(std::int64_t task, BlockFileBuffer& file) {
+    // Puts the task's block (bx, by) into its strip: its cells given back, or the fill.
+    void PutBlock(std::int64_t task, BlockFileBuffer& file) {
         const int bx = static_cast<int>(task % grid_.columns);
         const int by = static_cast<int>(task / grid_.columns);
         StripBuffer& buffer = buffers_[by % kStripBuffers];
@@ -184,7 +111,7 @@ class MosaicRun {
                 Fill(buffer.levels.get(), bx, by,
                      static_cast<std::uint8_t>(settings_.fill.value_or(0)));
             ++blocksFilled_;
-            return true;
+            return;
         }
         try {
             const BlockBytes bytes = file.Read(*path);
@@ -199,13 +126,9 @@ class MosaicRun {
                 throw Error(settings_.refusal(bytes));
             buffer.headerWords[static_cast<std::size_t>(bx)] = header[0];
         } catch (...) {
-            Fail(messages::BlockName(bx, by) + ": " + *path + ": " +
-                     DescribeJobFailure(std::current_exception()),
-                 task);
-            return false;
+            throw BlockFailure(bx, by, *path);
         }
         ++blocksRead_;
-        return true;
     }
 
     // Where cell (x, y) of block (bx, by) lies in its strip, and how far the next cell along x
@@ -283,34 +206,14 @@ class MosaicRun {
         }
     }
 
-    // Keeps the failure of the earliest task.
-    void Fail(const std::string& message, std::int64_t task) {
-        std::lock_guard lock(mutex_);
-        if (task < firstFailedTask_) {
-            firstFailedTask_ = task;
-            failure_ = message;
-        }
-        changed_.notify_all();
-    }
-
     const MosaicSettings& settings_;
     const TileGrid& grid_;
     const CellOrder order_;
     const CellValues values_;
-    const std::int64_t tasks_;
     std::array<StripBuffer, kStripBuffers> buffers_;
-    std::atomic<std::int64_t> nextTask_{0};
-    std::atomic<bool> stopped_{false};
-    // The earliest task that failed, or tasks_; written under mutex_.
-    std::atomic<std::int64_t> firstFailedTask_;
     std::atomic<std::int64_t> blocksRead_{0};
     std::atomic<std::int64_t> blocksFilled_{0};
-    std::exception_ptr writerFailure_;
-    std::mutex mutex_;  // guards what follows
-    std::condition_variable changed_;
-    std::array<int, kStripBuffers> done_{};  // blocks put into each buffer's strip
-    int written_ = 0;                        // strips written
-    std::string failure_;
+    int stripsWritten_ = 0;  // by the writing thread
 };
 
 }  // namespace
@@ -320,34 +223,25 @@ MosaicCounts RunMosaicJobs(const MosaicSettings& settings, maps::MapWriter& writ
     MosaicRun run(settings, writer.Order());
     MosaicCounts counts;
     counts.blocksTotal = settings.grid.BlockCount();
-    const auto jobs = static_cast<int>(std::min<std::int64_t>(settings.jobs, counts.blocksTotal));
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(jobs));
-    try {
-        for (int j = 0; j < jobs; ++j)
-            workers.emplace_back([&run] { run.Work(); });
-    } catch (const std::exception&) {
-        // Fewer threads than asked for still do every block.
-        if (workers.empty())
-            throw;
-    }
-    try {
-        run.Lead(writer, progress, counts);
-    } catch (...) {
-        run.Stop();
-        for (auto& worker : workers)
-            worker.join();
-        throw;
-    }
-    run.Stop();
-    for (auto& worker : workers)
-        worker.join();
+    WorkerPool pool({.jobs = counts.blocksTotal,
+                     .workers = settings.jobs,
+                     .allowed = std::int64_t{kStripBuffers} * settings.grid.columns},
+                    [&run](WorkerPool::Jobs& jobs) { run.Work(jobs); });
+    const auto report = [&](double seconds) {
+        run.Count(counts, seconds);
+        progress(counts);
+    };
+    ProgressTicker ticker(progress ? ProgressTicker::Report(report) : nullptr);
+    const std::exception_ptr writer_failure = run.Lead(pool, writer, ticker, counts);
+    run.Count(counts, ticker.Seconds());
+    // Nothing more is written: blocks not yet taken are not read.
+    pool.Cancel();
+    pool.Finish();
     if (progress)
         progress(counts);
-    if (run.WriterFailure())
-        std::rethrow_exception(run.WriterFailure());
-    if (!run.Failure().empty())
-        throw Error(run.Failure());
+    if (writer_failure)
+        std::rethrow_exception(writer_failure);
+    RethrowJobFailure(pool);
     return counts;
 }
 

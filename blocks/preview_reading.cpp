@@ -1,63 +1,33 @@
 #include "blocks/preview_reading.h"
 
-#include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
-#include <new>
-#include <string>
-#include <thread>
+#include <optional>
 #include <vector>
 
-#include "blocks/block_messages.h"
-#include "core/error.h"
+#include "blocks/job_failure.h"
+#include "blocks/worker_pool.h"
 
 namespace heightconv::blocks {
 
 void AddBlockFiles(PreviewCanvas& canvas, const BlockFolder& blocks, int jobs) {
     const std::vector<BlockFile>& files = blocks.Files();
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stopped{false};
-    std::mutex mutex;
-    std::string failure;
-    const auto fail = [&](const std::string& message) {
-        std::lock_guard lock(mutex);
-        if (failure.empty())
-            failure = message;
-        stopped = true;
-    };
-    const auto work = [&] {
-        try {
-            BlockFileBuffer file;
-            for (std::size_t i = next++; i < files.size() && !stopped; i = next++) {
-                const BlockFile& block = files[i];
-                try {
-                    canvas.AddBlock(block.bx, block.by, file.Read(block.path));
-                } catch (const std::bad_alloc&) {
-                    fail(messages::BlockName(block.bx, block.by) + ": " + block.path + ": " +
-                         messages::kOutOfMemory);
-                } catch (const std::exception& error) {
-                    fail(messages::BlockName(block.bx, block.by) + ": " + block.path + ": " +
-                         error.what());
-                }
+    const auto read_files = [&](WorkerPool::Jobs& taken) {
+        BlockFileBuffer file;
+        while (const std::optional<std::int64_t> i = taken.Next()) {
+            const BlockFile& block = files[static_cast<std::size_t>(*i)];
+            try {
+                canvas.AddBlock(block.bx, block.by, file.Read(block.path));
+            } catch (...) {
+                throw BlockFailure(block.bx, block.by, block.path);
             }
-        } catch (const std::bad_alloc&) {
-            fail(messages::kOutOfMemory);
         }
     };
-    const auto count = static_cast<std::size_t>(std::max(jobs, 1));
-    std::vector<std::thread> workers;
-    try {
-        for (std::size_t j = 1; j < std::min(count, files.size()); ++j)
-            workers.emplace_back(work);
-    } catch (const std::exception&) {
-        // Fewer threads still read every block: this one works too.
-    }
-    work();
-    for (auto& worker : workers)
-        worker.join();
-    if (!failure.empty())
-        throw Error(failure);
+    // This thread reads files too.
+    WorkerPool pool({.jobs = static_cast<std::int64_t>(files.size()),
+                     .workers = jobs,
+                     .caller = CallerThread::Works},
+                    read_files);
+    pool.Finish();
+    RethrowJobFailure(pool);
 }
 
 }  // namespace heightconv::blocks

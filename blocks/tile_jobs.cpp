@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include "blocks/block_messages.h"
 #include "blocks/existing_block.h"
 #include "blocks/job_failure.h"
+#include "blocks/progress_ticker.h"
+#include "blocks/worker_pool.h"
 #include "core/block_records.h"
 #include "core/error.h"
 #include "core/file_io.h"
@@ -22,10 +20,6 @@
 
 namespace heightconv::blocks {
 namespace {
-
-constexpr auto kProgressInterval = std::chrono::milliseconds(250);
-
-using Clock = std::chrono::steady_clock;
 
 // The state the workers share.
 class TileRun {
@@ -39,51 +33,37 @@ class TileRun {
           bandCount_(rows_ ? settings.grid.rows : settings.grid.columns),
           blocksPerBand_(rows_ ? settings.grid.columns : settings.grid.rows),
           piecesPerBand_(maps::PieceCount(map)),
-          workCount_(static_cast<std::int64_t>(bandCount_) * piecesPerBand_) {}
+          workCount_(static_cast<std::int64_t>(bandCount_) * piecesPerBand_),
+          // A slot for each worker the pool may start.
+          cells_(static_cast<std::size_t>(std::max(settings.jobs, 1))) {}
 
-    void Work() {
-        try {
-            auto band = map_.NewBand();
-            // Each worker's one file buffer: the header stays, every record is rewritten.
-            ConversionFileBuffer file(settings_.header);
-            std::unique_ptr<BlockFileBuffer> read_back;
-            maps::CellCounts cells;
-            while (const std::optional<Piece> piece = NextPiece(*band))
-                ConvertPiece(*piece, *band, file, read_back, cells);
-            std::lock_guard lock(mutex_);
-            cells_ += cells;
-        } catch (...) {
-            // Only failures before any block (a band that cannot be made) end up here.
-            Fail(DescribeJobFailure(std::current_exception()));
-        }
-        std::lock_guard lock(mutex_);
-        ++workersDone_;
-        changed_.notify_all();
+    // The pool's jobs: the pieces of every band.
+    std::int64_t WorkCount() const { return workCount_; }
+
+    void Work(WorkerPool::Jobs& jobs) {
+        auto band = map_.NewBand();
+        // Each worker's one file buffer: the header stays, every record is rewritten.
+        ConversionFileBuffer file(settings_.header);
+        std::unique_ptr<BlockFileBuffer> read_back;
+        maps::CellCounts& cells = cells_[static_cast<std::size_t>(jobs.WorkerIndex())];
+        while (const std::optional<Piece> piece = NextPiece(jobs, *band))
+            ConvertPiece(*piece, jobs, *band, file, read_back, cells);
     }
 
-    // Waits for `jobs` workers, reporting progress meanwhile.
-    void Wait(int jobs, const TileProgress& progress, TileJobCounts& counts) {
-        const auto start = Clock::now();
-        std::unique_lock lock(mutex_);
-        while (workersDone_ < jobs) {
-            changed_.wait_for(lock, kProgressInterval);
-            if (progress) {
-                counts.blocksDone = blocksDone_;
-                counts.blocksSkipped = blocksSkipped_;
-                counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-                lock.unlock();
-                progress(counts);
-                lock.lock();
-            }
-        }
+    // The counts the progress line shows.
+    void CountBlocks(TileJobCounts& counts) const {
         counts.blocksDone = blocksDone_;
         counts.blocksSkipped = blocksSkipped_;
-        counts.blocksRemade = blocksRemade_;
-        counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        counts.cells = cells_;
     }
 
-    const std::string& Failure() const { return failure_; }
+    // Once every worker is done.
+    void CountAll(TileJobCounts& counts) const {
+        CountBlocks(counts);
+        counts.blocksRemade = blocksRemade_;
+        counts.cells = {};
+        for (const maps::CellCounts& cells : cells_)
+            counts.cells += cells;
+    }
 
   private:
     std::pair<int, int> BlockOf(int band, int along) const {
@@ -121,49 +101,46 @@ class TileRun {
 
     // The next piece of a band with work in it, read into `band`; nothing once all are taken
     // or a worker has failed.
-    std::optional<Piece> NextPiece(maps::MapBand& band) {
+    std::optional<Piece> NextPiece(WorkerPool::Jobs& jobs, maps::MapBand& band) {
         if (map_.ReadsInOrder()) {
-            // The file is decoded from its start: bands are read in turn, each by one worker,
-            // each whole (one piece).
-            std::lock_guard lock(readMutex_);
-            while (!stopped_) {
-                const std::int64_t work = nextWork_++;
-                if (work >= workCount_)
+            // The file is decoded from its start: pieces are taken and read in turn, each by one
+            // worker, each band whole (one piece).
+            for (;;) {
+                std::lock_guard lock(readMutex_);
+                const std::optional<std::int64_t> work = jobs.Next();
+                if (!work)
                     return std::nullopt;
-                const Piece piece = PieceOf(work);
-                ReadPieceOrFail(piece, band);
-                if (!stopped_ && PieceHasShardBlock(piece))
+                const Piece piece = PieceOf(*work);
+                ReadPiece(piece, band);
+                if (PieceHasShardBlock(piece))
                     return piece;
             }
-            return std::nullopt;
         }
-        while (!stopped_) {
-            const std::int64_t work = nextWork_++;
-            if (work >= workCount_)
+        for (;;) {
+            const std::optional<std::int64_t> work = jobs.Next();
+            if (!work)
                 return std::nullopt;
-            const Piece piece = PieceOf(work);
+            const Piece piece = PieceOf(*work);
             if (!PieceHasShardBlock(piece))
                 continue;
-            ReadPieceOrFail(piece, band);
-            if (!stopped_)
-                return piece;
+            ReadPiece(piece, band);
+            return piece;
         }
-        return std::nullopt;
     }
 
-    void ReadPieceOrFail(const Piece& piece, maps::MapBand& band) {
+    void ReadPiece(const Piece& piece, maps::MapBand& band) {
         try {
             maps::ReadPiece(map_, piece.band, piece.index, band);
         } catch (...) {
             const auto [bx, by] = BlockOf(piece.band, piece.firstAlong);
-            Fail(messages::BlockName(bx, by) + ": " + settings_.inputName + ": " +
-                 DescribeJobFailure(std::current_exception()));
+            throw BlockFailure(bx, by, settings_.inputName);
         }
     }
 
-    void ConvertPiece(const Piece& piece, maps::MapBand& band, ConversionFileBuffer& file,
-                      std::unique_ptr<BlockFileBuffer>& read_back, maps::CellCounts& cells) {
-        for (int along = piece.firstAlong; along < piece.endAlong && !stopped_; ++along) {
+    void ConvertPiece(const Piece& piece, const WorkerPool::Jobs& jobs, maps::MapBand& band,
+                      ConversionFileBuffer& file, std::unique_ptr<BlockFileBuffer>& read_back,
+                      maps::CellCounts& cells) {
+        for (int along = piece.firstAlong; along < piece.endAlong && !jobs.Unwanted(); ++along) {
             const auto [bx, by] = BlockOf(piece.band, along);
             if (!settings_.shard.Holds(settings_.grid.BlockIndex(bx, by)))
                 continue;
@@ -188,9 +165,7 @@ class TileRun {
                 if (settings_.blockBytes)
                     settings_.blockBytes(bx, by, file.Bytes());
             } catch (...) {
-                Fail(messages::BlockName(bx, by) + ": " + path + ": " +
-                     DescribeJobFailure(std::current_exception()));
-                return;
+                throw BlockFailure(bx, by, path);
             }
             ++blocksDone_;
             if (there == ExistingBlock::Other)
@@ -210,14 +185,6 @@ class TileRun {
             output_->WriteFile(name, file.Bytes());
     }
 
-    void Fail(const std::string& message) {
-        std::lock_guard lock(mutex_);
-        if (failure_.empty())
-            failure_ = message;
-        stopped_ = true;
-        changed_.notify_all();
-    }
-
     maps::MapReader& map_;
     const TileJobSettings& settings_;
     const OutputFolder* output_;
@@ -225,18 +192,12 @@ class TileRun {
     const int bandCount_;
     const int blocksPerBand_;
     const int piecesPerBand_;
-    const std::int64_t workCount_;  // pieces of every band
-    std::atomic<std::int64_t> nextWork_{0};
-    std::atomic<bool> stopped_{false};
+    const std::int64_t workCount_;
     std::atomic<std::int64_t> blocksDone_{0};
     std::atomic<std::int64_t> blocksSkipped_{0};
     std::atomic<std::int64_t> blocksRemade_{0};
-    std::mutex readMutex_;
-    std::mutex mutex_;  // guards what follows
-    std::condition_variable changed_;
-    int workersDone_ = 0;
-    std::string failure_;
-    maps::CellCounts cells_;
+    std::mutex readMutex_;                 // a map read in order: taking a piece and reading it
+    std::vector<maps::CellCounts> cells_;  // of the blocks each worker made
 };
 
 // The folder the blocks go into; a failure names it.
@@ -263,23 +224,20 @@ TileJobCounts RunTileJobs(maps::MapReader& map, const TileJobSettings& settings,
     TileRun run(map, settings, output ? &*output : nullptr);
     TileJobCounts counts;
     counts.blocksTotal = ShardBlockCount(settings.grid, settings.shard);
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(settings.jobs));
-    try {
-        for (int j = 0; j < settings.jobs; ++j)
-            workers.emplace_back([&run] { run.Work(); });
-    } catch (const std::exception&) {
-        // Fewer threads than asked for still do every block.
-        if (workers.empty())
-            throw;
-    }
-    run.Wait(static_cast<int>(workers.size()), progress, counts);
-    for (auto& worker : workers)
-        worker.join();
+    WorkerPool pool({.jobs = run.WorkCount(), .workers = settings.jobs},
+                    [&run](WorkerPool::Jobs& jobs) { run.Work(jobs); });
+    const auto report = [&](double seconds) {
+        run.CountBlocks(counts);
+        counts.seconds = seconds;
+        progress(counts);
+    };
+    ProgressTicker ticker(progress ? ProgressTicker::Report(report) : nullptr);
+    pool.Finish(&ticker);
+    run.CountAll(counts);
+    counts.seconds = ticker.Seconds();
     if (progress)
         progress(counts);
-    if (!run.Failure().empty())
-        throw Error(run.Failure());
+    RethrowJobFailure(pool);
     return counts;
 }
 

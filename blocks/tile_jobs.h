@@ -45,9 +45,10 @@ struct TileJobCounts {
 using TileProgress = std::function<void(const TileJobCounts&)>;
 
 // Converts and writes the shard's blocks of the map with `jobs` threads, each file renamed into
-// place once complete. `progress`, when set, is called now and then and once at the end. On the
-// first failure the others stop after their current block, and Error names the failed block
-// and its file: "block (2, 1): blocks/2_1.conv: Disk full".
+// place once complete. `progress`, when set, is called now and then and once at the end. After a
+// failure no later piece of a band is begun and the workers on later ones stop after their
+// current block; Error names, of the blocks that failed, the first in the order of the map's
+// bands, and its file: "block (2, 1): blocks/2_1.conv: Disk full".
 TileJobCounts RunTileJobs(maps::MapReader& map, const TileJobSettings& settings,
                           const TileProgress& progress);
 

@@ -87,4 +87,19 @@ std::string ProgressDisplay::Tail(std::size_t length) const {
     return std::string(shown_ > length ? shown_ - length : 0, ' ');
 }
 
+void CommandProgress::Show(const std::string& line) {
+    if (shown_)
+        display_.Show(line);
+}
+
+void CommandProgress::ShowBlocks(std::int64_t done, std::int64_t total, double seconds) {
+    Show(ProgressLine(done, total, seconds));
+}
+
+void CommandProgress::End() {
+    if (shown_)
+        display_.Clear();
+    shown_ = false;
+}
+
 }  // namespace heightconv::blocks

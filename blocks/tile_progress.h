@@ -38,4 +38,25 @@ class ProgressDisplay {
     std::size_t shown_ = 0;
 };
 
+// A command's progress line, shown only when `shown` (stderr a terminal, and no --quiet), and
+// cleared once: at the end of the run, or when it fails.
+class CommandProgress {
+  public:
+    CommandProgress(std::ostream& messages, bool escapes, bool shown)
+        : display_(messages, escapes), shown_(shown) {}
+    ~CommandProgress() { End(); }
+    CommandProgress(const CommandProgress&) = delete;
+    CommandProgress& operator=(const CommandProgress&) = delete;
+
+    bool Shown() const { return shown_; }
+    void Show(const std::string& line);
+    // "1024/4096 blocks, 402.7 MB/s, 0:04 left"
+    void ShowBlocks(std::int64_t done, std::int64_t total, double seconds);
+    void End();
+
+  private:
+    ProgressDisplay display_;
+    bool shown_;
+};
+
 }  // namespace heightconv::blocks

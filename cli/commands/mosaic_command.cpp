@@ -1,8 +1,6 @@
 #include <unistd.h>
 
-#include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
 
@@ -13,9 +11,9 @@
 #include "cli/command_table.h"
 #include "cli/commands/folder_manifest.h"
 #include "cli/commands/mosaic_manifest.h"
+#include "cli/commands/mosaic_options.h"
 #include "cli/commands/mosaic_output.h"
-#include "cli/commands/values_for_heights.h"
-#include "cli/file_kind.h"
+#include "cli/commands/mosaic_refusal.h"
 #include "cli/file_operand.h"
 #include "cli/option_values.h"
 #include "cli/shared_options.h"
@@ -78,8 +76,6 @@ Examples: heightconv-cli mosaic blocks dem-back.tif
           heightconv-cli mosaic blocks world.tif --size 4000x3000 --fill 0
 )";
 
-constexpr char kGeoTiffFormat[] = "tif";
-
 // The options mosaic alone takes.
 constexpr Option kRule{.name = kRuleOption, .valueName = "raw|picture", .defaultValue = kRawRule};
 constexpr Option kOutputFormat{
@@ -94,10 +90,6 @@ constexpr Option kNoUnscale{.name = kNoUnscaleFlag, .words = 0};
 constexpr Option kCreation{.name = kCreationOption, .valueName = "NAME=VALUE"};
 // The first missing blocks a failure names.
 constexpr int kMissingBlocksNamed = 3;
-
-constexpr char kRawRuleOutputs[] =
-    ".png, .tif, .tiff, .raw, .r16 or .bin (.bmp with --rule picture)";
-constexpr char kPictureRuleOutputs[] = ".png, .bmp, .tif or .tiff (.raw with --rule raw)";
 
 // A writer whose failures are failures of OUTPUT, as the user named it.
 class OutputWriter : public maps::MapWriter {
@@ -116,191 +108,6 @@ class OutputWriter : public maps::MapWriter {
     std::string output_;
     std::unique_ptr<maps::MapWriter> writer_;
 };
-
-struct MosaicOptions {
-    std::string names;                        // the name pattern's text
-    CellValues values = CellValues::Samples;  // --rule raw, or levels of --rule picture
-    MapKind kind = MapKind::Other;
-    std::int32_t rawBase = 0;
-    std::int32_t modifier = 0;
-    CellOrder order = CellOrder::Rows;
-    std::optional<std::pair<int, int>> size;
-    std::optional<std::uint16_t> fill;
-    int jobs = 1;
-    bool quiet = false;
-    std::optional<MosaicHeights> heights;                              // --unscale
-    std::vector<std::pair<std::string, std::string>> creationOptions;  // --co
-};
-
-// OUTPUT's kind by --format, which a rule may not take.
-MapKind FormatKind(const CommandLine& line, CellValues values) {
-    const bool raw = values == CellValues::Samples;
-    const std::string format = ReadChoiceOption(
-        line, kFormatOption, {kPngFormat, kGeoTiffFormat, kRawFormat, kBitmapFormat}, "");
-    if (raw && format == kBitmapFormat)
-        RefuseOptionValue(line, kFormatOption,
-                          "bmp is for --rule picture: the raw rule writes samples");
-    if (!raw && format == kRawFormat)
-        RefuseOptionValue(line, kFormatOption,
-                          "raw is for the raw rule: --rule picture writes levels");
-    return format == kPngFormat       ? MapKind::Png
-           : format == kGeoTiffFormat ? MapKind::GeoTiff
-           : format == kRawFormat     ? MapKind::Raw
-                                      : MapKind::Bitmap;
-}
-
-// Standard output is written front to back: a PNG, or raw samples in rows.
-void RefuseUnstreamableOutput(const CommandLine& line, const MosaicOptions& options) {
-    const bool columns = options.kind == MapKind::Raw && options.order == CellOrder::Columns;
-    if (options.kind == MapKind::Png || (options.kind == MapKind::Raw && !columns))
-        return;
-    const std::string what = columns ? "raw with --layout columns" : line.Option(kFormatOption, "");
-    RefuseOptionValue(line, kFormatOption,
-                      what +
-                          " cannot go to standard output, which is written front to back: give "
-                          "a file, or --format png, or raw with --layout rows");
-}
-
-// Every option checked before any block is read; a setting not given comes from the manifest,
-// when there is one.
-MosaicOptions ReadMosaicOptions(const CommandLine& line, const std::string& output,
-                                const FolderManifest* found) {
-    const MosaicDefaults defaults = MosaicDefaultsOf(found ? &found->manifest : nullptr);
-    MosaicOptions options;
-    options.names = line.Option(kNameOption, defaults.names);
-    options.values =
-        ReadChoiceOption(line, kRuleOption, {kRawRule, kPictureRule}, defaults.rule) == kRawRule
-            ? CellValues::Samples
-            : CellValues::Levels;
-    const bool raw = options.values == CellValues::Samples;
-    if (output == kStandardStream && !line.Has(kFormatOption)) {
-        throw UsageError(
-            "Standard output has no name that tells its kind: give --format "
-            "png|tif|raw|bmp",
-            line.command);
-    }
-    options.kind = line.Has(kFormatOption) ? FormatKind(line, options.values) : MapKindOf(output);
-    const bool accepted = raw ? options.kind != MapKind::Bitmap : options.kind != MapKind::Raw;
-    if (options.kind == MapKind::Other || !accepted) {
-        throw FileFailure(
-            output, messages::UnusableOutputExtension(ExtensionOf(output),
-                                                      raw ? kRawRuleOutputs : kPictureRuleOutputs));
-    }
-    if (raw && line.Has(kModifierOption))
-        RefuseOptionValue(line, kModifierOption,
-                          "is for --rule picture; the raw rule takes --raw-base");
-    if (!raw && line.Has(kRawBaseOption))
-        RefuseOptionValue(line, kRawBaseOption,
-                          "is for the raw rule; --rule picture takes --modifier");
-    options.rawBase = ReadIntegerOption(line, kRawBaseOption, defaults.rawBase);
-    options.modifier = ReadIntegerOption(line, kModifierOption, defaults.modifier);
-    if (options.kind == MapKind::Raw && !line.Has(kLayoutOption) && defaults.layout) {
-        options.order = *defaults.layout;
-    } else if (options.kind == MapKind::Raw) {
-        if (!line.Has(kLayoutOption)) {
-            throw UsageError(
-                "A raw OUTPUT needs --layout rows|columns: the file says nothing of its order",
-                line.command);
-        }
-        options.order = ReadLayoutOption(line);
-    } else if (line.Has(kLayoutOption)) {
-        RefuseOptionValue(
-            line, kLayoutOption,
-            "is for raw files only: " +
-                std::string(OwnerOfOrder(options.kind == MapKind::GeoTiff ? FileKind::Raster
-                                                                          : FileKind::Png)) +
-                " has its own order");
-    }
-    if (output == kStandardStream)
-        RefuseUnstreamableOutput(line, options);
-    options.size = defaults.size;
-    if (line.Has(kSizeOption))
-        options.size = ReadSizeOption(line, kSizeOption, blocks::kLargestMapSide);
-    if (line.Has(kFillOption)) {
-        options.fill = static_cast<std::uint16_t>(
-            ReadCountOption(line, kFillOption, 0, raw ? kLargestSample : kLargestLevel));
-    }
-    options.jobs = ReadJobsOption(line);
-    if (line.Has(kCreationOption) && options.kind != MapKind::GeoTiff)
-        RefuseOptionValue(line, kCreationOption, "is for a GeoTIFF OUTPUT (.tif, --format tif)");
-    options.creationOptions = ReadCreationOptions(line);
-    options.quiet = line.Has(kQuietFlag);
-    RefuseOutputWithoutFolder(output);
-    if (ReadUnscale(line, found, options.values, options.kind))
-        options.heights = HeightsOf(found->manifest, options.fill.has_value());
-    return options;
-}
-
-MosaicOutput OutputOf(const std::string& output, const MosaicOptions& options,
-                      const FolderManifest* found) {
-    MosaicOutput out;
-    out.path = output;
-    out.kind = options.kind;
-    out.values = options.values;
-    out.order = options.order;
-    out.threads = options.jobs;
-    out.creationOptions = options.creationOptions;
-    if (found != nullptr)
-        out.georeference = found->manifest.georeference;
-    out.heights = options.heights;
-    return out;
-}
-
-// The upper heights of every block of the map, read once, when a refusal first needs a setting
-// that gives back all of them. Files that hold no conversion file add nothing: they fail on
-// their own.
-class HeightsOfBlocks {
-  public:
-    HeightsOfBlocks(const blocks::BlockFolder& blocks, const blocks::TileGrid& grid)
-        : blocks_(blocks), grid_(grid) {}
-
-    const HeightSet& All() {
-        std::call_once(once_, [this] {
-            heights_ = std::make_unique<HeightSet>();
-            blocks::BlockFileBuffer file;
-            for (const blocks::BlockFile& block : blocks_.Files()) {
-                if (block.bx >= grid_.columns || block.by >= grid_.rows)
-                    continue;
-                try {
-                    const blocks::BlockBytes bytes = file.Read(block.path);
-                    for (int i = 0; i < kCellCount; ++i)
-                        heights_->set(blocks::UpperHeightWord(bytes, i));
-                } catch (const Error&) {
-                }
-            }
-        });
-        return *heights_;
-    }
-
-  private:
-    const blocks::BlockFolder& blocks_;
-    const blocks::TileGrid& grid_;
-    std::once_flag once_;
-    std::unique_ptr<HeightSet> heights_;
-};
-
-// The words of export's refusal, for a block that the rule cannot give back, naming a setting
-// that gives back every block; of a rule whose setting came from a manifest, naming it.
-std::string RefusalOf(blocks::BlockBytes bytes, const MosaicOptions& options,
-                      HeightsOfBlocks& every_block, const std::string& rule_from) {
-    auto store = std::make_unique<HeightStore>();
-    const HeightsOfAll all = [&every_block]() -> const HeightSet& { return every_block.All(); };
-    try {
-        ParseConversionFile(bytes, *store);
-    } catch (const Error& error) {
-        return error.what();
-    }
-    try {
-        if (options.values == CellValues::Samples)
-            CheckSamplesForHeights(*store, options.rawBase, all);
-        else
-            CheckLevelsForHeights(*store, options.modifier, all);
-    } catch (const Error& error) {
-        return rule_from.empty() ? error.what()
-                                 : messages::RuleFromManifest(error.what(), rule_from);
-    }
-    return messages::kUnknownFailure;
-}
 
 void NoteHeaders(const blocks::MosaicCounts& counts, const CommandStreams& streams) {
     const std::uint16_t usual_first_word = BuildHeader(kStartFirstByte, kStartSecondByte)[0];
@@ -383,27 +190,18 @@ void RunMosaic(const CommandLine& line, const CommandStreams& streams) {
                             return OpenMosaicWriter(out, grid.mapWidth, grid.mapHeight);
                         }));
 
-    const bool shows_progress = streams.messagesOnTerminal && !options.quiet;
-    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
+    blocks::CommandProgress progress_line(streams.messages, streams.terminalUnderstandsEscapes,
+                                          streams.messagesOnTerminal && !options.quiet);
     blocks::MosaicProgress progress;
-    if (shows_progress) {
-        progress = [&display](const blocks::MosaicCounts& counts) {
-            display.Show(
-                blocks::ProgressLine(counts.blocksWritten, counts.blocksTotal, counts.seconds));
+    if (progress_line.Shown()) {
+        progress = [&progress_line](const blocks::MosaicCounts& counts) {
+            progress_line.ShowBlocks(counts.blocksWritten, counts.blocksTotal, counts.seconds);
         };
     }
-    blocks::MosaicCounts counts;
-    try {
-        counts = blocks::RunMosaicJobs(settings, writer, progress);
-        writer.Finish();
-        WriteMosaicSideFiles(out);
-    } catch (...) {
-        if (shows_progress)
-            display.Clear();
-        throw;
-    }
-    if (shows_progress)
-        display.Clear();
+    const blocks::MosaicCounts counts = blocks::RunMosaicJobs(settings, writer, progress);
+    writer.Finish();
+    WriteMosaicSideFiles(out);
+    progress_line.End();
     if (options.quiet)
         return;
     NoteHeaders(counts, streams);

@@ -172,24 +172,6 @@ void MakeFolder(const std::string& folder) {
     throw FileFailure(folder, messages::CannotMakeFolder(FileErrorMessage(error, false, folder)));
 }
 
-// Clears the progress line once, at the end of the run or when it fails.
-class ClearedAtEnd {
-  public:
-    ClearedAtEnd(blocks::ProgressDisplay& display, bool shown) : display_(display), shown_(shown) {}
-    ~ClearedAtEnd() { Now(); }
-    ClearedAtEnd(const ClearedAtEnd&) = delete;
-    ClearedAtEnd& operator=(const ClearedAtEnd&) = delete;
-    void Now() {
-        if (shown_)
-            display_.Clear();
-        shown_ = false;
-    }
-
-  private:
-    blocks::ProgressDisplay& display_;
-    bool shown_;
-};
-
 void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     // The summary times the whole run, the first pass of --scale auto with it.
     const auto start = std::chrono::steady_clock::now();
@@ -224,13 +206,12 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
         CheckPreviewOutput(*preview_output);
     }
 
-    const bool shows_progress = streams.messagesOnTerminal && !quiet;
-    blocks::ProgressDisplay display(streams.messages, streams.terminalUnderstandsEscapes);
+    blocks::CommandProgress progress_line(streams.messages, streams.terminalUnderstandsEscapes,
+                                          streams.messagesOnTerminal && !quiet);
     const InputOperand input(line.operands[0]);
     settings.inputName = input.Name();
-    ClearedAtEnd cleared{display, shows_progress};
-    if (shows_progress && choices.scale.mode == maps::ScaleMode::Auto)
-        display.Show(kFirstPassLine);
+    if (choices.scale.mode == maps::ScaleMode::Auto)
+        progress_line.Show(kFirstPassLine);
     const std::unique_ptr<maps::MapReader> map = OpenMap(line, kind, input, choices);
     settings.grid =
         ForFile(input.Name(), [&] { return blocks::PlanTiles(map->Width(), map->Height(), edge); });
@@ -250,16 +231,16 @@ void RunTiles(const CommandLine& line, const CommandStreams& streams) {
     MakeFolder(settings.folder);
 
     blocks::TileProgress progress;
-    if (shows_progress) {
-        progress = [&display](const blocks::TileJobCounts& counts) {
-            display.Show(blocks::ProgressLine(counts.blocksDone + counts.blocksSkipped,
-                                              counts.blocksTotal, counts.seconds));
+    if (progress_line.Shown()) {
+        progress = [&progress_line](const blocks::TileJobCounts& counts) {
+            progress_line.ShowBlocks(counts.blocksDone + counts.blocksSkipped, counts.blocksTotal,
+                                     counts.seconds);
         };
     }
     blocks::TileJobCounts counts = blocks::RunTileJobs(*map, settings, progress);
     counts.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cleared.Now();
+    progress_line.End();
     // Once the blocks are all there: a manifest describes blocks that are whole.
     const std::string manifest_path = ManifestPathOfTiles(line, settings.folder);
     ForFile(manifest_path, [&] {

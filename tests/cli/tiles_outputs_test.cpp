@@ -149,6 +149,30 @@ TEST_F(TilesOutputTest, AFailureNamesTheBlocksFileInsideItsFolder) {
     EXPECT_EQ(run.err, "heightconv-cli: block (2, 1): blocked/1/2.conv: File access denied\n");
 }
 
+// Of two failing blocks, the one named is the first in the map's order of bands (rows of blocks
+// from the top, or columns from the left for a map in columns), whatever --jobs: here the other
+// is the first block of its band, and fails sooner.
+TEST_F(TilesOutputTest, OfFailingBlocksTheFirstInTheMapsOrderIsNamed) {
+    fs::create_directories(scratch_.Path("blocked/2_0.conv"));
+    fs::create_directories(scratch_.Path("blocked/0_1.conv"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"rows", "block (2, 0): blocked/2_0.conv"},
+        {"columns", "block (0, 1): blocked/0_1.conv"},
+    };
+    for (const auto& [layout, named] : cases) {
+        for (const char* jobs : {"1", "2", "8"}) {
+            for (int r = 0; r < 3; ++r) {
+                const CliRun run = RunTiles(scratch_, {"map.raw", "blocked", "--size", "768x512",
+                                                       "--layout", layout, "--jobs", jobs});
+                EXPECT_EQ(run.exitCode, 1);
+                EXPECT_EQ(run.err,
+                          "heightconv-cli: " + std::string(named) + ": File access denied\n")
+                    << "--layout " << layout << " --jobs " << jobs;
+            }
+        }
+    }
+}
+
 // SIGTERM, SIGINT and SIGHUP (on Windows Ctrl+Break, Ctrl+C and the console closing) at many
 // moments of a run, from before the first file to after the last: the folder holds whole blocks,
 // each the block of a full run, and nothing else. The moments are spread over the time a run takes
