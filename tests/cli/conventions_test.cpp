@@ -330,7 +330,9 @@ TEST(ProgressTest, EscapesOnlyWhereTheTerminalUnderstandsThem) {
 
 // The first pass of --scale auto reads the whole map before any block is made: the progress line
 // says so, and the summary's time is the whole run's, from the start (here, a map that arrives
-// on standard input a second late).
+// on standard input a second after the program is started; the program itself may start a good
+// part of that second later on a loaded machine, so half of it is asked for, where a summary
+// that left the first pass out would say about 0.0 s).
 TEST(ProgressTest, ScaleAutoShowsItsFirstPassAndTheSummaryTimesTheWholeRun) {
     Scratch scratch;
     const std::string map = RawFileBytes([](int k) { return MixedSample(k % 256, k / 256); });
@@ -347,7 +349,7 @@ TEST(ProgressTest, ScaleAutoShowsItsFirstPassAndTheSummaryTimesTheWholeRun) {
         << run.err;
     const std::size_t in = run.err.find("1 block (0.4 MB) in ");
     ASSERT_NE(in, std::string::npos) << run.err;
-    EXPECT_GE(std::stod(run.err.substr(in + 20)), 1.0) << run.err;
+    EXPECT_GE(std::stod(run.err.substr(in + 20)), 0.5) << run.err;
 }
 
 }  // namespace
