@@ -51,6 +51,10 @@ void Delete(const char* path) {
 
 // Ctrl+C, Ctrl+Break, the console closing, the user logging off, the system shutting down.
 BOOL WINAPI RemovePendingAndEnd(DWORD) {
+    // The program is ending by itself: two threads ending the process at once can leave Wine
+    // with a thread that never ends, and the files are whole already.
+    if (!pending::ClaimEnding())
+        return TRUE;
     pending::BeginEnding(PauseBriefly, kNamingPollMilliseconds * kNanosecondsPerMillisecond);
     Step(TemporaryFileStep::HandlerRemoving);
     pending::RemoveAll(Delete);
@@ -271,6 +275,14 @@ std::string HostNameForTemporaries() {
         return pending::HostNameForNames(PathText(std::filesystem::path(name)));
     }();
     return kHost;
+}
+
+void EndWithoutInterruptions() {
+    if (pending::ClaimEnding())
+        return;
+    // The console's handler is ending the process.
+    for (;;)
+        ::Sleep(INFINITE);
 }
 
 void RemoveTemporaryFileOnSignals() {
