@@ -73,14 +73,8 @@ int Run(const std::vector<std::string>& arguments) {
     return EndWithStandardOutputFlushed();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A reader of standard output that has gone is a failure to report (exit status 1), not a
-    // reason to die unannounced.
-    FailWritesWhoseReaderHasGone();
-    RemoveTemporaryFileOnSignals();
-    UseBinaryStandardStreams();
+// Runs the command line and reports its failure: the exit status.
+int RunReportingFailures(int argc, char** argv) {
     try {
         return Run(ProgramArguments(argc, argv));
     } catch (const UsageError& error) {
@@ -94,4 +88,17 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         return ReportFailure(error.what());
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A reader of standard output that has gone is a failure to report (exit status 1), not a
+    // reason to die unannounced.
+    FailWritesWhoseReaderHasGone();
+    RemoveTemporaryFileOnSignals();
+    UseBinaryStandardStreams();
+    const int status = RunReportingFailures(argc, argv);
+    EndWithoutInterruptions();
+    return status;
 }

@@ -32,3 +32,6 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/windows.d/wine-run")
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR};--dll-path=${heightconv_dll_path}")
+# Listing a test program's tests runs it under Wine too, during the build, beside the compilers:
+# more than GoogleTest's five seconds on a busy machine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_TIMEOUT 60)

@@ -26,6 +26,9 @@ void LeaveNaming();
 // thread is making or renaming a file, or for two seconds at most (a hung network file system
 // must not keep the process from ending).
 void BeginEnding(void (*pause_briefly)(), long pause_nanoseconds);
+// The process ends once: by the interruption or by the program itself, whichever comes first.
+// True for the first to ask, false for the other, which must then leave the ending to it.
+bool ClaimEnding();
 
 void Step(TemporaryFileStep step);
 std::string FolderOf(const std::string& path);

@@ -30,6 +30,7 @@ constinit PendingSlot pending_slots[kPendingSlots]{};
 // so either the thread sees the process ending or the handler waits for the thread's step.
 std::atomic<bool> ending{false};
 std::atomic<int> threads_naming{0};
+std::atomic<bool> ending_claimed{false};
 // A step that the system keeps from finishing (a hung network file system) must not keep the
 // process from ending: the handler waits this long at most.
 constexpr long kLongestNamingWaitNanoseconds = 2'000'000'000;
@@ -93,6 +94,10 @@ void BeginEnding(void (*pause_briefly)(), long pause_nanoseconds) {
          waited += pause_nanoseconds) {
         pause_briefly();
     }
+}
+
+bool ClaimEnding() {
+    return !ending_claimed.exchange(true);
 }
 
 void Step(TemporaryFileStep step) {

@@ -63,6 +63,11 @@ void RemoveDeadTemporariesIn(int folder_fd);
 // signal leaves a temporary file behind: making or renaming one holds the signals off, and the
 // handler waits for those steps to finish before it removes what they registered.
 void RemoveTemporaryFileOnSignals();
+// The program is about to end by itself, having written what it writes: an interruption from
+// now on is not taken, and the process ends once. When an interruption is already ending the
+// process, this does not return. (Where the system ends a process at the signal itself, POSIX,
+// it does nothing.)
+void EndWithoutInterruptions();
 
 // The moments at which a temporary file's name appears or goes. A test program may define
 // OnTemporaryFileStep to interrupt the process at each of them; the library defines none.

@@ -264,6 +264,8 @@ std::string HostNameForTemporaries() {
     return kHost;
 }
 
+void EndWithoutInterruptions() {}
+
 void RemoveTemporaryFileOnSignals() {
     struct sigaction action {};
     action.sa_handler = RemovePendingAndEnd;

@@ -51,6 +51,12 @@ void Delete(const char* path) {
 
 // Ctrl+C, Ctrl+Break, the console closing, the user logging off, the system shutting down.
 BOOL WINAPI RemovePendingAndEnd(DWORD) {
+    // The program is ending by itself, its files whole: it ends the process, alone, as two
+    // threads ending a process at once can leave Wine with a thread that never ends.
+    if (!pending::ClaimEnding()) {
+        for (;;)
+            ::Sleep(INFINITE);
+    }
     pending::BeginEnding(PauseBriefly, kNamingPollMilliseconds * kNanosecondsPerMillisecond);
     Step(TemporaryFileStep::HandlerRemoving);
     pending::RemoveAll(Delete);
@@ -271,6 +277,14 @@ std::string HostNameForTemporaries() {
         return pending::HostNameForNames(PathText(std::filesystem::path(name)));
     }();
     return kHost;
+}
+
+void EndWithoutInterruptions() {
+    if (pending::ClaimEnding())
+        return;
+    // The console's handler is ending the process.
+    for (;;)
+        ::Sleep(INFINITE);
 }
 
 void RemoveTemporaryFileOnSignals() {

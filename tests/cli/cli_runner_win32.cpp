@@ -181,6 +181,35 @@ bool ReadyForInterruption(DWORD process_id) {
     return !kUnderWine || ThreadsOf(process_id) > 1;
 }
 
+// Wine now and then never finishes ending a process that Ctrl+C ends: of its threads only the
+// one ending it is left, blocked inside Wine (in NtTerminateProcess). Until the program has
+// ended, an interrupted run keeps more threads than that (the handler's, and the main thread,
+// which waits for the handler to end the process), so a last thread left alone this long is
+// Wine's, and the runner finishes the ending as the handler asked.
+constexpr auto kWineEndingPatience = std::chrono::seconds(2);
+
+class WineEnding {
+  public:
+    // Whether the interrupted process is Wine's unfinished ending, asked at each poll.
+    bool LeftUnfinished(DWORD process_id) {
+        static const bool kUnderWine = UnderWine();
+        if (!kUnderWine || ThreadsOf(process_id) != 1) {
+            alone_ = false;
+            return false;
+        }
+        const auto now = Clock::now();
+        if (!alone_) {
+            alone_ = true;
+            aloneSince_ = now;
+        }
+        return now - aloneSince_ >= kWineEndingPatience;
+    }
+
+  private:
+    bool alone_ = false;
+    Clock::time_point aloneSince_{};
+};
+
 // How the program is started for the interruption it is to get: Ctrl+Break reaches a process
 // group of its own, which takes no Ctrl+C; the console that closes is its own.
 DWORD CreationFlags(const CliRunSetup& setup) {
@@ -273,11 +302,14 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& fold
     }
 
     bool signalled = false;
+    WineEnding wine_ending;
     while (::WaitForSingleObject(process.hProcess, kPollMilliseconds) == WAIT_TIMEOUT) {
         const auto elapsed = Clock::now() - start;
         if (!signalled && setup.signalAfter && elapsed >= *setup.signalAfter &&
             ReadyForInterruption(process.dwProcessId))
             signalled = Interrupt(process.dwProcessId, setup.signalNumber);
+        if (signalled && wine_ending.LeftUnfinished(process.dwProcessId))
+            ::TerminateProcess(process.hProcess, kInterruptedExitCode);
         if (elapsed >= setup.deadline) {
             ::TerminateProcess(process.hProcess, 1);
             run.timedOut = true;
