@@ -20,6 +20,9 @@ inline HANDLE ToHandle(int descriptor) {
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(descriptor));
 }
 
+// A wide text of the system's, such as a path, in UTF-8.
+std::string Utf8Of(const wchar_t* text);
+
 // The path of an open file or folder as the system names it, in UTF-8 (links resolved, in the
 // ordinary form "C:\..." or "\\server\..."); "" when the system cannot say.
 std::string FinalPathOfHandle(HANDLE handle);
