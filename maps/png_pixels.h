@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // The PNG pixels that maps are read and written in: a 16-bit grey sample, most significant byte
-// first, as the PNG specification stores every 16-bit value; 8-bit grey levels; and the 8-bit
+// first, as a PNG file stores every 16-bit value; 8-bit grey levels; and the 8-bit
 // RGB that the reader asks libpng for from any other picture.
 namespace heightconv::maps {
 
