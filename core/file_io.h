@@ -32,10 +32,17 @@ struct RootedPath {
 };
 RootedPath AbsolutePath(const std::string& path);
 
+// Whether the folder that `path` names a file in is there (a path without one is in the current
+// folder): what tells a missing file from a missing folder.
+bool ParentFolderExists(const std::string& path);
+
 // The user-facing text for a system error number (errno; on Windows GetLastError's code), as
 // the file commands report it. `opening_for_read` tells a missing file (kFileNotFound) from a
 // missing folder.
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path);
+// The same for an errno value, which the C library and std::filesystem report on either system;
+// each system's FileErrorMessage adds the numbers only it has.
+std::string ErrnoFileMessage(int error_number, bool opening_for_read, const std::string& path);
 // The same for an error of std::filesystem, which may come in either category.
 std::string FileErrorMessage(const std::error_code& error, bool opening_for_read,
                              const std::string& path);

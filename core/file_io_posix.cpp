@@ -16,12 +16,6 @@
 namespace heightconv {
 namespace {
 
-bool ParentFolderExists(const std::string& path) {
-    std::error_code ignored;
-    const auto parent = std::filesystem::path(path).parent_path();
-    return parent.empty() || std::filesystem::is_directory(parent, ignored);
-}
-
 // Opened non-blocking so that a FIFO without a peer cannot hang the window, then made blocking
 // again for ordinary reads and writes.
 int OpenFile(const std::string& path, int flags) {
@@ -76,26 +70,12 @@ RootedPath AbsolutePath(const std::string& path) {
 
 std::string FileErrorMessage(int error_number, bool opening_for_read, const std::string& path) {
     switch (error_number) {
-        case ENOENT:
-            return opening_for_read && ParentFolderExists(path) ? messages::kFileNotFound
-                                                                : messages::kInvalidFilename;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-            return messages::kInvalidFilename;
-        case EMFILE:
-        case ENFILE:
-            return messages::kTooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
         case ETXTBSY:
             return messages::kFileAccessDenied;
-        case ENOSPC:
         case EDQUOT:
             return messages::kDiskFull;
         default:
-            return messages::IoError(error_number);
+            return ErrnoFileMessage(error_number, opening_for_read, path);
     }
 }
 

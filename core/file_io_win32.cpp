@@ -18,37 +18,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // One call reads or writes at most this much: a DWORD counts the bytes.
 constexpr std::size_t kLargestTransfer = 1 << 30;
 
-bool ParentFolderExists(const std::string& path) {
-    std::error_code ignored;
-    const auto parent = PathOf(path).parent_path();
-    return parent.empty() || std::filesystem::is_directory(parent, ignored);
-}
-
-// errno values, which std::filesystem and the C library report.
-std::string ErrnoMessage(int error_number, bool opening_for_read, const std::string& path) {
-    switch (error_number) {
-        case ENOENT:
-            return opening_for_read && ParentFolderExists(path) ? messages::kFileNotFound
-                                                                : messages::kInvalidFilename;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case EINVAL:
-            return messages::kInvalidFilename;
-        case EMFILE:
-        case ENFILE:
-            return messages::kTooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
-            return messages::kFileAccessDenied;
-        case ENOSPC:
-            return messages::kDiskFull;
-        default:
-            return messages::IoError(error_number);
-    }
-}
-
 OVERLAPPED AtOffset(std::int64_t offset) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
@@ -128,7 +97,9 @@ std::string FileErrorMessage(const std::error_code& error, bool opening_for_read
                              const std::string& path) {
     if (error.category() == std::system_category())
         return FileErrorMessage(error.value(), opening_for_read, path);
-    return ErrnoMessage(error.value(), opening_for_read, path);
+    // std::filesystem's errno values, with one that stands for a name Windows cannot take.
+    return error.value() == EINVAL ? messages::kInvalidFilename
+                                   : ErrnoFileMessage(error.value(), opening_for_read, path);
 }
 
 bool PathExists(const std::string& path) {

@@ -15,6 +15,7 @@
 
 #include "core/file_io.h"
 #include "core/temporary_file.h"
+#include "tests/support/temporary_file_steps.h"
 
 namespace heightconv {
 namespace {
@@ -27,7 +28,6 @@ constexpr auto kWriterPatience = std::chrono::milliseconds(500);
 // Wine readies a new console in the background.
 constexpr auto kConsoleReady = std::chrono::milliseconds(500);
 constexpr auto kHandlerOnItsWay = std::chrono::seconds(2);
-constexpr char kNewContent[] = "new content";
 
 std::atomic<int> armed_step{-1};
 std::atomic<DWORD> armed_event{CTRL_C_EVENT};
@@ -40,6 +40,8 @@ void WaitForHandlerRemoval() {
     while (!handler_has_removed.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+using testing::kNewContent;
 
 void WriteReplacing(const std::string& path) {
     OutputFile file(path, WriteMode::ReplaceWhenComplete);

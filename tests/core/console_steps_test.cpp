@@ -13,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/temporary_file.h"
 #include "tests/support/scratch.h"
+#include "tests/support/temporary_file_steps.h"
 
 namespace heightconv {
 namespace {
@@ -25,23 +26,6 @@ constexpr DWORD kInterruptedExitCode = 0xC000013A;
 // The child's word for a console that does not deliver the event.
 constexpr DWORD kNotSent = 86;
 constexpr DWORD kChildPatienceMilliseconds = 60'000;
-
-constexpr char kOldContent[] = "keep";
-constexpr char kNewContent[] = "new content";
-
-struct StepCase {
-    TemporaryFileStep step;
-    const char* name;
-    // Whether the new file is in place when the interruption takes effect: a rename once begun
-    // is finished before the handler removes anything.
-    bool renamed;
-};
-
-const StepCase kWriterSteps[] = {
-    {TemporaryFileStep::Naming, "naming", false},  {TemporaryFileStep::Opening, "opening", false},
-    {TemporaryFileStep::Opened, "opened", false},  {TemporaryFileStep::Renaming, "renaming", true},
-    {TemporaryFileStep::Renamed, "renamed", true},
-};
 
 struct EventCase {
     DWORD event;

@@ -17,6 +17,7 @@
 #include "core/file_io.h"
 #include "core/temporary_file.h"
 #include "tests/support/scratch.h"
+#include "tests/support/temporary_file_steps.h"
 
 namespace heightconv {
 namespace {
@@ -66,28 +67,11 @@ namespace {
 using namespace heightconv::testing;
 namespace fs = std::filesystem;
 
-constexpr char kOldContent[] = "keep";
-constexpr char kNewContent[] = "new content";
-
 void WriteReplacing(const std::string& path) {
     OutputFile file(path, WriteMode::ReplaceWhenComplete);
     file.Write(std::as_bytes(std::span(kNewContent, sizeof kNewContent - 1)), 1);
     file.Close();
 }
-
-struct StepCase {
-    TemporaryFileStep step;
-    const char* name;
-    // Whether the new file is in place when the signal takes effect: a rename once begun is
-    // finished before the handler runs.
-    bool renamed;
-};
-
-const StepCase kWriterSteps[] = {
-    {TemporaryFileStep::Naming, "naming", false},  {TemporaryFileStep::Opening, "opening", false},
-    {TemporaryFileStep::Opened, "opened", false},  {TemporaryFileStep::Renaming, "renaming", true},
-    {TemporaryFileStep::Renamed, "renamed", true},
-};
 
 class SignalStepTest : public ::testing::Test {
   protected:
